@@ -1,0 +1,402 @@
+#include "platform/core/assets.h"
+
+#include <filesystem>
+#include <map>
+
+#include "platform/core/component.h"
+#include "platform/core/content_loader.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object_internal.h"
+#include "platform/core/log.h"
+
+namespace fs = std::filesystem;
+
+namespace sky {
+
+// ------------------------------------------------------------------ Assets
+
+namespace {
+std::string& Root() {
+  static std::string r =
+#ifdef SKY_CONTENT_DIR
+      SKY_CONTENT_DIR;
+#else
+      "content";
+#endif
+  return r;
+}
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>>& Cache() {
+  static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> c;
+  return c;
+}
+
+std::shared_ptr<Asset> LoadTemplate(const std::string& file, std::string& error) {
+  nlohmann::json doc;
+  if (!ContentLoader::ReadFile(file, doc, error)) return nullptr;
+  if (!doc.contains("object") || !doc["object"].is_object()) {
+    error = file + ": a template holds one \"object\"";
+    return nullptr;
+  }
+  auto t = std::make_shared<Template>();
+  t->root = doc["object"];
+  t->file = file;
+  return t;
+}
+
+struct TemplateLoaderInit {
+  TemplateLoaderInit() { Assets::RegisterLoader<Template>(LoadTemplate); }
+} g_templateLoader;
+}  // namespace
+
+std::map<std::type_index, Assets::Loader>& Assets::Loaders() {
+  static std::map<std::type_index, Loader> l;
+  return l;
+}
+
+const std::string& Assets::ContentRoot() { return Root(); }
+void Assets::SetContentRoot(const std::string& dir) {
+  Root() = dir;
+  ClearCache();
+}
+
+std::string Assets::Resolve(const std::string& path) {
+  fs::path p = fs::path(Root()) / path;
+  if (!fs::exists(p) && !p.has_extension()) {
+    fs::path j = p;
+    j += ".json";
+    if (fs::exists(j)) return j.string();
+  }
+  return p.string();
+}
+
+std::shared_ptr<Asset> Assets::LoadTyped(std::type_index type, const std::string& path) {
+  auto key = std::make_pair(type, path);
+  auto it = Cache().find(key);
+  if (it != Cache().end()) return it->second;
+  auto lit = Loaders().find(type);
+  if (lit == Loaders().end()) {
+    log::Error("asset '", path, "': no loader for this kind of asset");
+    return nullptr;
+  }
+  // Content paths stay inside the content folder.
+  fs::path rel(path);
+  for (auto& part : rel)
+    if (part == "..") {
+      log::Error("asset '", path, "': paths may not leave the content folder");
+      return nullptr;
+    }
+  std::string error;
+  std::shared_ptr<Asset> a = lit->second(Resolve(path), error);
+  if (!a) {
+    log::Error("asset '", path, "': ", error.empty() ? "cannot be loaded" : error);
+    return nullptr;
+  }
+  a->SetPath(path);
+  Cache()[key] = a;
+  return a;
+}
+
+AsyncOp Assets::UnloadUnusedAssets() {
+  auto op = std::make_shared<AsyncOperation>();
+  auto work = [op] {
+    for (auto it = Cache().begin(); it != Cache().end();) {
+      if (it->second.use_count() == 1) it = Cache().erase(it);
+      else ++it;
+    }
+    op->Complete();
+  };
+  if (Engine* e = Engine::TryGet()) e->QueueSceneLoad(work, true);
+  else work();
+  return op;
+}
+
+size_t Assets::CachedCount() { return Cache().size(); }
+void Assets::ClearCache() { Cache().clear(); }
+
+std::shared_ptr<Template> Resources::Load(const std::string& path) {
+  return Assets::Load<Template>("resources/" + path);
+}
+
+void QueueAsyncLoad(std::function<void()> work, AsyncOp op) {
+  auto run = [work, op] {
+    work();
+    op->Complete();
+  };
+  if (Engine* e = Engine::TryGet()) e->QueueSceneLoad(run, true);
+  else run();
+}
+
+// ------------------------------------------------------------ Instantiate
+
+GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
+  Scene* scene = parent ? parent->gameObject()->scene() : SceneManager::GetActiveScene();
+  std::vector<std::string> errors;
+  auto roots = ContentLoader::Build(nlohmann::json::array({t.root}), t.file, scene, parent, errors);
+  for (auto& e : errors) {
+    log::Error(e);
+    if (Engine* eng = Engine::TryGet()) eng->loadErrors.push_back(e);
+  }
+  if (roots.empty()) return nullptr;
+  GameObject* g = roots[0];
+  if (!parent) {
+    g->transform()->SetPosition(position);
+    g->transform()->SetRotation(rotation);
+  } else {
+    g->transform()->SetPosition(position);
+    g->transform()->SetRotation(rotation);
+  }
+  ContentLoader::Activate(roots);
+  return g;
+}
+
+GameObject* Instantiate(const Template& t, Transform* parent) {
+  Scene* scene = parent ? parent->gameObject()->scene() : SceneManager::GetActiveScene();
+  std::vector<std::string> errors;
+  auto roots = ContentLoader::Build(nlohmann::json::array({t.root}), t.file, scene, parent, errors);
+  for (auto& e : errors) log::Error(e);
+  if (roots.empty()) return nullptr;
+  ContentLoader::Activate(roots);
+  return roots[0];
+}
+
+namespace {
+GameObject* CloneTree(GameObject* src, Transform* parent, Scene* scene, CopyContext& ctx,
+                      std::vector<std::pair<Component*, const Component*>>& comps) {
+  auto* g = new GameObject(src->name);
+  g->tag = src->tag;
+  g->layer = src->layer;
+  GameObject::Internal::AttachSuspended(g, parent, scene, src->activeSelf());
+  g->transform()->SetLocalPosition(src->transform()->localPosition());
+  g->transform()->SetLocalRotation(src->transform()->localRotation());
+  g->transform()->SetLocalScale(src->transform()->localScale());
+  ctx.remap[src] = g;
+  ctx.remap[src->transform()] = g->transform();
+  for (auto& c : src->components()) {
+    if (!c->Type().create) continue;
+    Component* copy = g->AddComponent(c->Type().create());
+    copy->SetEnabled(c->enabled());
+    ctx.remap[c.get()] = copy;
+    comps.push_back({copy, c.get()});
+  }
+  for (auto& ch : src->children()) CloneTree(ch.get(), g->transform(), scene, ctx, comps);
+  return g;
+}
+}  // namespace
+
+GameObject* Instantiate(GameObject* original, Transform* parent) {
+  if (!original) return nullptr;
+  Scene* scene = parent ? parent->gameObject()->scene() : SceneManager::GetActiveScene();
+  CopyContext ctx;
+  std::vector<std::pair<Component*, const Component*>> comps;
+  GameObject* g = CloneTree(original, parent, scene, ctx, comps);
+  g->name = original->name + "(Clone)";
+  for (auto& [dst, src] : comps)
+    for (const TypeInfo* t = &src->Type(); t; t = t->base)
+      for (const FieldInfo& f : t->fields) f.copy(dst, src, ctx);
+  ContentLoader::Activate({g});
+  return g;
+}
+
+GameObject* Instantiate(GameObject* original, Vec3 position, Quat rotation, Transform* parent) {
+  if (!original) return nullptr;
+  Scene* scene = parent ? parent->gameObject()->scene() : SceneManager::GetActiveScene();
+  CopyContext ctx;
+  std::vector<std::pair<Component*, const Component*>> comps;
+  GameObject* g = CloneTree(original, parent, scene, ctx, comps);
+  g->name = original->name + "(Clone)";
+  g->transform()->SetPosition(position);
+  g->transform()->SetRotation(rotation);
+  for (auto& [dst, src] : comps)
+    for (const TypeInfo* t = &src->Type(); t; t = t->base)
+      for (const FieldInfo& f : t->fields) f.copy(dst, src, ctx);
+  ContentLoader::Activate({g});
+  return g;
+}
+
+// --------------------------------------------------------- AssetReference
+
+namespace {
+std::map<uint32_t, std::pair<ObjectId, std::shared_ptr<AssetHandle<Template>::State>>>& Instances() {
+  static std::map<uint32_t, std::pair<ObjectId, std::shared_ptr<AssetHandle<Template>::State>>> m;
+  return m;
+}
+}  // namespace
+
+AssetHandle<Template> AssetReference::InstantiateAsync(Vec3 position, Quat rotation,
+                                                       std::function<void(GameObject*)> done) const {
+  AssetHandle<Template> h = LoadAssetAsync<Template>();
+  auto st = h.state_;
+  h.OnCompleted([st, position, rotation, done](AssetHandle<Template>& r) {
+    GameObject* g = nullptr;
+    if (auto t = r.Result()) {
+      g = Instantiate(*t, position, rotation);
+      if (g) Instances()[g->id().slot] = {g->id(), st};
+    }
+    if (done) done(g);
+  });
+  return h;
+}
+
+bool AssetReference::ReleaseInstance(GameObject* instance) {
+  if (!instance) return false;
+  auto it = Instances().find(instance->id().slot);
+  if (it == Instances().end() || !(it->second.first == instance->id())) return false;
+  Instances().erase(it);
+  GameObject::Destroy(instance);
+  return true;
+}
+
+// ------------------------------------------------------------------ codecs
+
+namespace codec {
+
+std::string TypeName(const nlohmann::json& j) {
+  switch (j.type()) {
+    case nlohmann::json::value_t::null: return "null";
+    case nlohmann::json::value_t::boolean: return "a boolean";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float: return "a number";
+    case nlohmann::json::value_t::string: return "a string";
+    case nlohmann::json::value_t::array: return "an array";
+    case nlohmann::json::value_t::object: return "an object";
+    default: return "something else";
+  }
+}
+
+std::string Expected(const char* what, const nlohmann::json& j) {
+  return std::string("expected ") + what + ", found " + TypeName(j);
+}
+
+bool ReadFloats(const nlohmann::json& j, float* out, size_t n) {
+  if (!j.is_array() || j.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!j[i].is_number()) return false;
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+
+std::string ReadAsset(const nlohmann::json& j, std::type_index type, std::shared_ptr<Asset>& out) {
+  if (j.is_null()) {
+    out.reset();
+    return "";
+  }
+  if (!j.is_string()) return Expected("an asset path", j);
+  if (j.get<std::string>().empty()) return "";
+  out = Assets::LoadTyped(type, j.get<std::string>());
+  if (!out) return "cannot load asset '" + j.get<std::string>() + "'";
+  return "";
+}
+
+std::string ReadEvent(const nlohmann::json& j, std::vector<EventBinding>& out, ReadContext& ctx) {
+  if (!j.is_array()) return Expected("an array of {\"target\", \"method\"} bindings", j);
+  out.clear();
+  out.resize(j.size());
+  for (size_t i = 0; i < j.size(); ++i) {
+    const auto& b = j[i];
+    std::string at = "[" + std::to_string(i) + "]: ";
+    if (!b.is_object() || !b.contains("target") || !b["target"].is_string() || !b.contains("method") ||
+        !b["method"].is_string())
+      return at + "a binding needs \"target\" (an object path) and \"method\" (a name)";
+    EventBinding* slot = &out[i];
+    slot->method = b["method"].get<std::string>();
+    if (b.contains("component")) {
+      if (!b["component"].is_string()) return at + "component: " + Expected("a type name", b["component"]);
+      slot->component = b["component"].get<std::string>();
+    }
+    if (b.contains("passValue")) slot->passValue = b["passValue"].is_boolean() && b["passValue"].get<bool>();
+    if (b.contains("arg")) {
+      const auto& a = b["arg"];
+      if (a.is_boolean()) slot->arg = a.get<bool>();
+      else if (a.is_number_integer()) slot->arg = a.get<int>();
+      else if (a.is_number()) slot->arg = a.get<float>();
+      else if (a.is_string()) slot->arg = a.get<std::string>();
+      else return at + "arg: " + Expected("a boolean, number or string", a);
+    }
+    ctx.DeferRef(b["target"].get<std::string>(), [slot](GameObject* t) {
+      slot->target = t;
+      return std::string();
+    });
+    ctx.DeferCheck([slot, at]() -> std::string {
+      GameObject* t = slot->target.get();
+      if (!t) return "";  // already reported as dangling
+      for (auto& c : t->components()) {
+        if (!slot->component.empty() && c->Type().name != slot->component) continue;
+        if (const MethodInfo* m = c->Type().FindMethod(slot->method)) {
+          // An int literal may feed a float parameter.
+          bool ok = m->arg == ArgKind::None || slot->passValue ||
+                    (m->arg == ArgKind::Bool && std::holds_alternative<bool>(slot->arg)) ||
+                    (m->arg == ArgKind::Int && std::holds_alternative<int>(slot->arg)) ||
+                    (m->arg == ArgKind::Float && (std::holds_alternative<float>(slot->arg) || std::holds_alternative<int>(slot->arg))) ||
+                    (m->arg == ArgKind::String && std::holds_alternative<std::string>(slot->arg)) ||
+                    m->arg == ArgKind::Object;
+          if (!ok) return at + "method '" + slot->method + "' takes " + ArgKindName(m->arg) + ": give it as \"arg\"";
+          return "";
+        }
+      }
+      return at + "unknown method '" + slot->method + "' on '" + t->name + "'" +
+             (slot->component.empty() ? "" : " (component " + slot->component + ")");
+    });
+  }
+  return "";
+}
+
+void CopyEvent(std::vector<EventBinding>& d, const std::vector<EventBinding>& s, const CopyContext& ctx) {
+  d = s;
+  for (auto& b : d)
+    if (GameObject* t = b.target.get()) b.target = static_cast<GameObject*>(ctx.Map(t));
+}
+
+}  // namespace codec
+
+std::string FieldCodec<Color>::Read(const nlohmann::json& j, Color& c, ReadContext&) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+      try {
+        unsigned long v = std::stoul(s.substr(1), nullptr, 16);
+        if (s.size() == 7) v = (v << 8) | 0xff;
+        c = Color(((v >> 24) & 0xff) / 255.0f, ((v >> 16) & 0xff) / 255.0f, ((v >> 8) & 0xff) / 255.0f,
+                  (v & 0xff) / 255.0f);
+        return "";
+      } catch (...) {
+      }
+    }
+    return "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + s + "\"";
+  }
+  float f[4] = {1, 1, 1, 1};
+  if (j.is_array() && j.size() == 3 && codec::ReadFloats(j, f, 3)) c = Color(f[0], f[1], f[2], 1);
+  else if (j.is_array() && j.size() == 4 && codec::ReadFloats(j, f, 4)) c = Color(f[0], f[1], f[2], f[3]);
+  else return codec::Expected("a colour [r, g, b(, a)] or \"#rrggbb\"", j);
+  return "";
+}
+
+std::string FieldCodec<AssetReference>::Read(const nlohmann::json& j, AssetReference& v, ReadContext&) {
+  if (j.is_null()) {
+    v = AssetReference();
+    return "";
+  }
+  if (!j.is_string()) return codec::Expected("an asset path", j);
+  v = AssetReference(j.get<std::string>());
+  return "";
+}
+
+// ------------------------------------------------------------------ events
+
+bool InvokeBinding(const EventBinding& b, const Arg* value) {
+  GameObject* t = b.target.get();
+  if (!t) return false;
+  for (size_t i = 0; i < t->components().size(); ++i) {
+    Component* c = t->components()[i].get();
+    if (!b.component.empty() && c->Type().name != b.component) continue;
+    if (const MethodInfo* m = c->Type().FindMethod(b.method)) {
+      m->invoke(c, value ? *value : b.arg);
+      return true;
+    }
+  }
+  log::Error("event: no method '", b.method, "' on '", t->name, "'");
+  return false;
+}
+
+}  // namespace sky

@@ -1,0 +1,307 @@
+#include "platform/core/content_loader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/core/assets.h"
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object_internal.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+
+namespace sky {
+
+using nlohmann::json;
+
+bool ContentLoader::ReadFile(const std::string& file, json& out, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file + ": cannot open file";
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = ss.str();
+  try {
+    out = json::parse(text, nullptr, true, /*ignore_comments=*/true);
+  } catch (const json::parse_error& e) {
+    // Turn the byte offset into a line number for the designer.
+    size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(e.byte, text.size())), '\n'));
+    error = file + ":" + std::to_string(line) + ": not valid JSON (" + e.what() + ")";
+    return false;
+  }
+  if (!out.is_object()) {
+    error = file + ": the top level must be an object";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+struct PendingComponent {
+  GameObject* owner;
+  std::string where;  // "file: path: Type.field" prefix without field
+  ReadContext ctx;
+  GameObject* instanceRoot;  // paths start here inside a template instance
+};
+
+struct BuildCtx {
+  std::string file;
+  std::vector<std::string>* errors;
+  GameObject* instanceRoot = nullptr;
+  std::vector<std::unique_ptr<PendingComponent>> pending;
+  std::vector<GameObject*> built;  // every object, to unsuspend
+  int depth = 0;
+  void Error(const std::string& path, const std::string& msg) const {
+    errors->push_back(file + ": " + (path.empty() ? "" : path + ": ") + msg);
+  }
+};
+
+GameObject* FindByName(GameObject* g, const std::string& name) {
+  if (g->name == name) return g;
+  for (auto& c : g->children())
+    if (GameObject* f = FindByName(c.get(), name)) return f;
+  return nullptr;
+}
+
+GameObject* ResolvePath(const std::string& path, GameObject* from, const std::vector<GameObject*>& roots) {
+  if (path == ".") return from;
+  if (path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0) {
+    GameObject* cur = from;
+    std::string rest = path;
+    while (true) {
+      if (rest.rfind("./", 0) == 0) rest = rest.substr(2);
+      else if (rest.rfind("../", 0) == 0) {
+        cur = cur ? cur->parent() : nullptr;
+        rest = rest.substr(3);
+      } else if (rest == "..") {
+        return cur ? cur->parent() : nullptr;
+      } else break;
+    }
+    if (!cur) return nullptr;
+    if (rest.empty()) return cur;
+    Transform* t = cur->transform()->Find(rest);
+    return t ? t->gameObject() : nullptr;
+  }
+  std::string p = path[0] == '/' ? path.substr(1) : path;
+  std::string head = p.substr(0, p.find('/'));
+  for (GameObject* r : roots) {
+    if (r->name != head) continue;
+    if (head.size() == p.size()) return r;
+    if (Transform* t = r->transform()->Find(p.substr(head.size() + 1))) return t->gameObject();
+  }
+  if (p.find('/') == std::string::npos)  // a bare name: the first object so named
+    for (GameObject* r : roots)
+      if (GameObject* f = FindByName(r, p)) return f;
+  return nullptr;
+}
+
+const std::set<std::string>& ObjectKeys() {
+  static const std::set<std::string> k = {"name", "tag", "layer", "active", "position", "rotation",
+                                          "scale", "components", "children", "template", "comment"};
+  return k;
+}
+
+GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildCtx& ctx,
+                        const std::string& parentPath);
+
+void ReadTransform(const json& j, GameObject* g, BuildCtx& ctx, const std::string& path) {
+  ReadContext dummy;
+  if (j.contains("position")) {
+    Vec3 p;
+    std::string e = FieldCodec<Vec3>::Read(j["position"], p, dummy);
+    if (e.empty()) g->transform()->SetLocalPosition(p);
+    else ctx.Error(path, "position: " + e);
+  }
+  if (j.contains("rotation")) {
+    Quat q;
+    std::string e = FieldCodec<Quat>::Read(j["rotation"], q, dummy);
+    if (e.empty()) g->transform()->SetLocalRotation(q);
+    else ctx.Error(path, "rotation: " + e);
+  }
+  if (j.contains("scale")) {
+    Vec3 s;
+    std::string e;
+    if (j["scale"].is_number()) s = Vec3(j["scale"].get<float>());
+    else e = FieldCodec<Vec3>::Read(j["scale"], s, dummy);
+    if (e.empty()) g->transform()->SetLocalScale(s);
+    else ctx.Error(path, "scale: " + e);
+  }
+}
+
+void ReadComponent(const json& cj, GameObject* g, BuildCtx& ctx, const std::string& path) {
+  if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+    ctx.Error(path, "a component needs a \"type\"");
+    return;
+  }
+  std::string type = cj["type"].get<std::string>();
+  const TypeInfo* info = TypeInfo::Find(type);
+  if (!info) {
+    ctx.Error(path, "unknown component type '" + type + "'");
+    return;
+  }
+  Component* c = g->AddComponent(*info);
+  if (!c) {
+    ctx.Error(path, "component type '" + type + "' cannot be created");
+    return;
+  }
+  auto pc = std::make_unique<PendingComponent>();
+  pc->owner = g;
+  pc->where = path + ": " + type;
+  pc->instanceRoot = ctx.instanceRoot;
+  for (auto it = cj.begin(); it != cj.end(); ++it) {
+    const std::string& key = it.key();
+    if (key == "type" || key == "comment") continue;
+    if (key == "enabled") {
+      if (it->is_boolean()) c->SetEnabled(it->get<bool>());
+      else ctx.Error(path, type + ".enabled: " + codec::Expected("a boolean", *it));
+      continue;
+    }
+    const FieldInfo* f = info->FindField(key);
+    if (!f) {
+      ctx.Error(path, type + "." + key + ": unknown field");
+      continue;
+    }
+    try {
+      std::string err = f->read(c, *it, pc->ctx);
+      if (!err.empty()) ctx.Error(path, type + "." + key + ": " + err);
+    } catch (const std::exception& e) {
+      ctx.Error(path, type + "." + key + ": " + e.what());
+    }
+  }
+  ctx.pending.push_back(std::move(pc));
+}
+
+GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildCtx& ctx,
+                        const std::string& parentPath) {
+  if (!jIn.is_object()) {
+    ctx.Error(parentPath, "an object entry must be a JSON object, not " + codec::TypeName(jIn));
+    return nullptr;
+  }
+  if (++ctx.depth > 64) {
+    --ctx.depth;
+    ctx.Error(parentPath, "objects nest deeper than 64 levels (a template that includes itself?)");
+    return nullptr;
+  }
+  json j = jIn;
+  std::string file = ctx.file;
+  // A template instance: the template's object with this entry's keys on top.
+  bool isInstance = false;
+  if (j.contains("template")) {
+    std::string name = j.value("name", std::string());
+    if (!j["template"].is_string()) {
+      ctx.Error(parentPath + "/" + name, "template: " + codec::Expected("a resource path", j["template"]));
+      --ctx.depth;
+      return nullptr;
+    }
+    auto t = Resources::Load(j["template"].get<std::string>());
+    if (!t) {
+      ctx.Error(parentPath + "/" + name, "template: no template at 'resources/" + j["template"].get<std::string>() + "'");
+      --ctx.depth;
+      return nullptr;
+    }
+    json merged = t->root;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it.key() == "template") continue;
+      if ((it.key() == "components" || it.key() == "children") && merged.contains(it.key()) && it->is_array()) {
+        for (auto& e : *it) merged[it.key()].push_back(e);
+      } else {
+        merged[it.key()] = *it;
+      }
+    }
+    j = std::move(merged);
+    isInstance = true;
+  }
+
+  std::string name = j.value("name", std::string("GameObject"));
+  std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (!ObjectKeys().count(it.key())) ctx.Error(path, "unknown key '" + it.key() + "'");
+
+  auto* g = new GameObject(name);
+  if (j.contains("tag")) {
+    if (j["tag"].is_string()) g->tag = j["tag"].get<std::string>();
+    else ctx.Error(path, "tag: " + codec::Expected("a string", j["tag"]));
+  }
+  if (j.contains("layer")) {
+    if (j["layer"].is_number_integer() && j["layer"].get<int>() >= 0 && j["layer"].get<int>() < 32)
+      g->layer = j["layer"].get<int>();
+    else ctx.Error(path, "layer: expected an integer from 0 to 31");
+  }
+  bool active = true;
+  if (j.contains("active")) {
+    if (j["active"].is_boolean()) active = j["active"].get<bool>();
+    else ctx.Error(path, "active: " + codec::Expected("a boolean", j["active"]));
+  }
+  GameObject::Internal::AttachSuspended(g, parent, scene, active);
+  ctx.built.push_back(g);
+  ReadTransform(j, g, ctx, path);
+
+  // Paths inside a template instance start at the instance root.
+  GameObject* savedInstance = ctx.instanceRoot;
+  if (isInstance) ctx.instanceRoot = g;
+  if (j.contains("components")) {
+    if (!j["components"].is_array()) ctx.Error(path, "components: " + codec::Expected("an array", j["components"]));
+    else
+      for (auto& cj : j["components"]) ReadComponent(cj, g, ctx, path);
+  }
+  if (j.contains("children")) {
+    if (!j["children"].is_array()) ctx.Error(path, "children: " + codec::Expected("an array", j["children"]));
+    else
+      for (auto& ch : j["children"]) BuildObject(ch, g->transform(), scene, ctx, path);
+  }
+  ctx.instanceRoot = savedInstance;
+  --ctx.depth;
+  return g;
+}
+
+}  // namespace
+
+std::vector<GameObject*> ContentLoader::Build(const json& objects, const std::string& file, Scene* scene,
+                                              Transform* parent, std::vector<std::string>& errors) {
+  BuildCtx ctx;
+  ctx.file = file;
+  ctx.errors = &errors;
+  std::vector<GameObject*> roots;
+  if (!objects.is_array()) {
+    ctx.Error("", "\"objects\" must be an array");
+    return roots;
+  }
+  // Roots first, so that absolute paths can name any root of the file.
+  for (auto& o : objects)
+    if (GameObject* g = BuildObject(o, parent, scene, ctx, "")) roots.push_back(g);
+  for (auto& pc : ctx.pending) {
+    std::vector<GameObject*> instance{pc->instanceRoot};
+    const std::vector<GameObject*>& from = pc->instanceRoot ? instance : roots;
+    for (auto& ref : pc->ctx.refs) {
+      GameObject* target = ResolvePath(ref.path, pc->owner, from);
+      if (!target) {
+        errors.push_back(file + ": " + pc->where + ": dangling reference '" + ref.path + "'");
+        continue;
+      }
+      std::string err = ref.fix(target);
+      if (!err.empty()) errors.push_back(file + ": " + pc->where + ": reference '" + ref.path + "': " + err);
+    }
+  }
+  for (auto& pc : ctx.pending)
+    for (auto& check : pc->ctx.checks) {
+      std::string err = check();
+      if (!err.empty()) errors.push_back(file + ": " + pc->where + ": " + err);
+    }
+  return roots;
+}
+
+}  // namespace sky
+
+namespace sky {
+void ContentLoader::Activate(const std::vector<GameObject*>& roots) {
+  for (GameObject* r : roots) GameObject::Internal::Unsuspend(r);
+  for (GameObject* r : roots) GameObject::Internal::Propagate(r);
+}
+}  // namespace sky

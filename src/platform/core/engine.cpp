@@ -1,0 +1,553 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/assets.h"
+#include "platform/core/content_loader.h"
+#include "platform/core/game_object_internal.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+
+namespace sky {
+namespace {
+Engine* g_engine = nullptr;
+
+bool CallLater(const Engine::Call& a, const Engine::Call& b) {
+  // std heap is a max-heap: "later" calls sink.
+  if (a.due != b.due) return a.due > b.due;
+  return a.seq > b.seq;
+}
+}  // namespace
+
+// ------------------------------------------------------------------ Engine
+
+Engine::Engine() {
+  assert(!g_engine && "one engine at a time");
+  g_engine = this;
+  auto keep = std::make_unique<Scene>();
+  keep->name_ = "DontDestroyOnLoad";
+  keep->loaded_ = true;
+  keepScene = keep.get();
+  scenes.push_back(std::move(keep));
+}
+
+Engine::~Engine() {
+  // Tear down every scene so that components see OnDisable / OnDestroy.
+  for (auto& s : scenes) {
+    while (!s->roots_.empty()) DestroyNow(s->roots_.back().get());
+  }
+  for (auto& r : routines_)
+    if (r->h) r->h.destroy();
+  routines_.clear();
+  scenes.clear();
+  g_engine = nullptr;
+}
+
+Engine& Engine::Get() {
+  assert(g_engine && "no engine");
+  return *g_engine;
+}
+Engine* Engine::TryGet() { return g_engine; }
+
+void Engine::AddService(EngineService* s) { services_.push_back(s); }
+void Engine::RemoveService(EngineService* s) {
+  services_.erase(std::remove(services_.begin(), services_.end(), s), services_.end());
+}
+
+template <class Fn>
+static void DispatchList(std::vector<Component*>& l, bool& dirty, int k, Fn fn) {
+  size_t n = l.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = l[i];
+    if (c) fn(c);
+  }
+  if (dirty) {
+    size_t w = 0;
+    for (size_t i = 0; i < l.size(); ++i) {
+      if (!l[i]) continue;
+      l[i]->state.listIndex[k] = static_cast<int>(w);
+      l[w++] = l[i];
+    }
+    l.resize(w);
+    dirty = false;
+  }
+}
+
+void Engine::Frame(float realSeconds) {
+  Clock& c = clock;
+  realSeconds = std::max(0.0f, realSeconds);
+  c.unscaledDeltaTime = realSeconds;
+  c.unscaledTime += realSeconds;
+  float capped = std::min(realSeconds, c.maximumDeltaTime);
+  c.deltaTime = capped * c.timeScale;
+  c.time += c.deltaTime;
+
+  for (auto* s : services_) s->BeginFrame();
+  RunStarts();
+
+  if (c.timeScale > 0) {
+    c.accumulator += c.deltaTime;
+    float frameDelta = c.deltaTime;
+    while (c.accumulator + 1e-9 >= c.fixedDeltaTime) {
+      c.inFixed = true;
+      c.deltaTime = c.fixedDeltaTime;
+      DispatchList(lists_[1], listDirty_[1], 1, [](Component* x) { x->FixedUpdate(); });
+      for (auto* s : services_) s->PhysicsStep(c.fixedDeltaTime);
+      for (auto* s : services_) s->AfterPhysicsStep();
+      c.fixedTime += c.fixedDeltaTime;
+      c.accumulator -= c.fixedDeltaTime;
+      c.inFixed = false;
+      c.deltaTime = frameDelta;
+      RunStarts();
+    }
+  }
+
+  DispatchList(lists_[0], listDirty_[0], 0, [](Component* x) { x->Update(); });
+  RunDueCalls();
+  RunRoutines();
+  DispatchList(lists_[2], listDirty_[2], 2, [](Component* x) { x->LateUpdate(); });
+  for (auto* s : services_) s->Render();
+  for (auto* s : services_) s->GUI();
+  DispatchList(lists_[3], listDirty_[3], 3, [](Component* x) { x->OnGUI(); });
+  RunDestroys();
+  RunPending();
+  for (auto* s : services_) s->EndFrame();
+  ++c.frame;
+}
+
+void Engine::RunStarts() {
+  while (!pendingStart_.empty()) {
+    auto batch = std::move(pendingStart_);
+    pendingStart_.clear();
+    for (auto& r : batch) {
+      Component* c = r.get();
+      if (!c || c->state.started || !c->state.enabledCalled || c->state.destroyPending) continue;
+      c->state.started = true;
+      c->Start();
+      if (c->state.enabledCalled) {
+        for (int k = 0; k < 4; ++k) {
+          static const uint32_t flags[4] = {kHasUpdate, kHasFixedUpdate, kHasLateUpdate, kHasOnGUI};
+          if ((c->Type().callbacks & flags[k]) && c->state.listIndex[k] < 0) {
+            c->state.listIndex[k] = static_cast<int>(lists_[k].size());
+            lists_[k].push_back(c);
+          }
+        }
+      }
+    }
+  }
+}
+
+void Engine::OnActivated(Component* c) {
+  uint32_t cb = c->Type().callbacks;
+  if (!c->state.started) {
+    if (cb & kHasStart) {
+      pendingStart_.push_back(c);
+      return;
+    }
+    c->state.started = true;
+  }
+  static const uint32_t flags[4] = {kHasUpdate, kHasFixedUpdate, kHasLateUpdate, kHasOnGUI};
+  for (int k = 0; k < 4; ++k)
+    if ((cb & flags[k]) && c->state.listIndex[k] < 0) {
+      c->state.listIndex[k] = static_cast<int>(lists_[k].size());
+      lists_[k].push_back(c);
+    }
+}
+
+void Engine::OnDeactivated(Component* c) {
+  for (int k = 0; k < 4; ++k) {
+    int i = c->state.listIndex[k];
+    if (i < 0) continue;
+    lists_[k][static_cast<size_t>(i)] = nullptr;
+    c->state.listIndex[k] = -1;
+    listDirty_[k] = true;
+  }
+}
+
+// ---------------------------------------------------------- delayed calls
+
+void Engine::ScheduleCall(Component* owner, std::string name, std::function<void(Component*)> fn,
+                          float delay, float repeat) {
+  Call call{clock.time + std::max(0.0f, delay), ++callSeq_, owner->id(), std::move(name),
+            std::move(fn), repeat};
+  calls_.push_back(std::move(call));
+  std::push_heap(calls_.begin(), calls_.end(), CallLater);
+}
+
+void Engine::CancelCalls(Component* owner, const std::string* name) {
+  for (auto* list : {&calls_, &dueBatch_})
+    for (auto& c : *list)
+      if (c.owner == owner->id() && (!name || c.name == *name)) c.cancelled = true;
+}
+
+bool Engine::HasCall(const Component* owner, const std::string& name) const {
+  for (auto& c : calls_)
+    if (!c.cancelled && c.owner == owner->id() && c.name == name) return true;
+  return false;
+}
+
+size_t Engine::pendingCallCount() const {
+  return static_cast<size_t>(std::count_if(calls_.begin(), calls_.end(), [](const Call& c) { return !c.cancelled; }));
+}
+
+void Engine::RunDueCalls() {
+  dueBatch_.clear();
+  while (!calls_.empty() && calls_.front().due <= clock.time + 1e-9) {
+    std::pop_heap(calls_.begin(), calls_.end(), CallLater);
+    dueBatch_.push_back(std::move(calls_.back()));
+    calls_.pop_back();
+  }
+  // A call may cancel others of this batch (or itself): CancelCalls sees the batch.
+  for (size_t i = 0; i < dueBatch_.size(); ++i) {
+    if (dueBatch_[i].cancelled) continue;
+    auto* owner = static_cast<Component*>(Object::Resolve(dueBatch_[i].owner));
+    if (!owner) continue;  // gone with its component
+    auto fn = dueBatch_[i].fn;
+    fn(owner);
+    Call& call = dueBatch_[i];
+    if (call.repeat >= 0 && !call.cancelled && Object::Resolve(call.owner)) {
+      Call again = call;
+      again.due = call.due + std::max(0.001f, call.repeat);
+      again.seq = ++callSeq_;
+      calls_.push_back(std::move(again));
+      std::push_heap(calls_.begin(), calls_.end(), CallLater);
+    }
+  }
+  dueBatch_.clear();
+}
+
+// -------------------------------------------------------------- routines
+
+RoutineId Engine::StartRoutine(Component* owner, Routine r) {
+  Routine::Handle h = r.Release();
+  if (!h) return {};
+  auto run = std::make_unique<Running>();
+  run->id = ++routineSeq_;
+  run->owner = owner->id();
+  run->h = h;
+  h.promise().owner = run->id;
+  Running* raw = run.get();
+  routines_.push_back(std::move(run));
+  Running* prev = resuming_;
+  resuming_ = raw;
+  h.resume();  // runs at once up to its first wait
+  resuming_ = prev;
+  return {raw->id};
+}
+
+void Engine::StopRoutine(RoutineId id) {
+  for (auto& r : routines_)
+    if (r->id == id.value) r->active = false;
+}
+
+void Engine::StopRoutinesOf(const Component* c) {
+  for (auto& r : routines_)
+    if (r->owner == c->id()) r->active = false;
+}
+
+size_t Engine::runningRoutineCount() const {
+  return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& r) {
+    return r->active && r->h && !r->h.done();
+  }));
+}
+
+void Engine::ArmWait(Routine::promise_type& p) { p.wait.frame = clock.frame + 1; }
+
+void Engine::RunRoutines() {
+  size_t n = routines_.size();
+  for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+    Running* r = routines_[i].get();
+    if (!r->active || r->h.done()) continue;
+    if (!Object::Resolve(r->owner)) {
+      r->active = false;
+      continue;
+    }
+    WaitState& w = r->h.promise().wait;
+    bool ready = false;
+    switch (w.kind) {
+      case WaitState::None:
+      case WaitState::Frame: ready = clock.frame >= w.frame; break;
+      case WaitState::ScaledTime: ready = clock.frame >= w.frame && clock.time + 1e-9 >= w.until; break;
+      case WaitState::RealTime: ready = clock.frame >= w.frame && clock.unscaledTime + 1e-9 >= w.until; break;
+      case WaitState::Condition: ready = clock.frame >= w.frame && w.condition && w.condition(); break;
+      case WaitState::Operation: ready = !w.operation || w.operation->isDone(); break;
+      case WaitState::Child: ready = !w.childDone || *w.childDone; break;
+    }
+    if (!ready || !r->active) continue;
+    w = WaitState{};
+    Running* prev = resuming_;
+    resuming_ = r;
+    r->h.resume();
+    resuming_ = prev;
+  }
+  // Sweep finished and stopped routines (never while one of them runs).
+  if (!resuming_) {
+    auto it = std::remove_if(routines_.begin(), routines_.end(), [](const std::unique_ptr<Running>& r) {
+      if (r->active && !r->h.done()) return false;
+      r->h.destroy();
+      return true;
+    });
+    routines_.erase(it, routines_.end());
+  }
+}
+
+// Awaitables: each fills in the promise's wait; the scheduler checks it.
+using Awaiter = Routine::promise_type::Awaiter;
+Awaiter Routine::promise_type::await_transform(wait::NextFrame) {
+  wait = {};
+  wait.kind = WaitState::Frame;
+  Engine::Get().ArmWait(*this);
+  return {};
+}
+Awaiter Routine::promise_type::await_transform(wait::Seconds s) {
+  wait = {};
+  wait.kind = WaitState::ScaledTime;
+  wait.until = Time::time() + std::max(0.0f, s.seconds);
+  Engine::Get().ArmWait(*this);
+  return {};
+}
+Awaiter Routine::promise_type::await_transform(wait::RealSeconds s) {
+  wait = {};
+  wait.kind = WaitState::RealTime;
+  wait.until = Time::unscaledTime() + std::max(0.0f, s.seconds);
+  Engine::Get().ArmWait(*this);
+  return {};
+}
+Awaiter Routine::promise_type::await_transform(wait::Until u) {
+  wait = {};
+  wait.kind = WaitState::Condition;
+  wait.condition = std::move(u.condition);
+  Engine::Get().ArmWait(*this);
+  return {};
+}
+Awaiter Routine::promise_type::await_transform(wait::While w) {
+  wait = {};
+  wait.kind = WaitState::Condition;
+  auto c = std::move(w.condition);
+  wait.condition = [c] { return !c(); };
+  Engine::Get().ArmWait(*this);
+  return {};
+}
+Awaiter Routine::promise_type::await_transform(std::shared_ptr<AsyncOperation> op) {
+  wait = {};
+  wait.kind = WaitState::Operation;
+  wait.operation = std::move(op);
+  Engine::Get().ArmWait(*this);
+  return {};
+}
+Awaiter Routine::promise_type::await_transform(Routine&& child) {
+  wait = {};
+  wait.kind = WaitState::Child;
+  Engine& e = Engine::Get();
+  Engine::Running* self = nullptr;
+  for (auto& r : e.routines_)
+    if (r->id == owner) self = r.get();
+  Routine::Handle ch = child.Release();
+  if (!ch) return {};
+  wait.childDone = ch.promise().done;
+  Component* comp = self ? static_cast<Component*>(Object::Resolve(self->owner)) : nullptr;
+  if (comp) {
+    e.StartRoutine(comp, Routine(ch));
+  } else {
+    ch.destroy();
+    wait.childDone.reset();
+  }
+  e.ArmWait(*this);
+  return {};
+}
+
+void Routine::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& ex) {
+    log::Error("routine stopped by an exception: ", ex.what());
+  } catch (...) {
+    log::Error("routine stopped by an unknown exception");
+  }
+}
+
+void StartRoutineFromCall(Component* c, Routine&& r) { c->StartCoroutine(std::move(r)); }
+
+// ----------------------------------------------------------- destruction
+
+void Engine::QueueDestroy(GameObject* g, double at) { destroyGo_.push_back({g, at}); }
+
+void Engine::QueueDestroy(Component* c) {
+  if (c->state.destroyPending) return;
+  c->state.destroyPending = true;
+  destroyComp_.push_back(c);
+}
+
+void Engine::RunDestroys() {
+  auto comps = std::move(destroyComp_);
+  destroyComp_.clear();
+  for (auto& r : comps)
+    if (Component* c = r.get()) DestroyComponentNow(c);
+  std::vector<PendingDestroy> later;
+  auto gos = std::move(destroyGo_);
+  destroyGo_.clear();
+  for (auto& p : gos) {
+    if (!p.g) continue;
+    if (p.at > clock.time + 1e-9) later.push_back(p);
+    else DestroyNow(p.g.get());
+  }
+  for (auto& p : later) destroyGo_.push_back(p);
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  GameObject* g = c->gameObject();
+  if (c->state.enabledCalled) {
+    c->state.enabledCalled = false;
+    OnDeactivated(c);
+    if (c->Type().callbacks & kHasOnDisable) c->OnDisable();
+  }
+  StopRoutinesOf(c);
+  if (c->state.awoken && (c->Type().callbacks & kHasOnDestroy)) c->OnDestroy();
+  for (auto* s : services_) s->OnComponentDestroyed(c);
+  auto& l = g->components_;
+  for (auto it = l.begin(); it != l.end(); ++it)
+    if (it->get() == c) {
+      auto keep = std::move(*it);  // freed after it left the list
+      l.erase(it);
+      break;
+    }
+}
+
+void Engine::DestroyNow(GameObject* g) {
+  if (!g) return;
+  Ref<GameObject> ref(g);
+  g->destroyPending_ = true;
+  GameObject::Internal::Propagate(g);  // OnDisable down the tree
+  if (!ref) return;
+  std::function<void(GameObject*)> destroyAll = [&](GameObject* o) {
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->state.enabledCalled) {  // an inactive tree can still hold enabled flags
+        c->state.enabledCalled = false;
+        OnDeactivated(c);
+      }
+      StopRoutinesOf(c);
+      if (c->state.awoken && (c->Type().callbacks & kHasOnDestroy)) c->OnDestroy();
+      for (auto* s : services_) s->OnComponentDestroyed(c);
+    }
+    for (size_t i = 0; i < o->children_.size(); ++i) {
+      o->children_[i]->destroyPending_ = true;
+      destroyAll(o->children_[i].get());
+    }
+  };
+  destroyAll(g);
+  if (!ref) return;
+  auto owned = GameObject::Internal::Take(g);
+  owned.reset();
+}
+
+// ----------------------------------------------------------------- scenes
+
+void Engine::QueueSceneLoad(std::function<void()> fn, bool nextFrame) {
+  (nextFrame ? pendingNext_ : pendingNow_).push_back(std::move(fn));
+}
+
+void Engine::RunPending() {
+  auto now = std::move(pendingNow_);
+  pendingNow_.clear();
+  for (auto& fn : now) fn();
+  for (auto& fn : pendingNext_) pendingNow_.push_back(std::move(fn));
+  pendingNext_.clear();
+}
+
+Scene* Engine::NewScene(const std::string& name, LoadSceneMode mode) {
+  if (mode == LoadSceneMode::Single) {
+    for (auto& s : scenes) {
+      if (s.get() == keepScene) continue;
+      while (!s->roots_.empty()) DestroyNow(s->roots_.back().get());
+    }
+    std::erase_if(scenes, [&](const std::unique_ptr<Scene>& s) { return s.get() != keepScene; });
+    activeScene = nullptr;
+  }
+  auto scene = std::make_unique<Scene>();
+  scene->name_ = name;
+  scene->loaded_ = true;
+  Scene* raw = scene.get();
+  scenes.push_back(std::move(scene));
+  if (!activeScene) activeScene = raw;
+  return raw;
+}
+
+bool Engine::LoadSceneNow(const std::string& name, LoadSceneMode mode, std::string* error) {
+  std::string file = Assets::Resolve("scenes/" + name + ".json");
+  nlohmann::json doc;
+  std::string err;
+  if (!ContentLoader::ReadFile(file, doc, err)) {
+    log::Error("cannot load scene '", name, "': ", err);
+    if (error) *error = err;
+    return false;
+  }
+  if (mode == LoadSceneMode::Single) {
+    for (auto& s : scenes) {
+      if (s.get() == keepScene) continue;
+      while (!s->roots_.empty()) DestroyNow(s->roots_.back().get());
+    }
+    std::erase_if(scenes, [&](const std::unique_ptr<Scene>& s) { return s.get() != keepScene; });
+    activeScene = nullptr;
+  }
+  auto scene = std::make_unique<Scene>();
+  scene->name_ = name;
+  scene->buildIndex_ = SceneManager::BuildIndexOf(name);
+  Scene* raw = scene.get();
+  scenes.push_back(std::move(scene));
+  if (!activeScene) activeScene = raw;
+  std::vector<std::string> errors;
+  std::vector<GameObject*> roots =
+      ContentLoader::Build(doc.contains("objects") ? doc["objects"] : nlohmann::json::array(),
+                           "scenes/" + name + ".json", raw, nullptr, errors);
+  for (auto& e : errors) {
+    log::Error(e);
+    loadErrors.push_back(e);
+  }
+  raw->loaded_ = true;
+  ContentLoader::Activate(roots);
+  return true;
+}
+
+// ------------------------------------------------------------------- time
+
+namespace {
+Engine::Clock& C() {
+  static Engine::Clock fallback;
+  Engine* e = Engine::TryGet();
+  return e ? e->clock : fallback;
+}
+}  // namespace
+float Time::deltaTime() { return C().deltaTime; }
+float Time::unscaledDeltaTime() { return C().unscaledDeltaTime; }
+float Time::fixedDeltaTime() { return C().fixedDeltaTime; }
+void Time::SetFixedDeltaTime(float s) { C().fixedDeltaTime = std::max(0.0001f, s); }
+float Time::timeScale() { return C().timeScale; }
+void Time::SetTimeScale(float s) { C().timeScale = std::max(0.0f, s); }
+double Time::time() { return C().time; }
+double Time::unscaledTime() { return C().unscaledTime; }
+double Time::fixedTime() { return C().fixedTime; }
+uint64_t Time::frameCount() { return C().frame; }
+float Time::maximumDeltaTime() { return C().maximumDeltaTime; }
+bool Time::inFixedStep() { return C().inFixed; }
+
+// ----------------------------------------------------------- AsyncOperation
+
+void AsyncOperation::OnCompleted(std::function<void(AsyncOperation&)> fn) {
+  if (done_) fn(*this);
+  else completed_.push_back(std::move(fn));
+}
+
+void AsyncOperation::Complete() {
+  if (done_) return;
+  done_ = true;
+  auto fns = std::move(completed_);
+  completed_.clear();
+  for (auto& f : fns) f(*this);
+}
+
+}  // namespace sky

@@ -1,0 +1,158 @@
+// The engine: one per run (tests make a fresh one per case). It owns the
+// scenes, the clock, the scheduler of delayed calls and routines, and the
+// services the app plugs in (physics, rendering, sound, input).
+//
+// Frame order:
+//   services' BeginFrame (input)      pending Starts
+//   fixed steps: FixedUpdate, physics step, trigger and collision events
+//   Update        delayed calls and routines that are due     LateUpdate
+//   rendering and post effects        immediate-mode GUI (OnGUI)
+//   deferred destruction              pending scene loads and asset loads
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/async.h"
+#include "platform/core/component.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene.h"
+
+namespace sky {
+
+// A part of the engine that takes part in the frame (physics, rendering, ...).
+class EngineService {
+ public:
+  virtual ~EngineService() = default;
+  virtual void BeginFrame() {}
+  virtual void PhysicsStep(float /*dt*/) {}
+  virtual void AfterPhysicsStep() {}  // deliver gathered events
+  virtual void Render() {}
+  virtual void GUI() {}
+  virtual void EndFrame() {}
+  // A component is about to be destroyed (release what refers to it).
+  virtual void OnComponentDestroyed(Component*) {}
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Get();  // asserts that one exists
+  static Engine* TryGet();
+
+  void AddService(EngineService* s);  // not owned; called in the order added
+  void RemoveService(EngineService* s);
+  template <class T> T* FindService() const {
+    for (auto* s : services_)
+      if (auto* t = dynamic_cast<T*>(s)) return t;
+    return nullptr;
+  }
+
+  // Runs one frame of `realSeconds` of real time.
+  void Frame(float realSeconds);
+
+  // Loads the scene now (tests, start-up); false with the loader's message
+  // in `error` when the file cannot be read at all.
+  bool LoadSceneNow(const std::string& name, LoadSceneMode mode, std::string* error = nullptr);
+
+  // An empty scene, made active (tests and tools build their objects in it).
+  Scene* NewScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+
+  // Content errors seen while loading (file, object path, field and message).
+  std::vector<std::string> loadErrors;
+
+  // ---- internals used by the core ----
+  struct Clock {
+    float timeScale = 1;
+    float deltaTime = 0, unscaledDeltaTime = 0;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    double time = 0, unscaledTime = 0, fixedTime = 0;
+    double accumulator = 0;
+    uint64_t frame = 0;
+    bool inFixed = false;
+  } clock;
+
+  void OnActivated(Component* c);  // Awake/OnEnable done: queue Start or join lists
+  void OnDeactivated(Component* c);
+  void QueueDestroy(GameObject* g, double atTime);
+  void QueueDestroy(Component* c);
+  void QueueSceneLoad(std::function<void()> fn, bool nextFrame);
+  void DestroyNow(GameObject* g);
+  void DestroyComponentNow(Component* c);
+
+  // Delayed calls.
+  struct Call {
+    double due;
+    uint64_t seq;
+    ObjectId owner;
+    std::string name;
+    std::function<void(Component*)> fn;
+    float repeat;  // < 0: once
+    bool cancelled = false;
+  };
+  void ScheduleCall(Component* owner, std::string name, std::function<void(Component*)> fn,
+                    float delay, float repeat);
+  void CancelCalls(Component* owner, const std::string* name);
+  bool HasCall(const Component* owner, const std::string& name) const;
+  size_t pendingCallCount() const;
+
+  // Routines.
+  RoutineId StartRoutine(Component* owner, Routine r);
+  void StopRoutine(RoutineId id);
+  void StopRoutinesOf(const Component* c);
+  size_t runningRoutineCount() const;
+  void ArmWait(Routine::promise_type& p);  // fixes the frame of a fresh wait
+
+  std::vector<std::unique_ptr<Scene>> scenes;
+  Scene* activeScene = nullptr;
+  Scene* keepScene = nullptr;  // DontDestroyOnLoad
+
+ private:
+  void RunStarts();
+  void RunDueCalls();
+  void RunRoutines();
+  void RunDestroys();
+  void RunPending();
+  void Dispatch(int list, void (Component::*fn)());
+
+  std::vector<EngineService*> services_;
+  std::vector<Ref<Component>> pendingStart_;
+  // 0 Update, 1 FixedUpdate, 2 LateUpdate, 3 OnGUI
+  std::vector<Component*> lists_[4];
+  bool listDirty_[4] = {};
+  std::vector<Call> calls_;  // a heap on (due, seq)
+  std::vector<Call> dueBatch_;  // the calls running this frame
+  uint64_t callSeq_ = 0;
+
+  struct Running {
+    uint64_t id;
+    ObjectId owner;
+    Routine::Handle h;
+    bool active = true;
+  };
+  std::vector<std::unique_ptr<Running>> routines_;
+  uint64_t routineSeq_ = 0;
+  Running* resuming_ = nullptr;
+
+  struct PendingDestroy {
+    Ref<GameObject> g;
+    double at;
+  };
+  std::vector<PendingDestroy> destroyGo_;
+  std::vector<Ref<Component>> destroyComp_;
+  std::vector<std::function<void()>> pendingNow_;
+  std::vector<std::function<void()>> pendingNext_;
+  friend class Component;
+  friend class GameObject;
+  friend struct Routine::promise_type;
+};
+
+}  // namespace sky

@@ -1,0 +1,95 @@
+// Engine-side access to game object internals (loader, engine, scenes).
+#pragma once
+
+#include <memory>
+
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+
+namespace sky {
+
+struct GameObject::Internal {
+  static std::unique_ptr<GameObject> Take(GameObject* g) {
+    if (g->parent_) {
+      auto& l = g->parent_->children_;
+      for (auto it = l.begin(); it != l.end(); ++it)
+        if (it->get() == g) {
+          auto p = std::move(*it);
+          l.erase(it);
+          return p;
+        }
+    } else if (g->scene_) {
+      auto& l = g->scene_->roots_;
+      for (auto it = l.begin(); it != l.end(); ++it)
+        if (it->get() == g) {
+          auto p = std::move(*it);
+          l.erase(it);
+          return p;
+        }
+    }
+    return nullptr;
+  }
+  // Places a freshly built object in the tree without waking it.
+  static void AttachSuspended(GameObject* g, Transform* parent, Scene* scene, bool active) {
+    g->suspended_ = true;
+    g->activeSelf_ = active;
+    if (parent) {
+      g->parent_ = parent->gameObject();
+      g->scene_ = parent->gameObject()->scene_;
+      parent->gameObject()->children_.emplace_back(g);
+    } else {
+      g->scene_ = scene;
+      scene->roots_.emplace_back(g);
+    }
+  }
+  static void Unsuspend(GameObject* g) {
+    g->suspended_ = false;
+    for (auto& c : g->children_) Unsuspend(c.get());
+  }
+  static void SetScene(GameObject* g, Scene* s) {
+    g->scene_ = s;
+    for (auto& c : g->children_) SetScene(c.get(), s);
+  }
+  // Brings activeInHierarchy in line with the flags, calling the callbacks.
+  static void Propagate(GameObject* g) {
+    bool should = !g->suspended_ && !g->destroyPending_ && g->scene_ && g->activeSelf_ &&
+                  (!g->parent_ || g->parent_->activeInHierarchy_);
+    if (should == g->activeInHierarchy_) return;
+    g->activeInHierarchy_ = should;
+    Engine* e = Engine::TryGet();
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      Component* c = g->components_[i].get();
+      if (should) {
+        if (!g->activeInHierarchy_) break;  // a callback deactivated us again
+        ActivateComponent(c, e);
+      } else {
+        DeactivateComponent(c, e);
+      }
+    }
+    for (size_t i = 0; i < g->children_.size(); ++i) Propagate(g->children_[i].get());
+  }
+  static void ActivateComponent(Component* c, Engine* e) {
+    if (c->state.destroyPending) return;
+    if (!c->state.awoken) {
+      c->state.awoken = true;
+      if (c->Type().callbacks & kHasAwake) c->Awake();
+    }
+    if (c->enabled() && !c->state.enabledCalled && c->gameObject()->activeInHierarchy_) {
+      c->state.enabledCalled = true;
+      if (c->Type().callbacks & kHasOnEnable) c->OnEnable();
+      if (e && c->state.enabledCalled) e->OnActivated(c);
+    }
+  }
+  static void DeactivateComponent(Component* c, Engine* e) {
+    if (c->state.enabledCalled) {
+      c->state.enabledCalled = false;
+      if (e) e->OnDeactivated(c);
+      if (c->Type().callbacks & kHasOnDisable) c->OnDisable();
+    }
+    if (e) e->StopRoutinesOf(c);
+  }
+};
+
+
+}  // namespace sky

@@ -1,0 +1,51 @@
+// The engine's log: one line per message, to stderr, with an optional capture
+// for tests. Messages from content and stored data name the place they came from.
+#pragma once
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sky {
+
+enum class LogLevel { Debug, Info, Warning, Error };
+
+namespace log {
+
+void Write(LogLevel level, const std::string& message);
+
+template <class... Args>
+std::string Str(const Args&... args) {
+  std::ostringstream os;
+  (os << ... << args);
+  return os.str();
+}
+
+template <class... Args> void Debug(const Args&... a) { Write(LogLevel::Debug, Str(a...)); }
+template <class... Args> void Info(const Args&... a) { Write(LogLevel::Info, Str(a...)); }
+template <class... Args> void Warn(const Args&... a) { Write(LogLevel::Warning, Str(a...)); }
+template <class... Args> void Error(const Args&... a) { Write(LogLevel::Error, Str(a...)); }
+
+// Lines below this level are dropped (default: Info; Debug with SKYRAMP_DEBUG set).
+void SetMinLevel(LogLevel level);
+// When false, nothing reaches stderr (captures still see every line).
+void SetEcho(bool echo);
+
+// Receives every line while alive; tests use it to check what was said.
+class Capture {
+ public:
+  Capture();
+  ~Capture();
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+  const std::vector<std::string>& lines() const { return lines_; }
+  bool Contains(const std::string& fragment) const;
+  void Clear() { lines_.clear(); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace log
+}  // namespace sky
