@@ -71,7 +71,22 @@ struct FieldInfo {
   // Reads the field from a JSON value; returns "" or a message about the value.
   std::function<std::string(Component*, const nlohmann::json&, ReadContext&)> read;
   std::function<void(Component* dst, const Component* src, const CopyContext&)> copy;
+  // Numeric fields (bool, int, float, vectors, colours) as floats, for
+  // animation curves; 0 for other kinds.
+  int floatCount = 0;
+  std::function<void(const Component*, float*)> getFloats;
+  std::function<void(Component*, const float*)> setFloats;
 };
+
+// How many floats a numeric field kind holds (0: not animatable).
+template <class V> constexpr int FloatCountOf() {
+  if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, int> || std::is_same_v<V, float>) return 1;
+  else if constexpr (requires(V v) { v.r; v.g; v.b; v.a; }) return 4;
+  else if constexpr (requires(V v) { v.x; v.y; v.z; v.w; }) return 4;
+  else if constexpr (requires(V v) { v.x; v.y; v.z; }) return 3;
+  else if constexpr (requires(V v) { v.x; v.y; }) return 2;
+  else return 0;
+}
 
 struct MethodInfo {
   std::string name;
@@ -144,6 +159,23 @@ class TypeBuilder {
     f.copy = [member](Component* d, const Component* s, const CopyContext& ctx) {
       FieldCodec<V>::Copy(static_cast<T*>(d)->*member, static_cast<const T*>(s)->*member, ctx);
     };
+    constexpr int n = FloatCountOf<V>();
+    if constexpr (n > 0) {
+      f.floatCount = n;
+      f.getFloats = [member](const Component* c, float* out) {
+        const V& v = static_cast<const T*>(c)->*member;
+        if constexpr (n == 1) out[0] = static_cast<float>(v);
+        else if constexpr (requires { v.r; }) { out[0] = v.r; out[1] = v.g; out[2] = v.b; out[3] = v.a; }
+        else for (int i = 0; i < n; ++i) out[i] = (&v.x)[i];
+      };
+      f.setFloats = [member](Component* c, const float* in) {
+        V& v = static_cast<T*>(c)->*member;
+        if constexpr (std::is_same_v<V, bool>) v = in[0] > 0.5f;
+        else if constexpr (n == 1) v = static_cast<V>(in[0]);
+        else if constexpr (requires { v.r; }) { v.r = in[0]; v.g = in[1]; v.b = in[2]; v.a = in[3]; }
+        else for (int i = 0; i < n; ++i) (&v.x)[i] = in[i];
+      };
+    }
     info_.fields.push_back(std::move(f));
     return *this;
   }
