@@ -49,12 +49,14 @@ struct PendingComponent {
   std::string where;  // "file: path: Type.field" prefix without field
   ReadContext ctx;
   GameObject* instanceRoot;  // paths start here inside a template instance
+  std::string instanceAlias;  // the template's own name for that root
 };
 
 struct BuildCtx {
   std::string file;
   std::vector<std::string>* errors;
   GameObject* instanceRoot = nullptr;
+  std::string instanceAlias;
   std::vector<std::unique_ptr<PendingComponent>> pending;
   std::vector<GameObject*> built;  // every object, to unsuspend
   int depth = 0;
@@ -70,7 +72,9 @@ GameObject* FindByName(GameObject* g, const std::string& name) {
   return nullptr;
 }
 
-GameObject* ResolvePath(const std::string& path, GameObject* from, const std::vector<GameObject*>& roots) {
+// `alias` is another name for the single root (a renamed template instance).
+GameObject* ResolvePath(const std::string& path, GameObject* from, const std::vector<GameObject*>& roots,
+                        const std::string& alias = "") {
   if (path == ".") return from;
   if (path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0) {
     GameObject* cur = from;
@@ -92,7 +96,7 @@ GameObject* ResolvePath(const std::string& path, GameObject* from, const std::ve
   std::string p = path[0] == '/' ? path.substr(1) : path;
   std::string head = p.substr(0, p.find('/'));
   for (GameObject* r : roots) {
-    if (r->name != head) continue;
+    if (r->name != head && (alias.empty() || head != alias)) continue;
     if (head.size() == p.size()) return r;
     if (Transform* t = r->transform()->Find(p.substr(head.size() + 1))) return t->gameObject();
   }
@@ -155,6 +159,7 @@ void ReadComponent(const json& cj, GameObject* g, BuildCtx& ctx, const std::stri
   pc->owner = g;
   pc->where = path + ": " + type;
   pc->instanceRoot = ctx.instanceRoot;
+  pc->instanceAlias = ctx.instanceAlias;
   for (auto it = cj.begin(); it != cj.end(); ++it) {
     const std::string& key = it.key();
     if (key == "type" || key == "comment") continue;
@@ -193,6 +198,7 @@ GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildC
   std::string file = ctx.file;
   // A template instance: the template's object with this entry's keys on top.
   bool isInstance = false;
+  std::string templateName;
   if (j.contains("template")) {
     std::string name = j.value("name", std::string());
     if (!j["template"].is_string()) {
@@ -207,6 +213,7 @@ GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildC
       return nullptr;
     }
     json merged = t->root;
+    templateName = merged.value("name", std::string());
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (it.key() == "template") continue;
       if ((it.key() == "components" || it.key() == "children") && merged.contains(it.key()) && it->is_array()) {
@@ -245,7 +252,11 @@ GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildC
 
   // Paths inside a template instance start at the instance root.
   GameObject* savedInstance = ctx.instanceRoot;
-  if (isInstance) ctx.instanceRoot = g;
+  std::string savedAlias = ctx.instanceAlias;
+  if (isInstance) {
+    ctx.instanceRoot = g;
+    ctx.instanceAlias = templateName;
+  }
   if (j.contains("components")) {
     if (!j["components"].is_array()) ctx.Error(path, "components: " + codec::Expected("an array", j["components"]));
     else
@@ -257,6 +268,7 @@ GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildC
       for (auto& ch : j["children"]) BuildObject(ch, g->transform(), scene, ctx, path);
   }
   ctx.instanceRoot = savedInstance;
+  ctx.instanceAlias = savedAlias;
   --ctx.depth;
   return g;
 }
@@ -280,7 +292,7 @@ std::vector<GameObject*> ContentLoader::Build(const json& objects, const std::st
     std::vector<GameObject*> instance{pc->instanceRoot};
     const std::vector<GameObject*>& from = pc->instanceRoot ? instance : roots;
     for (auto& ref : pc->ctx.refs) {
-      GameObject* target = ResolvePath(ref.path, pc->owner, from);
+      GameObject* target = ResolvePath(ref.path, pc->owner, from, pc->instanceAlias);
       if (!target) {
         errors.push_back(file + ": " + pc->where + ": dangling reference '" + ref.path + "'");
         continue;

@@ -1,0 +1,88 @@
+// Engine-wide settings the game reads and writes: screen, quality, frame
+// rate, system figures, URLs and quitting. Plain state with a headless
+// default; the windowed front end applies it to the real window each frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sky {
+
+struct Resolution {
+  int width = 0, height = 0;
+  bool operator==(const Resolution&) const = default;
+};
+
+class Screen {
+ public:
+  static int width();
+  static int height();
+  static bool fullScreen();
+  // Renders at this size; the window shows the picture scaled to its own size.
+  static void SetResolution(int width, int height, bool fullScreen);
+  static void SetFullScreen(bool f);
+  static Resolution currentResolution();  // the display's own size
+  static void SetDisplaySize(int width, int height);  // set by the front end
+  // Seconds of no input before the screen may sleep; -1 never sleeps.
+  static int sleepTimeout();
+  static void SetSleepTimeout(int seconds);
+  static constexpr int NeverSleep = -1;
+  static constexpr int SystemSetting = -2;
+};
+
+class QualitySettings {
+ public:
+  static const std::vector<std::string>& names();  // "LOW", "MEDIUM", "HIGH"
+  static int GetQualityLevel();
+  static void SetQualityLevel(int level, bool applyExpensiveChanges = true);
+  static int vSyncCount();  // 0 off, 1 every frame
+  static void SetVSyncCount(int n);
+  static int antiAliasing();  // 0, 2, 4 or 8 samples
+  static void SetAntiAliasing(int samples);
+  // Per-level figures the renderer uses.
+  struct Level {
+    bool shadows;
+    int antiAliasing;
+    float viewDistance;  // metres
+    int particleBudget;
+  };
+  static Level CurrentLevel();
+};
+
+struct SystemInfo {
+  static int systemMemorySize();    // MB
+  static int graphicsMemorySize();  // MB
+  static int processorCount();
+  static int processorFrequency();  // MHz
+  static std::string deviceModel();
+  static std::string operatingSystem();
+  static std::string graphicsDeviceName();
+  // Tests and the front end may fill in other figures.
+  static void Override(int memoryMb, int graphicsMb, int processors, int frequencyMhz);
+  static void SetGraphicsDeviceName(std::string name);
+};
+
+class Application {
+ public:
+  static int targetFrameRate();  // -1 or 600: as fast as possible
+  static void SetTargetFrameRate(int fps);
+  static bool isHeadless();
+  static void SetHeadless(bool h);
+  // Opens a web page with the desktop's opener (never through a shell).
+  // Headless, the address is only recorded.
+  static void OpenURL(const std::string& url);
+  static const std::vector<std::string>& openedURLs();
+  static void Quit();
+  static bool quitRequested();
+  static void ResetQuit();
+  // The platform's low-memory notice; the front end or a test raises it.
+  static void AddLowMemoryListener(std::function<void()> fn);
+  static void RaiseLowMemory();
+  static void ClearListeners();
+  static const std::string& dataPath();
+  static void SetDataPath(std::string dir);
+};
+
+}  // namespace sky

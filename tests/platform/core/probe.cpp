@@ -1,0 +1,19 @@
+#include "probe.h"
+
+namespace sky::test {
+std::vector<std::string>& Journal() {
+  static std::vector<std::string> j;
+  return j;
+}
+SKY_REGISTER(Probe) {
+  t.Field("label", &Probe::label);
+  t.Field("speed", &Probe::speed);
+  t.Field("colour", &Probe::colour);
+  t.Field("other", &Probe::other);
+  t.Field("peer", &Probe::peer);
+  t.Field("onPing", &Probe::onPing);
+  t.Method("Ping", &Probe::Ping);
+  t.Method("Tick", &Probe::Tick);
+}
+SKY_REGISTER(Counter) {}
+}  // namespace sky::test

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.h"
+#include "platform/core/time.h"
+#include "probe.h"
+#include "support/engine_fixture.h"
+
+namespace sky::test {
+namespace {
+
+class Waiter : public Component {
+  SKY_COMPONENT(Waiter, Component)
+ public:
+  std::vector<std::string> marks;
+  bool flag = false;
+  std::shared_ptr<AsyncOperation> op;
+
+  Routine Frames() {
+    marks.push_back("begin@" + std::to_string(Time::frameCount()));
+    co_await wait::NextFrame();
+    marks.push_back("next@" + std::to_string(Time::frameCount()));
+    co_await wait::Seconds(0);
+    marks.push_back("zero@" + std::to_string(Time::frameCount()));
+  }
+  Routine Scaled(float s) {
+    co_await wait::Seconds(s);
+    marks.push_back("scaled");
+  }
+  Routine Real(float s) {
+    co_await wait::RealSeconds(s);
+    marks.push_back("real");
+  }
+  Routine Condition() {
+    co_await wait::Until([this] { return flag; });
+    marks.push_back("until");
+  }
+  Routine Operation() {
+    co_await op;
+    marks.push_back("op");
+  }
+  Routine Child() {
+    co_await wait::Seconds(0.1f);
+    marks.push_back("child");
+  }
+  Routine Parent() {
+    co_await Child();
+    marks.push_back("parent");
+  }
+  Routine Forever() {
+    while (true) {
+      marks.push_back("tick");
+      co_await wait::NextFrame();
+    }
+  }
+};
+SKY_REGISTER(Waiter) {}
+
+class SchedulerTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Journal().clear();
+    obj = GameObject::Create("obj");
+    probe = obj->AddComponent<Probe>();
+    waiter = obj->AddComponent<Waiter>();
+  }
+  GameObject* obj = nullptr;
+  Probe* probe = nullptr;
+  Waiter* waiter = nullptr;
+};
+
+TEST_F(SchedulerTest, DelayedCallRunsOnScaledTimeAndTwiceWhenScheduledTwice) {
+  probe->Invoke(&Probe::Tick, 0.5f);
+  probe->Invoke(&Probe::Tick, 0.5f);
+  EXPECT_TRUE(probe->IsInvoking("Tick"));
+  RunFor(0.45f);
+  EXPECT_EQ(probe->ticks, 0);
+  RunFor(0.1f);
+  EXPECT_EQ(probe->ticks, 2);
+  EXPECT_FALSE(probe->IsInvoking("Tick"));
+}
+
+TEST_F(SchedulerTest, TimeScaleZeroHoldsDelayedCallsAndFixedSteps) {
+  auto* c = obj->AddComponent<Counter>();
+  probe->Invoke("Tick", 0.1f);
+  Time::SetTimeScale(0);
+  RunFor(1.0f);
+  EXPECT_EQ(probe->ticks, 0);
+  EXPECT_GT(c->updates, 0);  // frames still run
+  EXPECT_EQ(Time::fixedTime(), 0.0);
+  Time::SetTimeScale(1);
+  RunFor(0.2f);
+  EXPECT_EQ(probe->ticks, 1);
+}
+
+TEST_F(SchedulerTest, CancelByNameStopsOnlyThatName) {
+  probe->Invoke(&Probe::Tick, 0.2f);
+  probe->Invoke(&Probe::Tick, 0.3f);
+  probe->InvokeRepeating(&Probe::Tick, 0.1f, 0.1f);
+  probe->CancelInvoke("Tick");
+  RunFor(0.5f);
+  EXPECT_EQ(probe->ticks, 0);
+  probe->Invoke("NoSuchMethod", 0.1f);  // a clear error, nothing scheduled
+  EXPECT_FALSE(probe->IsInvoking("NoSuchMethod"));
+}
+
+TEST_F(SchedulerTest, RepeatingCallRepeatsUntilCancelled) {
+  probe->InvokeRepeating(&Probe::Tick, 0.1f, 0.25f);
+  RunFor(1.0f);  // at 0.1, 0.35, 0.6, 0.85
+  EXPECT_EQ(probe->ticks, 4);
+  probe->CancelInvoke();
+  RunFor(1.0f);
+  EXPECT_EQ(probe->ticks, 4);
+}
+
+TEST_F(SchedulerTest, DelayedCallsRunWhileDisabledAndGoWithTheirComponent) {
+  probe->Invoke(&Probe::Tick, 0.1f);
+  obj->SetActive(false);
+  RunFor(0.2f);
+  EXPECT_EQ(probe->ticks, 1);
+  obj->SetActive(true);
+  probe->Invoke(&Probe::Tick, 0.1f);
+  GameObject::Destroy(probe);
+  RunFor(0.3f);  // would crash or tick if it outlived the component
+  EXPECT_EQ(Journal().back(), "p.OnDestroy");
+}
+
+TEST_F(SchedulerTest, EachKindOfWait) {
+  Step();  // frame 0 done
+  waiter->StartCoroutine(waiter->Frames());
+  EXPECT_EQ(waiter->marks, (std::vector<std::string>{"begin@1"}));  // runs at once
+  Step(3);
+  EXPECT_EQ(waiter->marks, (std::vector<std::string>{"begin@1", "next@2", "zero@3"}));
+
+  waiter->marks.clear();
+  waiter->StartCoroutine(waiter->Scaled(0.5f));
+  waiter->StartCoroutine(waiter->Real(0.5f));
+  Time::SetTimeScale(0.5f);
+  RunFor(0.6f);
+  EXPECT_EQ(waiter->marks, (std::vector<std::string>{"real"}));
+  RunFor(0.5f);
+  EXPECT_EQ(waiter->marks, (std::vector<std::string>{"real", "scaled"}));
+  Time::SetTimeScale(1);
+
+  waiter->marks.clear();
+  waiter->op = std::make_shared<AsyncOperation>();
+  waiter->StartCoroutine(waiter->Condition());
+  waiter->StartCoroutine(waiter->Operation());
+  Step(3);
+  EXPECT_TRUE(waiter->marks.empty());
+  waiter->flag = true;
+  waiter->op->Complete();
+  Step();
+  EXPECT_EQ(waiter->marks.size(), 2u);
+}
+
+TEST_F(SchedulerTest, WaitingOnAChildRoutineResumesAfterIt) {
+  waiter->StartCoroutine(waiter->Parent());
+  RunFor(0.2f);
+  EXPECT_EQ(waiter->marks, (std::vector<std::string>{"child", "parent"}));
+}
+
+TEST_F(SchedulerTest, RoutinesStopWhenTheObjectIsDeactivatedOrDestroyed) {
+  RoutineId id = waiter->StartCoroutine(waiter->Forever());
+  EXPECT_TRUE(id);
+  Step(2);
+  size_t n = waiter->marks.size();
+  obj->SetActive(false);
+  Step(3);
+  EXPECT_EQ(waiter->marks.size(), n);
+  obj->SetActive(true);
+  Step(3);
+  EXPECT_EQ(waiter->marks.size(), n);  // not restarted by activation
+  // Disabling the component alone does not stop it.
+  waiter->StartCoroutine(waiter->Forever());
+  waiter->SetEnabled(false);
+  Step(2);
+  EXPECT_GT(waiter->marks.size(), n);
+  GameObject::Destroy(obj);
+  Step(3);
+  EXPECT_EQ(engine->runningRoutineCount(), 0u);
+}
+
+TEST_F(SchedulerTest, StopCoroutineStopsOneRoutine) {
+  RoutineId a = waiter->StartCoroutine(waiter->Forever());
+  waiter->StartCoroutine(waiter->Scaled(0.1f));
+  waiter->StopCoroutine(a);
+  RunFor(0.2f);
+  EXPECT_EQ(waiter->marks, (std::vector<std::string>{"tick", "scaled"}));
+}
+
+TEST_F(SchedulerTest, FrameTimeIsCappedAndFixedStepsFollowScaledTime) {
+  engine->Frame(2.0f);  // a hitch: capped at 1/3 s
+  EXPECT_NEAR(Time::deltaTime(), 1.0f / 3.0f, 1e-6f);
+  double before = Time::fixedTime();
+  Time::SetFixedDeltaTime(0.01f);
+  Time::SetTimeScale(0.5f);
+  RunFor(1.0f);
+  EXPECT_NEAR(Time::fixedTime() - before, 0.5, 0.011);
+  EXPECT_NEAR(Time::fixedDeltaTime(), 0.01f, 1e-7f);
+}
+
+}  // namespace
+}  // namespace sky::test
