@@ -1,0 +1,186 @@
+#include "platform/audio/audio_clip.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+#include "platform/core/log.h"
+
+namespace sky {
+
+namespace {
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+// Anything above this is not a sound a game ships; a bigger number is a broken header.
+constexpr uint32_t kMaxFrequency = 192000;
+
+std::string StemOf(const std::string& file) { return std::filesystem::path(file).stem().string(); }
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<int16_t> interleaved,
+                                                  int channels, int frequency) {
+  auto c = std::make_shared<AudioClip>();
+  c->name_ = std::move(name);
+  c->channels_ = std::clamp(channels, 1, 2);
+  c->frequency_ = std::max(1, frequency);
+  c->data_ = std::move(interleaved);
+  c->data_.resize(c->data_.size() - c->data_.size() % c->channels_);
+  return c;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Silent(std::string name) { return FromSamples(std::move(name), {}, 1, 44100); }
+
+std::shared_ptr<AudioClip> AudioClip::DecodeWav(const std::vector<uint8_t>& b, std::string& error) {
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
+    error = "not a WAV file (no RIFF/WAVE header)";
+    return nullptr;
+  }
+  const uint8_t* fmt = nullptr;
+  uint32_t fmtSize = 0;
+  const uint8_t* data = nullptr;
+  size_t dataSize = 0;
+  size_t pos = 12;
+  // Walk the chunks; unknown ones (LIST, fact, cue, ...) are skipped. Chunks
+  // are padded to an even size.
+  while (pos + 8 <= b.size()) {
+    const uint8_t* id = b.data() + pos;
+    uint32_t size = U32(id + 4);
+    size_t body = pos + 8;
+    size_t avail = b.size() - body;
+    if (std::memcmp(id, "fmt ", 4) == 0) {
+      if (size < 16 || size > avail) {
+        error = "broken 'fmt ' chunk";
+        return nullptr;
+      }
+      fmt = b.data() + body;
+      fmtSize = size;
+    } else if (std::memcmp(id, "data", 4) == 0) {
+      data = b.data() + body;
+      // Writers that stream often leave the size unset or too big: take what is there.
+      dataSize = std::min<size_t>(size, avail);
+      if (size > avail) log::Warn("WAV data chunk says ", size, " bytes but the file holds ", avail);
+      if (fmt) break;
+    }
+    if (size > avail) break;
+    pos = body + size + (size & 1u);
+  }
+  if (!fmt) {
+    error = "no 'fmt ' chunk";
+    return nullptr;
+  }
+  if (!data) {
+    error = "no 'data' chunk";
+    return nullptr;
+  }
+  uint16_t format = U16(fmt);
+  uint16_t channels = U16(fmt + 2);
+  uint32_t rate = U32(fmt + 4);
+  uint16_t blockAlign = U16(fmt + 12);
+  uint16_t bits = U16(fmt + 14);
+  if (format == kFormatExtensible && fmtSize >= 40) format = U16(fmt + 24);  // the sub-format GUID's first word
+  if (format != kFormatPcm) {
+    error = "unsupported sample format " + std::to_string(format) + " (only PCM is read)";
+    return nullptr;
+  }
+  if (channels != 1 && channels != 2) {
+    error = std::to_string(channels) + " channels (mono or stereo only)";
+    return nullptr;
+  }
+  if (bits != 8 && bits != 16) {
+    error = std::to_string(bits) + "-bit samples (8 or 16 only)";
+    return nullptr;
+  }
+  if (rate == 0 || rate > kMaxFrequency) {
+    error = "sample rate " + std::to_string(rate) + " out of range";
+    return nullptr;
+  }
+  if (blockAlign != channels * bits / 8) {
+    error = "block size " + std::to_string(blockAlign) + " does not match " + std::to_string(channels) +
+            " channels of " + std::to_string(bits) + " bits";
+    return nullptr;
+  }
+  size_t frames = dataSize / blockAlign;
+  std::vector<int16_t> out(frames * channels);
+  if (bits == 8) {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int16_t>((static_cast<int>(data[i]) - 128) << 8);
+  } else {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int16_t>(U16(data + 2 * i));
+  }
+  return FromSamples("", std::move(out), channels, static_cast<int>(rate));
+}
+
+std::shared_ptr<AudioClip> AudioClip::DecodeOgg(const std::vector<uint8_t>& b, std::string& error) {
+  int channels = 0, rate = 0;
+  short* pcm = nullptr;
+  int frames = b.empty() ? -1
+                         : stb_vorbis_decode_memory(b.data(), static_cast<int>(b.size()), &channels, &rate, &pcm);
+  if (frames < 0 || !pcm) {
+    error = "not a readable OGG Vorbis file";
+    return nullptr;
+  }
+  std::vector<int16_t> out;
+  if (channels == 1 || channels == 2) {
+    out.assign(pcm, pcm + static_cast<size_t>(frames) * channels);
+  } else if (channels > 2) {
+    // Keep the front pair of a surround file rather than refuse it.
+    out.resize(static_cast<size_t>(frames) * 2);
+    for (int f = 0; f < frames; ++f) {
+      out[2 * f] = pcm[f * channels];
+      out[2 * f + 1] = pcm[f * channels + 1];
+    }
+    channels = 2;
+  }
+  std::free(pcm);
+  if (out.empty() && frames > 0) {
+    error = "OGG file with no channels";
+    return nullptr;
+  }
+  return FromSamples("", std::move(out), channels, rate);
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file) {
+  std::string error;
+  std::shared_ptr<AudioClip> clip;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "file not found";
+  } else {
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string ext = std::filesystem::path(file).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == ".wav") clip = DecodeWav(bytes, error);
+    else if (ext == ".ogg") clip = DecodeOgg(bytes, error);
+    else error = "unknown sound file type '" + ext + "' (.wav or .ogg)";
+  }
+  if (!clip) {
+    log::Error("sound '", file, "': ", error, "; it plays as silence");
+    clip = Silent("");
+  }
+  clip->name_ = StemOf(file);
+  return clip;
+}
+
+namespace {
+struct ClipLoaderInit {
+  ClipLoaderInit() {
+    Assets::RegisterLoader<AudioClip>(
+        [](const std::string& file, std::string&) -> std::shared_ptr<Asset> { return AudioClip::LoadFile(file); });
+  }
+} g_clipLoader;
+}  // namespace
+
+}  // namespace sky
