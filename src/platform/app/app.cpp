@@ -1,0 +1,229 @@
+#include "platform/app/app.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "platform/app/services.h"
+#include "platform/core/assets.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/settings.h"
+#include "platform/store/prefs_store.h"
+
+namespace sky::app {
+
+namespace {
+bool ParseNumber(const std::string& s, double& out) {
+  try {
+    size_t used = 0;
+    out = std::stod(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+}  // namespace
+
+std::string Usage(const GameHooks& hooks) {
+  std::string u =
+      "usage: skyramp [options]\n"
+      "  --headless          run with no window and no sound device, as fast as possible\n"
+      "  --fps N             simulated frames per second when headless or taking a screenshot (default 60)\n"
+      "  --scene NAME        the first scene (default: the first scene of the build list)\n"
+      "  --seconds N         stop after N simulated seconds\n"
+      "  --data DIR          keep progress in DIR (default: the desktop's data folder)\n"
+      "  --seed N            seed every random choice with N\n"
+      "  --screenshot FILE   write a PNG of the last frame (with --seconds)\n"
+      "  --size WxH          window size (default 1280x720)\n"
+      "  --fullscreen        start full screen\n"
+      "  --content DIR       read the game's content from DIR\n";
+  for (const auto& o : hooks.options) {
+    std::string left = "  " + o.name + (o.value.empty() ? "" : " " + o.value);
+    if (left.size() < 22) left.resize(22, ' ');
+    u += left + o.help + "\n";
+  }
+  u += "  --help              show this text\n";
+  return u;
+}
+
+bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, Options& o,
+                  std::string& error, bool& help) {
+  help = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    double n = 0;
+    if (a == "--help" || a == "-h") {
+      help = true;
+      return false;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--fps") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, n) || n < 1 || n > 1000 || n != static_cast<int>(n)) {
+        error = "--fps takes a whole number from 1 to 1000, not '" + v + "'";
+        return false;
+      }
+      o.fps = static_cast<int>(n);
+    } else if (a == "--scene") {
+      if (!value(v)) return false;
+      o.scene = v;
+    } else if (a == "--seconds") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, n) || n < 0 || n > 1e7) {
+        error = "--seconds takes a number of seconds, not '" + v + "'";
+        return false;
+      }
+      o.seconds = n;
+    } else if (a == "--data") {
+      if (!value(v)) return false;
+      o.dataDir = v;
+    } else if (a == "--content") {
+      if (!value(v)) return false;
+      o.contentDir = v;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      try {
+        size_t used = 0;
+        o.seed = std::stoull(v, &used);
+        if (used != v.size()) throw std::invalid_argument(v);
+      } catch (...) {
+        error = "--seed takes a whole number, not '" + v + "'";
+        return false;
+      }
+      o.seedSet = true;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return false;
+      o.screenshot = v;
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      int w = 0, h = 0;
+      if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
+        error = "--size takes WIDTHxHEIGHT, e.g. 1280x720, not '" + v + "'";
+        return false;
+      }
+      o.width = w;
+      o.height = h;
+    } else {
+      bool known = false;
+      for (const auto& x : hooks.options) {
+        if (x.name != a) continue;
+        known = true;
+        if (!x.value.empty() && !value(v)) return false;
+        std::string err = hooks.onOption ? hooks.onOption(a, x.value.empty() ? std::string() : v) : "";
+        if (!err.empty()) {
+          error = err;
+          return false;
+        }
+      }
+      if (!known) {
+        error = "unknown option '" + a + "'";
+        return false;
+      }
+    }
+  }
+  if (!o.screenshot.empty() && o.seconds < 0) o.seconds = 3;
+  return true;
+}
+
+int Run(int argc, char** argv, const GameHooks& hooks) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Options o;
+  std::string error;
+  bool help = false;
+  if (!ParseOptions(args, hooks, o, error, help)) {
+    if (help) {
+      std::fputs(Usage(hooks).c_str(), stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "skyramp: %s\n%s", error.c_str(), Usage(hooks).c_str());
+    return 2;
+  }
+
+  if (!o.contentDir.empty()) Assets::SetContentRoot(o.contentDir);
+  Random::InitState(o.seedSet ? o.seed : static_cast<uint64_t>(
+                                             std::chrono::steady_clock::now().time_since_epoch().count()));
+  bool windowed = !o.headless;
+  Application::SetHeadless(!windowed);
+  Screen::SetResolution(o.width, o.height, o.fullscreen);
+
+  std::string data = o.dataDir.empty() ? PrefsStore::DefaultDataDir() : o.dataDir;
+  Application::SetDataPath(data);
+  PrefsStore::Open(data);
+
+  int status = 0;
+  {
+    Engine engine;
+    Services services;
+    std::string serr;
+    if (!services.Start(engine, o, serr)) {
+      std::fprintf(stderr, "skyramp: %s\n", serr.c_str());
+      PrefsStore::Close();
+      return 1;
+    }
+    if (hooks.beforeStart) hooks.beforeStart(engine, o);
+
+    std::string scene = o.scene.empty() ? SceneManager::SceneNameAt(0) : o.scene;
+    std::string loadError;
+    if (scene.empty()) {
+      std::fprintf(stderr, "skyramp: the build list (content/build.json) names no scene\n");
+      PrefsStore::Close();
+      return 3;
+    }
+    if (!engine.LoadSceneNow(scene, LoadSceneMode::Single, &loadError)) {
+      std::fprintf(stderr, "skyramp: cannot load the start scene '%s': %s\n", scene.c_str(), loadError.c_str());
+      PrefsStore::Close();
+      return 3;
+    }
+
+    const bool fixedStep = !windowed || !o.screenshot.empty();
+    const float fixedDt = 1.0f / static_cast<float>(o.fps);
+    double simulated = 0;
+    auto last = std::chrono::steady_clock::now();
+    while (!Application::quitRequested()) {
+      float dt;
+      if (fixedStep) {
+        dt = fixedDt;
+      } else {
+        auto now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+      }
+      engine.Frame(dt);
+      simulated += dt;
+      bool lastFrame = o.seconds >= 0 && simulated + 1e-9 >= o.seconds;
+      if (lastFrame && !o.screenshot.empty()) {
+        if (!services.SaveScreenshot(o.screenshot, serr)) {
+          std::fprintf(stderr, "skyramp: %s\n", serr.c_str());
+          status = 1;
+        }
+      }
+      services.Present();
+      if (lastFrame) break;
+      if (hooks.shouldStop && hooks.shouldStop()) break;
+      if (windowed && o.screenshot.empty()) services.Pace(last);
+    }
+    if (hooks.onExit) {
+      int s = hooks.onExit(o);
+      if (status == 0) status = s;
+    }
+  }
+  PrefsStore::Close();
+  return status;
+}
+
+}  // namespace sky::app

@@ -1,0 +1,58 @@
+// The application: command line, start-up, the main loop (windowed or
+// headless) and shutdown. The game adds its own options and hooks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sky {
+class Engine;
+}
+
+namespace sky::app {
+
+struct Options {
+  bool headless = false;
+  std::string scene;        // empty: build index 0
+  double seconds = -1;      // < 0: until quit
+  std::string dataDir;      // empty: the desktop's data home
+  uint64_t seed = 0;
+  bool seedSet = false;
+  int fps = 60;             // simulated frames per second (headless, screenshots)
+  std::string screenshot;   // PNG of the last frame
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  std::string contentDir;   // empty: the built-in content folder
+};
+
+struct ExtraOption {
+  std::string name;   // "--mode"
+  std::string value;  // "M" (empty: a flag)
+  std::string help;
+};
+
+struct GameHooks {
+  std::vector<ExtraOption> options;
+  // Returns "" or a message for bad usage.
+  std::function<std::string(const std::string& name, const std::string& value)> onOption;
+  // After the store is open and services exist, before the first scene loads.
+  std::function<void(Engine&, const Options&)> beforeStart;
+  // Checked after every frame; true ends the run early (e.g. a result is known).
+  std::function<bool()> shouldStop;
+  // At the end of the run; returns the exit status (0 normal).
+  std::function<int(const Options&)> onExit;
+};
+
+// Parses the command line; returns false with a message for bad usage
+// (`help` set when --help was asked for).
+bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, Options& out,
+                  std::string& error, bool& help);
+std::string Usage(const GameHooks& hooks);
+
+// Runs the game; returns the process exit status:
+// 0 normal end, 2 bad usage, 3 the start scene cannot be loaded.
+int Run(int argc, char** argv, const GameHooks& hooks = {});
+
+}  // namespace sky::app

@@ -1,0 +1,7 @@
+#include "state/toolbox.h"
+
+#include "platform/core/scene.h"
+
+SKY_REGISTER(Toolbox) {}
+
+void Toolbox::Awake() { sky::DontDestroyOnLoad(gameObject()); }

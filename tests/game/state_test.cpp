@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/log.h"
+#include "platform/store/prefs_store.h"
+#include "state/database_strings.h"
+#include "state/global_script.h"
+#include "state/notify_on_destroy.h"
+#include "state/records.h"
+#include "state/toolbox.h"
+#include "state/user_prefs.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using sky::PrefsStore;
+
+class StateTest : public sky::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    PrefsStore::Close();  // an in-memory store, fresh for each test
+    PrefsStore::DeleteAll();
+  }
+};
+
+TEST_F(StateTest, FreshInstallDefaultsAndTheKeysAsTheyAreSpelt) {
+  EXPECT_EQ(DatabaseStrings::QualityIndex, "qualityIndx");
+  EXPECT_EQ(DatabaseStrings::EnviornmnetSelection, "EnviornmnetSelection");
+  EXPECT_EQ(DatabaseStrings::GameIsRunnig, "GameIsRunnig");
+  EXPECT_EQ(DatabaseStrings::ModeCarrerUnlockState, "unlockstatus");
+  EXPECT_EQ(DatabaseStrings::CarKey(12), "Car12");
+  EXPECT_EQ(DatabaseStrings::UnlockKeyForMode(1), "unlockstatus_stunt");
+  EXPECT_EQ(DatabaseStrings::UnlockKeyForMode(5), "unlockstatus_megaramp");
+  // Readers pass these defaults for absent keys.
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), 0);
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::ModeStuntUnlockState, 1), 1);
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::QualityIndex, 2), 2);
+  EXPECT_FLOAT_EQ(PrefsStore::GetFloat(DatabaseStrings::SoundVolume, 0.5f), 0.5f);
+  EXPECT_FALSE(PrefsStore::HasKey(DatabaseStrings::PlayerName));
+}
+
+TEST_F(StateTest, UserPrefsCreatesTheCurrentLevelSlotOnFirstRead) {
+  sky::GameObject* g = sky::GameObject::Create("prefs");
+  auto* u = g->AddComponent<UserPrefs>();
+  sky::log::Capture cap;
+  EXPECT_EQ(u->Get_CurrentLevel(), 0);
+  EXPECT_TRUE(cap.Contains("There is no currentLevel in Prefs. Initializing one."));
+  EXPECT_TRUE(PrefsStore::HasKey("currentLevel"));
+  u->Set_CurrentLevel(4);
+  cap.Clear();
+  EXPECT_EQ(u->Get_CurrentLevel(), 4);
+  EXPECT_FALSE(cap.Contains("Initializing"));
+}
+
+TEST_F(StateTest, ToolboxSurvivesSceneLoadsAndGlobalsToo) {
+  sky::GameObject* g = sky::GameObject::Create("Toolbox");
+  g->AddComponent<Toolbox>();
+  sky::GameObject* checkpoint = sky::GameObject::Create("cp");
+  sky::DontDestroyOnLoad(checkpoint);
+  GlobalScript::CheckPointTrigger = true;
+  GlobalScript::LastCheckPointPos = checkpoint->transform();
+  engine->NewScene("Next");
+  Step();
+  EXPECT_NE(sky::GameObject::Find("Toolbox"), nullptr);
+  EXPECT_TRUE(GlobalScript::CheckPointTrigger);
+  EXPECT_TRUE(GlobalScript::LastCheckPointPos);
+  GlobalScript::CheckPointTrigger = false;
+  GlobalScript::LastCheckPointPos.reset();
+}
+
+TEST_F(StateTest, NotifyOnDestroyRaisesOnceAndOnlyWithSubscribers) {
+  sky::GameObject* quiet = sky::GameObject::Create("quiet");
+  quiet->AddComponent<NotifyOnDestroy>();
+  sky::GameObject::Destroy(quiet);
+  Step();  // nothing to call, nothing breaks
+
+  sky::GameObject* g = sky::GameObject::Create("car");
+  auto* n = g->AddComponent<NotifyOnDestroy>();
+  n->AssetReference = sky::AssetReference("vehicles/Car1.json");
+  int calls = 0;
+  std::string seen;
+  int dropped = n->Subscribe([&](const sky::AssetReference&, NotifyOnDestroy*) { calls += 100; });
+  n->Subscribe([&](const sky::AssetReference& r, NotifyOnDestroy* who) {
+    ++calls;
+    seen = r.path();
+    EXPECT_EQ(who, n);
+  });
+  n->Unsubscribe(dropped);
+  sky::GameObject::Destroy(g);
+  Step();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, "vehicles/Car1.json");
+}
+
+TEST_F(StateTest, RecordsStartWithTheirDesignDefaults) {
+  sky::GameObject* g = sky::GameObject::Create("level");
+  auto* info = g->AddComponent<LevelInfo>();
+  EXPECT_EQ(info->Laps, 1);
+  EXPECT_EQ(info->raceType, RaceType::Circuit);
+  EXPECT_EQ(info->levelReward, 1500);
+  EXPECT_FLOAT_EQ(info->levelEstimateTime, 50);
+  EXPECT_EQ(info->perBoostReward, 100);
+  EXPECT_EQ(info->opponents, 3);
+  VehicleSelection_Vehicle v;
+  EXPECT_EQ(v.name, "");
+  EXPECT_EQ(v.cost, 100);
+  EXPECT_FLOAT_EQ(v.speed * v.accel * v.brake, 1.0f);
+  CarSpeccificationValues spec;
+  EXPECT_EQ(spec.speed + spec.handling + spec.brake + spec.grip, 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/app/app.h"
+#include "platform/core/assets.h"
+#include "platform/core/settings.h"
+#include "platform/store/prefs_store.h"
+
+namespace sky::app {
+namespace {
+
+int RunWith(std::vector<std::string> args) {
+  args.insert(args.begin(), "skyramp");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return Run(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(OptionsTest, ParsesEveryOptionAndRejectsBadValues) {
+  GameHooks hooks;
+  hooks.options = {{"--mode", "M", "game mode"}, {"--autopilot", "", "drive by itself"}};
+  std::string seenMode;
+  bool autopilot = false;
+  hooks.onOption = [&](const std::string& n, const std::string& v) -> std::string {
+    if (n == "--mode") {
+      if (v != "0" && v != "1" && v != "2") return "--mode takes 0, 1 or 2";
+      seenMode = v;
+    }
+    if (n == "--autopilot") autopilot = true;
+    return "";
+  };
+  Options o;
+  std::string err;
+  bool help = false;
+  ASSERT_TRUE(ParseOptions({"--headless", "--fps", "30", "--scene", "GamePlay", "--seconds", "2.5", "--data", "/tmp/x",
+                            "--seed", "42", "--mode", "1", "--autopilot"},
+                           hooks, o, err, help))
+      << err;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.fps, 30);
+  EXPECT_EQ(o.scene, "GamePlay");
+  EXPECT_DOUBLE_EQ(o.seconds, 2.5);
+  EXPECT_EQ(o.dataDir, "/tmp/x");
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(seenMode, "1");
+  EXPECT_TRUE(autopilot);
+
+  struct Bad {
+    std::vector<std::string> args;
+    const char* message;
+  } bad[] = {
+      {{"--fps"}, "--fps needs a value"},
+      {{"--fps", "abc"}, "--fps takes a whole number"},
+      {{"--fps", "2.5"}, "--fps takes a whole number"},
+      {{"--seconds", "-1"}, "--seconds takes a number"},
+      {{"--seed", "x1"}, "--seed takes a whole number"},
+      {{"--size", "10x10"}, "--size takes WIDTHxHEIGHT"},
+      {{"--mode", "7"}, "--mode takes 0, 1 or 2"},
+      {{"--what"}, "unknown option '--what'"},
+  };
+  for (const Bad& b : bad) {
+    Options x;
+    EXPECT_FALSE(ParseOptions(b.args, hooks, x, err, help)) << b.args[0];
+    EXPECT_NE(err.find(b.message), std::string::npos) << err;
+  }
+  EXPECT_FALSE(ParseOptions({"--help"}, hooks, o, err, help));
+  EXPECT_TRUE(help);
+  EXPECT_NE(Usage(hooks).find("--autopilot"), std::string::npos);
+}
+
+TEST(AppTest, ExitStatusForANormalRunBadUsageAndAMissingScene) {
+  std::string data = (std::filesystem::temp_directory_path() / "skyramp-app-test").string();
+  std::string content = std::string(SKY_TEST_DIR) + "/platform/core/data";
+  EXPECT_EQ(RunWith({"--headless", "--seconds", "1", "--data", data, "--content", content}), 0);
+  EXPECT_TRUE(std::filesystem::exists(data + "/prefs.db"));
+  EXPECT_EQ(RunWith({"--headless", "--nonsense"}), 2);
+  EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content, "--scene", "Missing"}), 3);
+  EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content, "--scene", "NotJson"}), 3);
+  EXPECT_TRUE(Application::isHeadless());
+  Assets::SetContentRoot(SKY_CONTENT_DIR);
+}
+
+}  // namespace
+}  // namespace sky::app
