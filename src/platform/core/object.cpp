@@ -14,8 +14,10 @@ struct Table {
   size_t live = 0;
 };
 Table& T() {
-  static Table t;
-  return t;
+  // Never destroyed: objects held by other statics (built-in shaders, cached
+  // assets) are released at exit after this table would otherwise be gone.
+  static Table* t = new Table;
+  return *t;
 }
 }  // namespace
 

@@ -1,0 +1,38 @@
+// What the renderer's .cpp files share: GL through epoxy. Never include this
+// from a public header: nothing outside platform/render sees GL.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "platform/math/math.h"
+
+namespace sky {
+class Texture;
+class RenderTexture;
+class Material;
+
+namespace gl {
+
+// The live GL context (a fresh id per window), or 0 when there is none. GL
+// names remember the id they were made under, so a name from a closed
+// window is never used or deleted in a new one.
+uint64_t ContextId();
+void SetContextId(uint64_t id);
+uint64_t NewContextId();
+
+// The texture's GL name, uploading its pixels first if they changed.
+GLuint TextureName(const Texture& t);
+// Makes a render image's GL objects.
+void CreateRenderTarget(RenderTexture& rt);
+
+GLuint CompileProgram(const std::string& vs, const std::string& fs, const std::string& name, std::string& error);
+
+// The renderer's full-screen pass (Graphics::Blit lands here).
+using BlitFn = void (*)(Texture* src, RenderTexture* dst, Material* m, int pass, Vec4 viewport);
+void SetBlitter(BlitFn fn);
+BlitFn Blitter();
+
+}  // namespace gl
+}  // namespace sky

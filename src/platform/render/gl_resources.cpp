@@ -1,0 +1,223 @@
+// GL sides of textures and render images, and the pool of temporary images.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/render/gl_internal.h"
+#include "platform/render/post_effect.h"
+#include "platform/render/texture.h"
+
+namespace sky {
+namespace gl {
+namespace {
+uint64_t g_context = 0;
+uint64_t g_lastContext = 0;
+BlitFn g_blit = nullptr;
+}  // namespace
+
+uint64_t ContextId() { return g_context; }
+void SetContextId(uint64_t id) { g_context = id; }
+uint64_t NewContextId() { return ++g_lastContext; }
+void SetBlitter(BlitFn fn) { g_blit = fn; }
+BlitFn Blitter() { return g_blit; }
+
+GLuint TextureName(const Texture& t) {
+  if (!g_context) return 0;
+  if (t.isRenderTexture()) {
+    return t.gpu.context == g_context ? t.gpu.name : 0;
+  }
+  if (t.gpu.context != g_context) {
+    t.gpu.name = 0;
+    t.gpu.revision = ~0ull;
+  }
+  if (t.gpu.name && t.gpu.revision == t.revision()) return t.gpu.name;
+  const Texture* src = &t;
+  size_t need = static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()) * 4;
+  if (t.width() <= 0 || t.height() <= 0 || t.pixels.size() < need) {
+    // Say it once per texture: a broken image shows magenta, it does not stop the frame.
+    if (t.gpu.revision != t.revision())
+      log::Error("texture '", t.path(), "': ", t.width(), "x", t.height(), " with ", t.pixels.size(),
+                 " bytes of pixels; showing magenta");
+    src = Texture::errorTexture();
+  }
+  if (!t.gpu.name) glGenTextures(1, &t.gpu.name);
+  t.gpu.context = g_context;
+  glBindTexture(GL_TEXTURE_2D, t.gpu.name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src->width(), src->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, src->pixels.data());
+  bool mips = t.mipmaps && t.filterMode == FilterMode::Bilinear;
+  if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+  GLint mag = t.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+  GLint min = t.filterMode == FilterMode::Point ? GL_NEAREST : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+  GLint wrap = t.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  t.gpu.revision = t.revision();
+  return t.gpu.name;
+}
+
+void CreateRenderTarget(RenderTexture& rt) {
+  if (!g_context) return;
+  rt.gpu.context = g_context;
+  rt.context = g_context;
+  glGenTextures(1, &rt.gpu.name);
+  glBindTexture(GL_TEXTURE_2D, rt.gpu.name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width(), rt.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenFramebuffers(1, &rt.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, rt.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rt.gpu.name, 0);
+  if (rt.hasDepth()) {
+    glGenRenderbuffers(1, &rt.depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, rt.depthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, rt.width(), rt.height());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rt.depthBuffer);
+  }
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    log::Error("render image ", rt.width(), "x", rt.height(), ": framebuffer incomplete");
+}
+
+GLuint CompileProgram(const std::string& vs, const std::string& fs, const std::string& name, std::string& error) {
+  auto compile = [&](GLenum type, const std::string& src) -> GLuint {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char buf[2048];
+      glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+      error = "shader '" + name + "' (" + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") + "): " + buf;
+      glDeleteShader(s);
+      return 0;
+    }
+    return s;
+  };
+  GLuint v = compile(GL_VERTEX_SHADER, vs);
+  if (!v) return 0;
+  GLuint f = compile(GL_FRAGMENT_SHADER, fs);
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glBindAttribLocation(p, 0, "aPosition");
+  glBindAttribLocation(p, 1, "aNormal");
+  glBindAttribLocation(p, 2, "aUV");
+  glBindAttribLocation(p, 3, "aColor");
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char buf[2048];
+    glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
+    error = "shader '" + name + "' (link): " + buf;
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+}  // namespace gl
+
+// ------------------------------------------------------------------ Texture
+
+Texture::~Texture() {
+  if (gpu.name && gpu.context == gl::ContextId() && !isRenderTexture()) glDeleteTextures(1, &gpu.name);
+}
+
+void* ImGuiTextureId(Texture& texture) {
+  GLuint n = gl::TextureName(texture);
+  return n ? reinterpret_cast<void*>(static_cast<intptr_t>(n)) : nullptr;
+}
+
+// ------------------------------------------------------------ RenderTexture
+
+RenderTexture::~RenderTexture() {
+  if (context && context == gl::ContextId()) {
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
+    if (gpu.name) glDeleteTextures(1, &gpu.name);
+  }
+}
+
+struct RenderTexturePool {
+  std::vector<std::unique_ptr<RenderTexture>> all;
+  uint64_t frame = 0;
+  static RenderTexturePool& Get() {
+    static RenderTexturePool* p = new RenderTexturePool;  // its images may outlive static teardown
+    return *p;
+  }
+};
+
+RenderTexture* RenderTexture::GetTemporary(int w, int h, bool depthBuffer) {
+  auto& pool = RenderTexturePool::Get();
+  w = std::max(1, w);
+  h = std::max(1, h);
+  for (auto& rt : pool.all)
+    if (!rt->inUse_ && rt->width_ == w && rt->height_ == h && rt->depth_ == depthBuffer && rt->context == gl::ContextId()) {
+      rt->inUse_ = true;
+      rt->lastUsedFrame_ = pool.frame;
+      return rt.get();
+    }
+  auto rt = std::make_unique<RenderTexture>();
+  rt->width_ = w;
+  rt->height_ = h;
+  rt->depth_ = depthBuffer;
+  rt->inUse_ = true;
+  rt->lastUsedFrame_ = pool.frame;
+  rt->SetPath("(temporary " + std::to_string(w) + "x" + std::to_string(h) + ")");
+  gl::CreateRenderTarget(*rt);  // no GL context: an image with a size only
+  pool.all.push_back(std::move(rt));
+  return pool.all.back().get();
+}
+
+void RenderTexture::ReleaseTemporary(RenderTexture* rt) {
+  if (!rt) return;
+  for (auto& p : RenderTexturePool::Get().all)
+    if (p.get() == rt) {
+      p->inUse_ = false;
+      return;
+    }
+}
+
+int RenderTexture::temporaryInUse() {
+  int n = 0;
+  for (auto& p : RenderTexturePool::Get().all) n += p->inUse_ ? 1 : 0;
+  return n;
+}
+
+void RenderTexture::CollectUnused() {
+  auto& pool = RenderTexturePool::Get();
+  ++pool.frame;
+  pool.all.erase(std::remove_if(pool.all.begin(), pool.all.end(),
+                                [&](const std::unique_ptr<RenderTexture>& rt) {
+                                  return !rt->inUse_ && (pool.frame - rt->lastUsedFrame_ > 3 || rt->context != gl::ContextId());
+                                }),
+                 pool.all.end());
+}
+
+void RenderTexture::ReleaseAll() { RenderTexturePool::Get().all.clear(); }
+
+// ----------------------------------------------------------------- Graphics
+
+void Graphics::Blit(Texture* source, RenderTexture* destination, Material* material, int pass) {
+  Blit(source, destination, material, pass, Vec4(0, 0, 1, 1));
+}
+
+void Graphics::Blit(Texture* source, RenderTexture* destination, Material* material, int pass, Vec4 viewport) {
+  if (auto fn = gl::Blitter()) fn(source, destination, material, pass, viewport);
+}
+
+}  // namespace sky

@@ -1,0 +1,54 @@
+// The renderer: draws every enabled camera (lowest depth first) into the
+// window's frame — the sky, lit meshes with fog and (on HIGH) sun shadows,
+// lines, sprites and particles — then the camera's post effects. It leaves the
+// frame bound, full-viewport, with depth test, blending and culling off, so the
+// UI can draw over it.
+//
+// Quality levels (QualitySettings): shadows on HIGH only; multisampling from
+// QualitySettings::antiAliasing(); the level's view distance caps every
+// camera's far plane; the particle budget caps live particles.
+//
+// Needs a current GL context (a Window). Headless runs without screenshots have
+// no RenderService; every component works without one.
+#pragma once
+
+#include <memory>
+
+#include "platform/core/engine.h"
+
+namespace sky {
+
+class Window;
+
+struct RenderStats {
+  int cameras = 0;
+  int drawCalls = 0;
+  int meshesDrawn = 0;
+  int meshesCulled = 0;
+  int particlesDrawn = 0;
+  bool shadowsDrawn = false;
+  int samples = 0;  // multisampling of the scene image
+};
+
+class RenderService : public EngineService {
+ public:
+  explicit RenderService(Window& window);
+  ~RenderService() override;
+
+  void Render() override;
+  void EndFrame() override;
+  void OnComponentDestroyed(Component* c) override;
+
+  const RenderStats& stats() const { return stats_; }
+  // Set once shaders have failed to build (the message names the shader).
+  const std::string& lastError() const;
+
+  struct Impl;
+
+ private:
+  Window& window_;
+  std::unique_ptr<Impl> impl_;
+  RenderStats stats_;
+};
+
+}  // namespace sky

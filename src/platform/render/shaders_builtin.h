@@ -1,0 +1,227 @@
+// Sources of the renderer's own shaders (GLSL 3.30 core, kept to what also
+// compiles as GLSL ES 3.00 so phones can follow).
+#pragma once
+
+namespace sky::shaders {
+
+inline const char* kLitVertex = R"(#version 330 core
+in vec3 aPosition;
+in vec3 aNormal;
+in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vShadow;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUV = aUV;
+  vShadow = uLightViewProj * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+// Shared by the lit, unlit and billboard shaders.
+inline const char* kFogFunctions = R"(
+uniform vec4 uFogColor;
+uniform vec4 uFogParams;  // mode (0 linear, 1 exp, 2 exp2), density, start, end
+uniform float uFogOn;
+uniform vec3 uCamPos;
+float FogFactor(vec3 world) {  // 1 clear, 0 all fog
+  if (uFogOn < 0.5) return 1.0;
+  float d = length(world - uCamPos);
+  if (uFogParams.x < 0.5) return clamp((uFogParams.w - d) / max(uFogParams.w - uFogParams.z, 0.001), 0.0, 1.0);
+  if (uFogParams.x < 1.5) return exp(-uFogParams.y * d);
+  float k = uFogParams.y * d;
+  return exp(-k * k);
+}
+vec3 ApplyFog(vec3 col, vec3 world) { return mix(uFogColor.rgb, col, FogFactor(world)); }
+)";
+
+inline const char* kLitFragment = R"(#version 330 core
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vShadow;
+out vec4 fragColor;
+uniform sampler2D uMainTex;
+uniform highp sampler2DShadow uShadowMap;
+uniform vec4 uMainST;        // scale xy, offset zw
+uniform vec4 uColor;
+uniform vec4 uEmission;
+uniform vec4 uRim;           // colour rgb, strength a
+uniform float uRimPower;
+uniform float uGloss;
+uniform float uUnlit;
+uniform vec3 uLightDir;      // direction the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform float uShadowOn;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform float uReceiveShadows;
+FOG_FUNCTIONS
+float Shadow(vec3 n) {
+  if (uShadowOn < 0.5 || uReceiveShadows < 0.5) return 1.0;
+  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  // Slope-scaled bias: grazing surfaces need more to stay free of acne.
+  float bias = 0.0008 + 0.002 * (1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0));
+  float s = 0.0;
+  s += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * uShadowTexel, p.z - bias));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.75, -0.75) * uShadowTexel, p.z - bias));
+  s += texture(uShadowMap, vec3(p.xy + vec2(-0.75, 0.75) * uShadowTexel, p.z - bias));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.75, 0.75) * uShadowTexel, p.z - bias));
+  return mix(1.0, s * 0.25, uShadowStrength);
+}
+void main() {
+  vec2 tuv = vUV * uMainST.xy + uMainST.zw;
+  vec4 tex = texture(uMainTex, vec2(tuv.x, 1.0 - tuv.y));
+  vec4 albedo = uColor * tex;
+  vec3 col;
+  if (uUnlit > 0.5) {
+    col = albedo.rgb;
+  } else {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCamPos - vWorld);
+    vec3 l = -uLightDir;
+    float ndl = max(dot(n, l), 0.0);
+    float sh = ndl > 0.0 ? Shadow(n) : 1.0;
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss;
+    col = albedo.rgb * (ambient + uLightColor * ndl * sh) + uLightColor * spec * sh * 0.6;
+    float rim = pow(1.0 - max(dot(n, v), 0.0), uRimPower);
+    col += uRim.rgb * uRim.a * rim;
+  }
+  col += uEmission.rgb;
+  fragColor = vec4(ApplyFog(col, vWorld), albedo.a);
+}
+)";
+
+inline const char* kBillboardVertex = R"(#version 330 core
+in vec3 aPosition;
+in vec2 aUV;
+in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vWorld = aPosition;
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+inline const char* kBillboardFragment = R"(#version 330 core
+precision highp float;
+in vec3 vWorld;
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uMainTex;
+uniform vec4 uTint;
+uniform float uAdditive;
+FOG_FUNCTIONS
+void main() {
+  vec4 c = texture(uMainTex, vUV) * vColor * uTint;
+  if (c.a < 0.004) discard;
+  vec3 rgb = c.rgb;
+  // Additive light fades out in fog rather than taking the fog's colour.
+  if (uAdditive > 0.5) rgb *= FogFactor(vWorld);
+  else rgb = ApplyFog(rgb, vWorld);
+  fragColor = vec4(rgb, c.a);
+}
+)";
+
+inline const char* kFullScreenVertex = R"(#version 330 core
+out vec2 uv;
+out vec2 vNdc;
+void main() {
+  // One triangle that covers the screen: no vertex buffer needed.
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  uv = p;
+  vNdc = p * 2.0 - 1.0;
+  gl_Position = vec4(vNdc, 0.0, 1.0);
+}
+)";
+
+// The sky: a full-screen triangle on the far plane, drawn after the opaque
+// objects so only the pixels they left empty pay for it.
+inline const char* kSkyVertex = R"(#version 330 core
+out vec2 uv;
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  uv = p;
+  vNdc = p * 2.0 - 1.0;
+  gl_Position = vec4(vNdc, 1.0, 1.0);
+}
+)";
+
+inline const char* kSkyFragment = R"(#version 330 core
+precision highp float;
+in vec2 uv;
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunColor;
+uniform vec3 uSunDir;       // towards the sun
+uniform float uSunSize;     // angular radius, radians
+uniform float uSharpness;
+uniform float uExposure;
+uniform vec4 uFogColor;
+uniform float uFogOn;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCamPos);
+  float y = dir.y;
+  vec3 col;
+  if (y >= 0.0) col = mix(uHorizon, uTop, pow(clamp(y, 0.0, 1.0), uSharpness));
+  else col = mix(uHorizon, uGround, clamp(-y * 6.0, 0.0, 1.0));
+  float sunDot = dot(dir, uSunDir);
+  float angle = acos(clamp(sunDot, -1.0, 1.0));
+  float disc = 1.0 - smoothstep(uSunSize * 0.85, uSunSize, angle);
+  float glow = pow(max(sunDot, 0.0), 12.0) * 0.35 + pow(max(sunDot, 0.0), 300.0) * 0.5;
+  col += uSunColor * (disc + glow) * smoothstep(-0.05, 0.02, y);
+  // Fog thickens towards the horizon so far ground melts into the sky.
+  if (uFogOn > 0.5) col = mix(col, uFogColor.rgb, (1.0 - smoothstep(0.0, 0.22, abs(y))) * 0.75);
+  fragColor = vec4(col * uExposure, 1.0);
+}
+)";
+
+inline const char* kShadowVertex = R"(#version 330 core
+in vec3 aPosition;
+uniform mat4 uMVP;
+void main() { gl_Position = uMVP * vec4(aPosition, 1.0); }
+)";
+
+inline const char* kShadowFragment = R"(#version 330 core
+precision highp float;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+inline const char* kPostPrelude = R"(#version 330 core
+precision highp float;
+in vec2 uv;
+out vec4 fragColor;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_TexelSize;
+)";
+
+}  // namespace sky::shaders

@@ -1,0 +1,23 @@
+#include "platform/ui/selectable.h"
+
+namespace sky {
+
+SKY_REGISTER(Selectable) {
+  t.Field("interactable", &Selectable::interactable);
+  t.Field("targetGraphic", &Selectable::targetGraphic);
+  t.Field("normalColor", &Selectable::normalColor);
+  t.Field("pressedColor", &Selectable::pressedColor);
+  t.Field("disabledColor", &Selectable::disabledColor);
+}
+
+Color Selectable::currentTint() const {
+  if (!IsInteractable()) return disabledColor;
+  return isPressed() ? pressedColor : normalColor;
+}
+
+void Selectable::OnPointerDown(const PointerEventData&) { ++pressCount_; }
+void Selectable::OnPointerUp(const PointerEventData&) {
+  if (pressCount_ > 0) --pressCount_;
+}
+
+}  // namespace sky

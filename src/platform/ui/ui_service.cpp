@@ -1,0 +1,416 @@
+#include "platform/ui/ui_service.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <filesystem>
+
+#include "platform/core/log.h"
+#include "platform/core/settings.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/rect_mask.h"
+#include "platform/ui/selectable.h"
+
+namespace sky {
+
+namespace {
+
+float ScreenH() { return static_cast<float>(Screen::height()); }
+Rect ScreenRect() { return {0, 0, static_cast<float>(Screen::width()), ScreenH()}; }
+
+template <class F>
+void ForHandlers(GameObject* g, F f) {
+  std::vector<PointerHandler*> hs;
+  for (auto& c : g->components())
+    if (c->enabled())
+      if (auto* h = dynamic_cast<PointerHandler*>(c.get())) hs.push_back(h);
+  for (PointerHandler* h : hs) f(h);
+}
+
+bool HasHandler(GameObject* g, bool drag) {
+  bool found = false;
+  ForHandlers(g, [&](PointerHandler* h) { found |= drag ? h->handlesDrag() : h->handlesPress(); });
+  return found;
+}
+
+// From the hit object up to its canvas: the first object that takes presses (or drags).
+GameObject* FindHandlerObject(GameObject* from, bool drag) {
+  for (GameObject* g = from; g; g = g->parent()) {
+    if (HasHandler(g, drag)) return g;
+    if (auto* c = g->GetComponent<Canvas>(); c && c->isRootCanvas()) break;
+  }
+  return nullptr;
+}
+
+// A control that is switched off swallows the pointer but does nothing.
+bool Interactable(GameObject* g) {
+  for (Selectable* s : g->GetComponents<Selectable>())
+    if (s->enabled() && !s->IsInteractable()) return false;
+  return true;
+}
+
+ImVec2 ToIm(Vec2 p) { return {p.x, ScreenH() - p.y}; }
+
+const int kImGuiKeys[][2] = {
+    {ImGuiKey_Tab, static_cast<int>(KeyCode::Tab)},
+    {ImGuiKey_LeftArrow, static_cast<int>(KeyCode::LeftArrow)},
+    {ImGuiKey_RightArrow, static_cast<int>(KeyCode::RightArrow)},
+    {ImGuiKey_UpArrow, static_cast<int>(KeyCode::UpArrow)},
+    {ImGuiKey_DownArrow, static_cast<int>(KeyCode::DownArrow)},
+    {ImGuiKey_Home, static_cast<int>(KeyCode::Home)},
+    {ImGuiKey_End, static_cast<int>(KeyCode::End)},
+    {ImGuiKey_Delete, static_cast<int>(KeyCode::Delete)},
+    {ImGuiKey_Backspace, static_cast<int>(KeyCode::Backspace)},
+    {ImGuiKey_Space, static_cast<int>(KeyCode::Space)},
+    {ImGuiKey_Enter, static_cast<int>(KeyCode::Return)},
+    {ImGuiKey_Escape, static_cast<int>(KeyCode::Escape)},
+    {ImGuiKey_A, static_cast<int>(KeyCode::A)},
+    {ImGuiKey_C, static_cast<int>(KeyCode::C)},
+    {ImGuiKey_V, static_cast<int>(KeyCode::V)},
+    {ImGuiKey_X, static_cast<int>(KeyCode::X)},
+    {ImGuiKey_Y, static_cast<int>(KeyCode::Y)},
+    {ImGuiKey_Z, static_cast<int>(KeyCode::Z)},
+};
+
+int LimitCallback(ImGuiInputTextCallbackData* data) {
+  int limit = *static_cast<int*>(data->UserData);
+  if (limit <= 0 || data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
+  std::string s(data->Buf, static_cast<size_t>(data->BufTextLen));
+  std::string cut = LimitCharacters(s, limit);
+  if (cut.size() < s.size())
+    data->DeleteChars(static_cast<int>(cut.size()), data->BufTextLen - static_cast<int>(cut.size()));
+  return 0;
+}
+
+}  // namespace
+
+UIService::UIService() : UIService(Options{}) {}
+
+UIService::UIService(const Options& o) {
+  IMGUI_CHECKVERSION();
+  context_ = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // no imgui.ini next to the game
+  io.LogFilename = nullptr;
+  for (auto& k : kImGuiKeys) io.KeyMap[k[0]] = k[1];
+  std::error_code ec;
+  if (!o.fontFile.empty() && std::filesystem::is_regular_file(o.fontFile, ec)) {
+    font_ = io.Fonts->AddFontFromFileTTF(o.fontFile.c_str(), o.fontPixels);
+    fontLoaded_ = font_ != nullptr;
+  }
+  if (!font_) {
+    log::Warn("ui: font '", o.fontFile, "' not found; texts use ImGui's built-in font");
+    font_ = io.Fonts->AddFontDefault();
+  }
+  io.FontDefault = font_;
+  // Built here so that headless runs (no renderer to upload it) can start frames.
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+}
+
+UIService::~UIService() {
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  if (frameOpen_) ImGui::EndFrame();
+  if (glReady_ && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext()) ImGui_ImplOpenGL3_Shutdown();
+  ImGui::DestroyContext(static_cast<ImGuiContext*>(context_));
+}
+
+// ---- layout and hits --------------------------------------------------------
+
+void UIService::BuildItems() {
+  items_.clear();
+  for (Canvas* c : Canvas::RootCanvases()) {
+    UILayout root;
+    root.local = c->rect();
+    root.frame.scale = Vec2(c->pixelScale());
+    root.parentFrame = root.frame;
+    root.screen = root.frame.Apply(root.local);
+    Visit(c->gameObject(), root, ScreenRect());
+  }
+  itemsDirty_ = false;
+}
+
+void UIService::Visit(GameObject* g, const UILayout& layout, Rect clip) {
+  for (auto& c : g->components())
+    if (c->enabled())
+      if (auto* r = dynamic_cast<UIRefresher*>(c.get())) r->Refresh();
+  if (auto* m = g->GetComponent<RectMask>(); m && m->enabled()) clip = clip.Intersect(layout.screen);
+  for (auto& c : g->components())
+    if (c->enabled())
+      if (auto* gr = dynamic_cast<Graphic*>(c.get())) items_.push_back({Ref<Graphic>(gr), layout.screen, clip, layout.frame.scale.y});
+  for (size_t i = 0; i < g->children().size(); ++i) {
+    GameObject* ch = g->children()[i].get();
+    if (!ch->activeInHierarchy() || ch->destroyPending()) continue;
+    Visit(ch, RectTransform::Place(ch, layout.local, layout.frame), clip);
+  }
+}
+
+Graphic* UIService::Raycast(Vec2 p) {
+  if (itemsDirty_) BuildItems();
+  for (size_t i = items_.size(); i-- > 0;) {
+    const Item& it = items_[i];
+    Graphic* g = it.graphic.get();
+    if (!g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
+    if (it.screen.Contains(p) && it.clip.Contains(p)) return g;
+  }
+  return nullptr;
+}
+
+GameObject* UIService::PressTargetAt(Vec2 p) {
+  Graphic* g = Raycast(p);
+  return g ? FindHandlerObject(g->gameObject(), false) : nullptr;
+}
+
+// ---- pointers ---------------------------------------------------------------
+
+void UIService::HandleDown(int id, Vec2 p) {
+  if (pointers_.count(id)) HandleUp(id, pointers_[id].last);
+  PointerState st;
+  st.pressPosition = st.last = p;
+  Graphic* hit = Raycast(p);
+  GameObject* press = hit ? FindHandlerObject(hit->gameObject(), false) : nullptr;
+  GameObject* drag = hit ? FindHandlerObject(hit->gameObject(), true) : nullptr;
+  // Pressing anywhere but the field being edited ends the edit.
+  if (InputField* f = InputField::focused(); f && press != f->gameObject()) f->DeactivateInputField();
+  PointerEventData e{id, p, p, Vec2(0.0f)};
+  st.press = press;
+  st.drag = drag;
+  if (press && Interactable(press)) {
+    st.downFired = true;
+    ForHandlers(press, [&](PointerHandler* h) {
+      if (h->handlesPress()) h->OnPointerDown(e);
+    });
+    itemsDirty_ = true;
+  }
+  if (drag) {
+    bool immediate = false;
+    ForHandlers(drag, [&](PointerHandler* h) { immediate |= h->handlesDrag() && h->dragsWithoutThreshold(); });
+    if (immediate) {
+      st.dragging = true;
+      ForHandlers(drag, [&](PointerHandler* h) {
+        if (h->handlesDrag()) h->OnBeginDrag(e);
+      });
+      itemsDirty_ = true;
+    }
+  }
+  pointers_[id] = st;
+}
+
+void UIService::HandleMove(int id, Vec2 p) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  PointerState& st = it->second;
+  PointerEventData e{id, p, st.pressPosition, p - st.last};
+  st.last = p;
+  GameObject* drag = st.drag.get();
+  if (!drag) return;
+  if (!st.dragging && glm::length(p - st.pressPosition) >= PointerHandler::kDragThreshold) {
+    st.dragging = true;
+    // A drag taken by another object (a scroll view around a button) lets go
+    // of the pressed one: it is released and will not be clicked.
+    GameObject* press = st.press.get();
+    if (press && press != drag) {
+      if (st.downFired)
+        ForHandlers(press, [&](PointerHandler* h) {
+          if (h->handlesPress()) h->OnPointerUp(e);
+        });
+      st.press.reset();
+      st.downFired = false;
+      st.eligibleForClick = false;
+    }
+    ForHandlers(drag, [&](PointerHandler* h) {
+      if (h->handlesDrag()) h->OnBeginDrag(e);
+    });
+  }
+  if (st.dragging) {
+    ForHandlers(drag, [&](PointerHandler* h) {
+      if (h->handlesDrag()) h->OnDrag(e);
+    });
+    itemsDirty_ = true;
+  }
+}
+
+void UIService::HandleUp(int id, Vec2 p) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  PointerState st = it->second;
+  pointers_.erase(it);
+  PointerEventData e{id, p, st.pressPosition, p - st.last};
+  if (GameObject* press = st.press.get()) {
+    // The release always follows a press that fired, wherever the pointer is
+    // let go, so a held pedal can never stick.
+    if (st.downFired)
+      ForHandlers(press, [&](PointerHandler* h) {
+        if (h->handlesPress()) h->OnPointerUp(e);
+      });
+    itemsDirty_ = true;
+    if (st.downFired && st.eligibleForClick && PressTargetAt(p) == press && press->activeInHierarchy() &&
+        Interactable(press))
+      ForHandlers(press, [&](PointerHandler* h) {
+        if (h->handlesPress()) h->OnPointerClick(e);
+      });
+  }
+  if (GameObject* drag = st.drag.get(); drag && st.dragging)
+    ForHandlers(drag, [&](PointerHandler* h) {
+      if (h->handlesDrag()) h->OnEndDrag(e);
+    });
+  itemsDirty_ = true;
+}
+
+void UIService::BeginFrame() {
+  itemsDirty_ = true;
+  for (const PointerEvent& ev : Input::pointerEvents()) {
+    switch (ev.type) {
+      case PointerEvent::Type::Down: HandleDown(ev.id, ev.position); break;
+      case PointerEvent::Type::Move: HandleMove(ev.id, ev.position); break;
+      case PointerEvent::Type::Up: HandleUp(ev.id, ev.position); break;
+    }
+  }
+  // Objects that went away while held: forget their pointers.
+  std::erase_if(pointers_, [](const auto& kv) { return !kv.second.press && !kv.second.drag; });
+}
+
+// ---- ImGui frame and drawing ---------------------------------------------------
+
+void UIService::BeginImGuiFrame() {
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(std::max(1.0f, static_cast<float>(Screen::width())), std::max(1.0f, ScreenH()));
+  io.DeltaTime = std::max(Time::unscaledDeltaTime(), 1e-4f);
+
+  // ImGui's own widgets (the text box, debug windows) see the mouse, or on a
+  // touch screen the first finger, as their mouse.
+  std::vector<Pointer> ps = Input::pointers();
+  Vec2 mouse = Input::mousePosition();
+  bool down = false;
+  for (const Pointer& p : ps)
+    if (p.isMouse || &p == &ps.front()) {
+      mouse = p.position;
+      down = p.phase != PointerPhase::Ended;
+    }
+  io.MousePos = ToIm(mouse);
+  io.MouseDown[0] = down;
+  io.MouseDown[1] = Input::GetMouseButton(1);
+  io.MouseWheel = Input::mouseScrollDelta();
+  for (int k = 1; k < static_cast<int>(KeyCode::Count); ++k)
+    io.KeysDown[k] = Input::GetKey(static_cast<KeyCode>(k)) || Input::GetKeyDown(static_cast<KeyCode>(k));
+  io.KeyShift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+  io.KeyCtrl = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
+  io.KeyAlt = Input::GetKey(KeyCode::LeftAlt) || Input::GetKey(KeyCode::RightAlt);
+  std::string typed = Input::inputString();
+  if (!typed.empty()) io.AddInputCharactersUTF8(typed.c_str());
+
+  // A window's GL context appears after the service is made; start the GL
+  // backend the first frame it is there.
+  if (!glReady_ && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext()) {
+    glReady_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!glReady_) log::Error("ui: ImGui's OpenGL backend did not start; the UI is not shown");
+  }
+  if (glReady_) ImGui_ImplOpenGL3_NewFrame();
+  ImGui::NewFrame();
+  frameOpen_ = true;
+}
+
+void UIService::DrawItems() {
+  UIDrawContext ctx;
+  ctx.list = ImGui::GetBackgroundDrawList();
+  ctx.font = font_;
+  ctx.screenHeight = ScreenH();
+  ctx.drawn = &drawn_;
+  Rect full = ScreenRect();
+  for (const Item& it : items_) {
+    const Graphic* g = it.graphic.get();
+    if (!g) continue;
+    bool clipped = !(it.clip == full);
+    ctx.clip = it.clip;
+    if (clipped)
+      ctx.list->PushClipRect(ImVec2(it.clip.x, ctx.screenHeight - (it.clip.y + it.clip.height)),
+                             ImVec2(it.clip.x + it.clip.width, ctx.screenHeight - it.clip.y), false);
+    g->Draw(ctx, it.screen, it.pixelScale);
+    if (clipped) ctx.list->PopClipRect();
+  }
+}
+
+void UIService::EditFocusedField() {
+  InputField* f = InputField::focused();
+  if (!f || !f->isActiveAndEnabled()) {
+    if (f) f->DeactivateInputField();
+    edit_ = {};
+    return;
+  }
+  Rect r = f->GetComponent<RectTransform>() ? f->GetComponent<RectTransform>()->screenRect() : Rect{};
+  float textPixels = r.height * 0.6f;
+  Color tc = Color::Black();
+  if (Text* t = f->textComponent.get()) {
+    UILayout l;
+    if (RectTransform::Compute(t->gameObject(), l)) textPixels = static_cast<float>(t->fontSize) * l.frame.scale.y;
+    tc = t->color;
+  }
+  bool fresh = edit_.field.get() != f;
+  if (fresh) edit_ = {Ref<Component>(f), f->text, 0, false};
+
+  ImGui::SetNextWindowPos(ToIm({r.x, r.y + r.height}));
+  ImGui::SetNextWindowSize(ImVec2(std::max(r.width, 1.0f), std::max(r.height, 1.0f)));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, std::max(0.0f, (r.height - textPixels) * 0.5f)));
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(tc.r, tc.g, tc.b, tc.a));
+  ImGui::Begin("##sky_input_field", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav);
+  ImGui::SetWindowFontScale(textPixels / font_->FontSize);
+  if (fresh) ImGui::SetKeyboardFocusHere();
+  ImGui::SetNextItemWidth(std::max(r.width, 1.0f));
+  int limit = f->characterLimit;
+  ImGui::InputText("##text", &edit_.buffer, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackEdit,
+                   LimitCallback, &limit);
+  bool active = ImGui::IsItemActive();
+  ImGui::End();
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(3);
+
+  if (edit_.buffer != f->text) f->SetText(edit_.buffer);
+  if (active) {
+    edit_.wasActive = true;
+  } else if (edit_.wasActive || ++edit_.frames > 3) {
+    // Return, a click elsewhere or Escape (ImGui has put the old text back).
+    edit_ = {};
+    f->DeactivateInputField();
+  }
+}
+
+void UIService::GUI() {
+  BeginImGuiFrame();
+  drawn_.clear();
+  BuildItems();
+  DrawItems();
+  EditFocusedField();
+}
+
+void UIService::EndFrame() {
+  if (!frameOpen_) return;
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  ImGui::Render();
+  frameOpen_ = false;
+  if (glReady_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+ImDrawData* UIService::drawData() const {
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  return ImGui::GetDrawData();
+}
+
+const UIDrawnItem* UIService::FindDrawnText(const std::string& text) const {
+  for (const UIDrawnItem& d : drawn_)
+    if (d.kind == "Text" && d.text == text) return &d;
+  return nullptr;
+}
+
+}  // namespace sky

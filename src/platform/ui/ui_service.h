@@ -1,0 +1,109 @@
+// The UI service: pointers to UI controls, and the UI drawn with ImGui.
+//
+// Each frame:
+//   BeginFrame (after the input service's): this frame's pointer events, in
+//     order, hit-tested against the graphics of the active canvases (topmost
+//     first) and delivered as press, release, click and drag (see
+//     pointer_handler.h). Handlers run before the frame's Update, so game
+//     code sees a press in the same frame.
+//   GUI: ImGui's frame starts (display = Screen's resolution, input from
+//     Input), every active root canvas is laid out and drawn in order into
+//     ImGui's background draw list, and a focused InputField gets its text
+//     box. OnGUI components that run after may add ImGui windows of their own
+//     (debug overlays); they draw over the UI.
+//   EndFrame: ImGui::Render(); with a current GL context (a window) the draw
+//     data goes into the bound framebuffer. With none it stays on the CPU,
+//     where tests read it.
+// The service owns the ImGui context.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/pointer_handler.h"
+#include "platform/ui/ui_draw.h"
+
+struct ImDrawData;
+struct ImFont;
+
+namespace sky {
+
+class UIService : public EngineService {
+ public:
+  static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  struct Options {
+    std::string fontFile = kDefaultFont;
+    float fontPixels = 32;  // the atlas size; texts scale from it
+  };
+  UIService();
+  explicit UIService(const Options& options);
+  ~UIService() override;
+  UIService(const UIService&) = delete;
+  UIService& operator=(const UIService&) = delete;
+
+  void BeginFrame() override;
+  void GUI() override;
+  void EndFrame() override;
+
+  // The topmost raycast-target graphic at a screen point (pixels, y up).
+  Graphic* Raycast(Vec2 screenPoint);
+  // The object a press at `screenPoint` would go to (null: none).
+  GameObject* PressTargetAt(Vec2 screenPoint);
+
+  // What the last frame drew, in order.
+  const std::vector<UIDrawnItem>& drawn() const { return drawn_; }
+  const UIDrawnItem* FindDrawnText(const std::string& text) const;
+  // ImGui's draw data of the last frame (valid until the next GUI).
+  ImDrawData* drawData() const;
+  bool usesGL() const { return glReady_; }
+  bool fontLoaded() const { return fontLoaded_; }
+
+ private:
+  struct Item {
+    Ref<Graphic> graphic;
+    Rect screen;
+    Rect clip;
+    float pixelScale = 1;
+  };
+  struct PointerState {
+    Ref<GameObject> press;
+    Ref<GameObject> drag;
+    bool downFired = false;
+    bool dragging = false;
+    bool eligibleForClick = true;
+    Vec2 pressPosition{0.0f};
+    Vec2 last{0.0f};
+  };
+
+  void BuildItems();
+  void Visit(GameObject* g, const UILayout& layout, Rect clip);
+  void HandleDown(int id, Vec2 p);
+  void HandleMove(int id, Vec2 p);
+  void HandleUp(int id, Vec2 p);
+  void BeginImGuiFrame();
+  void DrawItems();
+  void EditFocusedField();
+
+  std::vector<Item> items_;
+  bool itemsDirty_ = true;
+  std::map<int, PointerState> pointers_;
+  std::vector<UIDrawnItem> drawn_;
+  ImFont* font_ = nullptr;
+  bool fontLoaded_ = false;
+  bool frameOpen_ = false;
+  bool glReady_ = false;
+  void* context_ = nullptr;  // ImGuiContext
+
+  struct Edit {
+    Ref<Component> field;
+    std::string buffer;
+    int frames = 0;
+    bool wasActive = false;
+  } edit_;
+};
+
+}  // namespace sky
