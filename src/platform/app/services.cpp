@@ -1,44 +1,130 @@
 #include "platform/app/services.h"
 
+#include <SDL.h>
+
+#include <cstdlib>
 #include <thread>
 
 #include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
+#include "platform/input/input.h"
+#include "platform/input/input_service.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/render_service.h"
+#include "platform/render/window.h"
+#include "platform/ui/ui_service.h"
 
 namespace sky::app {
 
 struct Services::Impl {
   Engine* engine = nullptr;
   bool windowed = false;
+  std::unique_ptr<InputService> input;
+  std::unique_ptr<PhysicsWorld> physics;
   std::unique_ptr<AudioService> audio;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<RenderService> render;
+  std::unique_ptr<UIService> ui;
+  int quitListener = -1;
   ~Impl() {
-    if (engine && audio) engine->RemoveService(audio.get());
+    if (quitListener >= 0) Input::RemoveEventListener(quitListener);
+    if (window) Input::SetWindowMapping(nullptr);
+    // Services go in the reverse order they came, while the engine still lives.
+    for (EngineService* s : {static_cast<EngineService*>(ui.get()), static_cast<EngineService*>(render.get()),
+                             static_cast<EngineService*>(audio.get()), static_cast<EngineService*>(physics.get()),
+                             static_cast<EngineService*>(input.get())})
+      if (engine && s) engine->RemoveService(s);
   }
 };
 
 Services::Services() : impl_(std::make_unique<Impl>()) {}
 Services::~Services() = default;
 
+namespace {
+bool HasDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  const char* v = std::getenv("SDL_VIDEODRIVER");
+  return (d && *d) || (w && *w) || (v && *v);
+}
+}  // namespace
+
 bool Services::Start(Engine& engine, const Options& o, std::string& error) {
-  impl_->engine = &engine;
-  impl_->windowed = !o.headless;
-  if (impl_->windowed || !o.screenshot.empty()) {
-    error = "this build has no window support yet; run with --headless";
-    return false;
+  Impl& s = *impl_;
+  s.engine = &engine;
+  const bool drawing = !o.headless || !o.screenshot.empty();
+  s.windowed = !o.headless;
+
+  if (drawing) {
+    if (!HasDisplay()) {
+      if (s.windowed && o.screenshot.empty()) {
+        error = "no display to open a window on (DISPLAY is not set); run with --headless, or "
+                "--screenshot FILE to render offscreen";
+        return false;
+      }
+      setenv("SDL_VIDEODRIVER", "offscreen", 1);  // render with no display at all
+    }
+    WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.fullScreen = o.fullscreen;
+    wo.hidden = !s.windowed;
+    s.window = Window::Open(wo, error);
+    if (!s.window) return false;
   }
+
+  s.input = std::make_unique<InputService>();
+  engine.AddService(s.input.get());
+  if (s.windowed)
+    s.quitListener = Input::AddEventListener([](const SDL_Event& e) {
+      if (e.type == SDL_QUIT) Application::Quit();  // closing the window ends the run cleanly
+    });
+
+  if (s.window) {
+    // Pointers land on the letterboxed picture, not on the raw window.
+    Window* w = s.window.get();
+    Input::SetWindowMapping([w](Vec2 p, Vec2 size) {
+      float kx = size.x > 0 ? static_cast<float>(w->drawableWidth()) / size.x : 1.0f;
+      float ky = size.y > 0 ? static_cast<float>(w->drawableHeight()) / size.y : 1.0f;
+      float sx = 0, sy = 0;
+      w->WindowToScreen(p.x * kx, p.y * ky, sx, sy);
+      return Vec2(sx, sy);
+    });
+  }
+
+  s.physics = std::make_unique<PhysicsWorld>();
+  engine.AddService(s.physics.get());
+
   // Headless runs stay silent but keep sound on the game's clock.
-  impl_->audio = AudioService::Open(impl_->windowed ? AudioMode::Device : AudioMode::Null);
-  if (impl_->audio) engine.AddService(impl_->audio.get());
+  s.audio = AudioService::Open(s.windowed && o.screenshot.empty() ? AudioMode::Device : AudioMode::Null);
+  if (s.audio) engine.AddService(s.audio.get());
+
+  if (s.window) {
+    s.render = std::make_unique<RenderService>(*s.window);
+    engine.AddService(s.render.get());
+  }
+  s.ui = std::make_unique<UIService>();
+  engine.AddService(s.ui.get());
   return true;
 }
 
-void Services::Present() {}
+void Services::Present() {
+  if (impl_->window) impl_->window->Present();
+}
 
-bool Services::SaveScreenshot(const std::string&, std::string& error) {
-  error = "screenshots need the renderer";
-  return false;
+bool Services::SaveScreenshot(const std::string& file, std::string& error) {
+  if (!impl_->window) {
+    error = "screenshots need the renderer";
+    return false;
+  }
+  if (!impl_->window->SaveScreenshot(file)) {
+    error = "cannot write the screenshot to '" + file + "'";
+    return false;
+  }
+  log::Info("screenshot: ", file);
+  return true;
 }
 
 void Services::Pace(std::chrono::steady_clock::time_point frameStart) {

@@ -246,6 +246,12 @@ void TypeBuilder<T>::Call(T* self, R (C::*fn)(P...), A&&... args) {
 namespace detail {
 template <class T, class Base>
 uint32_t CallbackFlagsOf();
+// Abstract types get no factory (content cannot create them).
+template <class T>
+std::function<std::unique_ptr<Component>()> CreatorOf() {
+  if constexpr (std::is_abstract_v<T>) return nullptr;
+  else return [] { return std::unique_ptr<Component>(new T()); };
+}
 template <class T>
 struct Registrar {
   explicit Registrar(TypeInfo& info) { TypeInfo::Add(&info); }
@@ -270,8 +276,7 @@ struct Registrar {
       i->name = #Self;                                                            \
       i->base = &Self::Super::StaticType();                                       \
       i->callbacks = ::sky::detail::CallbackFlagsOf<Self, ::sky::Component>();    \
-      if constexpr (!std::is_abstract_v<Self>)                                    \
-        i->create = [] { return std::unique_ptr<::sky::Component>(new Self()); }; \
+      i->create = ::sky::detail::CreatorOf<Self>();                               \
       ::sky::TypeBuilder<Self> b(*i);                                             \
       Self::Reflect(b);                                                           \
       return i;                                                                   \

@@ -1,0 +1,41 @@
+// Geometry of the track kit: the pieces levels are built from. Pure functions
+// from dimensions to mesh data; the TrackPiece component turns them into a
+// drawn mesh and a static collider.
+//
+// Every piece shares one frame so that pieces line up by hand: the origin is
+// the middle of the piece's entry edge on the ground (y = 0), the car drives
+// along +z, x is across the piece. Sizes are metres, angles degrees. Each
+// piece is a closed solid (the loop a band with a thickness), wound so that
+// cross(b - a, c - a) points outward, with flat normals per face.
+#pragma once
+
+#include "platform/math/mesh_data.h"
+
+namespace sky::track_kit {
+
+// A flat slab, top at y = 0, `thickness` deep.
+MeshData Straight(float length, float width, float thickness);
+// A straight incline from the ground to `height` at the far end, solid below.
+MeshData Ramp(float length, float width, float height);
+// A curved launch ramp: its surface bends from flat up to `angle` along
+// `length`, solid below. The lip height follows from the arc.
+MeshData Kicker(float length, float width, float angle, int segments);
+// A concave quarter circle of `radius` from flat up to `angle` (90: vertical),
+// solid behind, `thickness` behind the lip.
+MeshData QuarterPipe(float radius, float width, float angle, float thickness, int segments);
+// A full loop of `radius` (to the driving surface) that a car takes without
+// steering: the band winds round a cylinder lying across the track, and each
+// turn moves the lane sideways by `offset` (to +x) so that the exit clears the
+// entry. A car that enters straight along +z follows it (a straight line on a
+// cylinder is a helix) and leaves along +z, `offset` to the side and a little
+// further on; LoopExit gives that point.
+MeshData Loop(float radius, float width, float offset, float thickness, int segments);
+Vec3 LoopExit(float radius, float offset);
+// A raised deck, top at `height`, solid to the ground.
+MeshData Platform(float length, float width, float height);
+// An upright slab across the track: `width` along x, `height` up, `thickness` along z.
+MeshData Wall(float width, float height, float thickness);
+// An upright cylinder standing on the origin.
+MeshData Pillar(float radius, float height, int segments);
+
+}  // namespace sky::track_kit

@@ -1,0 +1,435 @@
+#include "platform/vehicle/vehicle_controller.h"
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/physics/bullet_internal.h"
+#include "platform/vehicle/vehicle_scene_manager.h"
+
+namespace sky {
+
+Ref<VehicleController> VehicleController::instance;
+
+namespace {
+VehicleInputSource* g_source = nullptr;
+
+// The wheels' rays: they skip triggers, the car itself and layers its layer
+// does not collide with, and remember what each wheel stands on.
+struct WheelRaycaster : btVehicleRaycaster {
+  btRaycastVehicle* vehicle = nullptr;
+  const btCollisionObject* chassis = nullptr;
+  int layer = 0;
+  std::vector<const btCollisionObject*> ground;
+
+  struct Callback : btCollisionWorld::ClosestRayResultCallback {
+    Callback(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
+    const btCollisionObject* self = nullptr;
+    int mask = ~0;
+    bool needsCollision(btBroadphaseProxy* p) const override {
+      auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+      if (o == self || physics_internal::IsTrigger(o)) return false;
+      if (!((mask >> (physics_internal::LayerOf(o, -1) & 31)) & 1)) return false;
+      return ClosestRayResultCallback::needsCollision(p);
+    }
+  };
+
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    btDiscreteDynamicsWorld* world = physics_internal::BulletWorld();
+    if (!world) return nullptr;
+    Callback cb(from, to);
+    cb.self = chassis;
+    cb.mask = Physics::CollisionMaskOf(layer);
+    world->rayTest(from, to, cb);
+    int wheel = -1;
+    for (int i = 0; vehicle && i < vehicle->getNumWheels(); ++i)
+      if (vehicle->getWheelInfo(i).m_raycastInfo.m_hardPointWS == from) wheel = i;
+    if (wheel >= 0 && wheel < static_cast<int>(ground.size())) ground[wheel] = cb.hasHit() ? cb.m_collisionObject : nullptr;
+    if (!cb.hasHit()) return nullptr;
+    result.m_hitPointInWorld = cb.m_hitPointWorld;
+    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+    result.m_distFraction = cb.m_closestHitFraction;
+    return const_cast<btCollisionObject*>(cb.m_collisionObject);
+  }
+};
+}  // namespace
+
+struct VehicleController::Bullet {
+  btRaycastVehicle::btVehicleTuning tuning;
+  WheelRaycaster raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+  uint32_t builtFor = 0;  // the body build the vehicle was made on
+  std::vector<float> baseSlip;
+};
+
+SKY_REGISTER(VehicleController) {
+  t.Field("canControl", &VehicleController::canControl);
+  t.Field("engineRunning", &VehicleController::engineRunning);
+  t.Field("engineAudio", &VehicleController::engineAudio);
+  t.Field("usePlayerInput", &VehicleController::usePlayerInput);
+  t.Field("NoS", &VehicleController::NoS);
+  t.Field("nitroForce", &VehicleController::nitroForce);
+  t.Field("nitroBurnRate", &VehicleController::nitroBurnRate);
+  t.Field("nitroRefillRate", &VehicleController::nitroRefillRate);
+  t.Field("maxEngineTorque", &VehicleController::maxEngineTorque);
+  t.Field("peakTorqueRPM", &VehicleController::peakTorqueRPM);
+  t.Field("minEngineRPM", &VehicleController::minEngineRPM);
+  t.Field("maxEngineRPM", &VehicleController::maxEngineRPM);
+  t.Field("gearRatios", &VehicleController::gearRatios);
+  t.Field("reverseGearRatio", &VehicleController::reverseGearRatio);
+  t.Field("finalDriveRatio", &VehicleController::finalDriveRatio);
+  t.Field("drivetrainEfficiency", &VehicleController::drivetrainEfficiency);
+  t.Field("shiftUpRPM", &VehicleController::shiftUpRPM);
+  t.Field("shiftDownRPM", &VehicleController::shiftDownRPM);
+  t.Field("shiftTime", &VehicleController::shiftTime);
+  t.Field("maxSpeed", &VehicleController::maxSpeed);
+  t.Field("maxReverseSpeed", &VehicleController::maxReverseSpeed);
+  t.Field("maxSteerAngle", &VehicleController::maxSteerAngle);
+  t.Field("highSpeedSteerAngle", &VehicleController::highSpeedSteerAngle);
+  t.Field("highSpeedSteerAngleAtSpeed", &VehicleController::highSpeedSteerAngleAtSpeed);
+  t.Field("steerSpeed", &VehicleController::steerSpeed);
+  t.Field("brakeForce", &VehicleController::brakeForce);
+  t.Field("handbrakeForce", &VehicleController::handbrakeForce);
+  t.Field("handbrakeGrip", &VehicleController::handbrakeGrip);
+  t.Field("engineBrakeForce", &VehicleController::engineBrakeForce);
+  t.Field("downForce", &VehicleController::downForce);
+  t.Field("antiRoll", &VehicleController::antiRoll);
+  t.Field("throttleInput", &VehicleController::throttleInput);
+  t.Field("brakeInput", &VehicleController::brakeInput);
+  t.Field("handbrakeInput", &VehicleController::handbrakeInput);
+  t.Field("steerInput", &VehicleController::steerInput);
+  t.Field("boostInput", &VehicleController::boostInput);
+}
+
+VehicleController::VehicleController() { instance = this; }
+VehicleController::~VehicleController() { ReleaseVehicle(); }
+
+void VehicleController::SetInputSource(VehicleInputSource* source) { g_source = source; }
+VehicleInputSource* VehicleController::inputSource() { return g_source; }
+
+Rigidbody* VehicleController::rigidbody() const { return rb_ ? rb_.get() : GetComponent<Rigidbody>(); }
+
+void VehicleController::Awake() {
+  instance = this;
+  rb_ = GetComponent<Rigidbody>();
+  if (!rb_) log::Error(gameObject()->name, ": VehicleController needs a Rigidbody on the same object; it will not drive");
+  if (gearRatios.empty()) {
+    log::Error(gameObject()->name, ": VehicleController.gearRatios is empty; using one gear of 1.0");
+    gearRatios = {1.0f};
+  }
+  if (auto* m = VehicleSceneManager::instance.get()) m->RegisterVehicle(this);
+}
+
+void VehicleController::OnEnable() {
+  if (bt_ && bt_->vehicle) {
+    for (int i = 0; i < bt_->vehicle->getNumWheels(); ++i) bt_->vehicle->setBrake(0, i);
+  }
+}
+
+// A disabled controller keeps its wheels under the car (so it stands on them)
+// with the brakes on, and drives nothing.
+void VehicleController::OnDisable() { Park(); }
+
+void VehicleController::OnDestroy() { ReleaseVehicle(); }
+
+void VehicleController::Park() {
+  if (!bt_ || !bt_->vehicle || !rb_ || physics_internal::BodyBuilds(rb_.get()) != bt_->builtFor) return;
+  for (int i = 0; i < bt_->vehicle->getNumWheels(); ++i) {
+    bt_->vehicle->applyEngineForce(0, i);
+    bt_->vehicle->setBrake(brakeForce * Time::fixedDeltaTime(), i);
+  }
+}
+
+void VehicleController::ReleaseVehicle() {
+  if (!bt_) return;
+  if (bt_->vehicle && rb_) physics_internal::DetachAction(rb_.get(), bt_->vehicle.get());
+  bt_.reset();
+  for (WheelCollider* w : wheels_) {
+    w->controller_.reset();
+    w->index_ = -1;
+  }
+  wheels_.clear();
+}
+
+bool VehicleController::EnsureVehicle() {
+  Rigidbody* rb = rb_.get();
+  if (!rb) return false;
+  btRigidBody* body = physics_internal::BulletBody(rb);
+  if (!body) return false;
+  uint32_t builds = physics_internal::BodyBuilds(rb);
+  if (bt_ && bt_->vehicle && bt_->builtFor == builds) return true;
+  // First time, or the body was remade (colliders changed, re-enabled).
+  ReleaseVehicle();
+  bt_ = std::make_unique<Bullet>();
+  bt_->builtFor = builds;
+  bt_->raycaster.chassis = body;
+  bt_->raycaster.layer = gameObject()->layer;
+  bt_->vehicle = std::make_unique<btRaycastVehicle>(bt_->tuning, body, &bt_->raycaster);
+  bt_->raycaster.vehicle = bt_->vehicle.get();
+  // x right, y up, z forward, as everywhere in the engine.
+  bt_->vehicle->setCoordinateSystem(0, 1, 2);
+  for (WheelCollider* w : gameObject()->GetComponentsInChildren<WheelCollider>()) {
+    if (w->controller_ && w->controller_.get() != this) continue;  // a nested vehicle's wheel
+    Vec3 local = transform()->InverseTransformPoint(w->transform()->position()) - rb->centerOfMass;
+    btRaycastVehicle::btVehicleTuning t;
+    t.m_suspensionStiffness = w->suspensionStiffness;
+    t.m_suspensionCompression = w->dampingCompression;
+    t.m_suspensionDamping = w->dampingRelaxation;
+    t.m_frictionSlip = w->frictionSlip;
+    t.m_maxSuspensionTravelCm = w->suspensionDistance * 100;
+    t.m_maxSuspensionForce = w->maxSuspensionForce;
+    btWheelInfo& info = bt_->vehicle->addWheel(ToBt(local), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                                               w->suspensionDistance, w->radius, t, w->steer);
+    info.m_rollInfluence = w->rollInfluence;
+    w->controller_ = this;
+    w->index_ = static_cast<int>(wheels_.size());
+    wheels_.push_back(w);
+    bt_->baseSlip.push_back(w->frictionSlip);
+  }
+  if (wheels_.empty())
+    log::Error(gameObject()->name, ": VehicleController found no WheelCollider below it; it will not drive");
+  bt_->raycaster.ground.assign(wheels_.size(), nullptr);
+  physics_internal::AttachAction(rb, bt_->vehicle.get());
+  return true;
+}
+
+void VehicleController::Update() {
+  if (!usePlayerInput || !g_source) return;
+  DriverInputs in = g_source->ReadDriverInputs();
+  if (in.gas > 0) waitingForGas_ = false;
+  throttleInput = in.gas;
+  brakeInput = in.brake;
+  handbrakeInput = waitingForGas_ ? 1.0f : in.handbrake;
+  steerInput = in.steer;
+  boostInput = in.nos;
+  g_source->WriteNitro(NoS);
+}
+
+void VehicleController::FixedUpdate() {
+  if (!EnsureVehicle() || wheels_.empty()) return;
+  float dt = Time::fixedDeltaTime();
+  speed = glm::length(rb_->velocity()) * 3.6f;
+  EngineStep(dt);
+  AirborneStep(dt);
+  NitroStep(dt);
+  DrivingAidsStep(dt);
+  DownForceStep(dt);
+  RotationStep(dt);
+}
+
+float VehicleController::forwardSpeed() const {
+  Rigidbody* rb = rigidbody();
+  return rb ? glm::dot(rb->velocity(), transform()->forward()) : 0.0f;
+}
+
+float VehicleController::TorqueAt(float rpm) const {
+  // A broad hump peaking at peakTorqueRPM: strong pull in the middle, some
+  // left at idle and at the limiter.
+  float x = (rpm - peakTorqueRPM) / std::max(peakTorqueRPM, 1.0f);
+  return maxEngineTorque * std::max(0.25f, 1.0f - 0.55f * x * x);
+}
+
+void VehicleController::EngineStep(float dt) {
+  btRaycastVehicle* v = bt_->vehicle.get();
+  bool control = canControl;
+  float thr = control ? std::clamp(throttleInput, 0.0f, 1.0f) : 0.0f;
+  float brk = control ? std::clamp(brakeInput, 0.0f, 1.0f) : 0.0f;
+  float hb = control ? std::clamp(handbrakeInput, 0.0f, 1.0f) : 0.0f;
+  float steer = control ? std::clamp(steerInput, -1.0f, 1.0f) : 0.0f;
+  float fwd = forwardSpeed();
+
+  // Brake held at (near) standstill means reverse; gas takes it out again.
+  if (brk > 0.1f && thr < 0.1f && fwd < 0.5f) currentGear = -1;
+  else if (thr > 0.1f && currentGear < 0 && fwd > -0.5f) currentGear = 1;
+  bool reversing = currentGear < 0;
+  float drive = reversing ? brk : thr;
+  float braking = reversing ? thr : brk;
+
+  // Engine speed from the driven wheels (all wheels when none is driven).
+  float wheelRadius = 0, count = 0;
+  for (WheelCollider* w : wheels_)
+    if (w->motor) wheelRadius += w->radius, count += 1;
+  int motors = static_cast<int>(count);
+  if (count == 0) {
+    for (WheelCollider* w : wheels_) wheelRadius += w->radius;
+    count = static_cast<float>(wheels_.size());
+  }
+  wheelRadius /= count;
+  int gears = static_cast<int>(gearRatios.size());
+  currentGear = std::clamp(currentGear, -1, gears);
+  if (currentGear == 0) currentGear = 1;
+  float ratio = reversing ? reverseGearRatio : gearRatios[currentGear - 1];
+  float wheelRPM = std::abs(fwd) / wheelRadius * 60.0f / (2 * math::kPi);
+  float rpm = wheelRPM * ratio * finalDriveRatio;
+  engineRPM = std::clamp(rpm, minEngineRPM, maxEngineRPM);
+  if (!engineRunning) engineRPM = 0;
+
+  // Automatic gearbox with a short clutch-open time per shift.
+  if (shiftTimer_ > 0) shiftTimer_ -= dt;
+  else if (!reversing && engineRunning) {
+    if (rpm > shiftUpRPM && currentGear < gears) {
+      ++currentGear;
+      shiftTimer_ = shiftTime;
+    } else if (rpm < shiftDownRPM && currentGear > 1) {
+      --currentGear;
+      shiftTimer_ = shiftTime;
+    }
+  }
+
+  float force = 0;  // N at the road, all driven wheels together
+  bool limited = reversing ? std::abs(fwd) * 3.6f > maxReverseSpeed : speed > maxSpeed;
+  if (engineRunning && drive > 0 && shiftTimer_ <= 0 && !limited && rpm < maxEngineRPM)
+    force = TorqueAt(engineRPM) * ratio * finalDriveRatio * drivetrainEfficiency / wheelRadius * drive;
+  if (reversing) force = -force;
+
+  // Steering: less lock the faster the car goes, turned at a limited rate.
+  float lock = math::Lerp(maxSteerAngle, highSpeedSteerAngle, speed / std::max(highSpeedSteerAngleAtSpeed, 1.0f));
+  steerAngle_ = math::MoveTowards(steerAngle_, steer * lock, steerSpeed * dt);
+
+  for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
+    WheelCollider* w = wheels_[i];
+    bool driven = motors == 0 || w->motor;
+    v->applyEngineForce(driven ? force / count : 0.0f, i);
+    v->setSteeringValue(w->steer ? steerAngle_ * math::kDeg2Rad : 0.0f, i);
+    // Bullet's brake is the rolling-friction impulse of one step.
+    float b = brakeForce * braking;
+    if (driven && drive <= 0 && braking <= 0) b = engineBrakeForce;
+    btWheelInfo& info = v->getWheelInfo(i);
+    info.m_frictionSlip = bt_->baseSlip[i];
+    if (w->handbrake && hb > 0) {
+      b = std::max(b, handbrakeForce * hb);
+      info.m_frictionSlip = bt_->baseSlip[i] * math::Lerp(1.0f, handbrakeGrip, hb);
+      v->applyEngineForce(0, i);
+    }
+    // A braked wheel must not also be driven: Bullet lets the engine win.
+    if (b > 0 && (braking > 0 || (w->handbrake && hb > 0))) v->applyEngineForce(0, i);
+    v->setBrake(b * dt, i);
+  }
+}
+
+void VehicleController::NitroStep(float dt) {
+  nitroBurning = boostInput >= 0.8f && throttleInput >= 0.8f && NoS > 5;
+  if (nitroBurning) {
+    NoS = std::max(0.0f, NoS - nitroBurnRate * dt);
+    if (!HasArmedRotation()) rb_->AddForce(transform()->forward() * nitroForce);
+    OnNitroBurn();
+  } else if (NoS < 100) {
+    NoS = std::min(100.0f, NoS + nitroRefillRate * dt);
+  }
+}
+
+void VehicleController::DrivingAidsStep(float) {
+  // Anti-roll bars: pairs of wheels on the same axle (same z, opposite x)
+  // push against the difference in their springs.
+  btRaycastVehicle* v = bt_->vehicle.get();
+  int n = static_cast<int>(wheels_.size());
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) {
+      const btWheelInfo& a = v->getWheelInfo(i);
+      const btWheelInfo& b = v->getWheelInfo(j);
+      if (std::abs(a.m_chassisConnectionPointCS.z() - b.m_chassisConnectionPointCS.z()) > 0.1f) continue;
+      if (a.m_chassisConnectionPointCS.x() * b.m_chassisConnectionPointCS.x() >= 0) continue;
+      float ca = a.m_raycastInfo.m_isInContact ? wheels_[i]->compression() : 0.0f;
+      float cb = b.m_raycastInfo.m_isInContact ? wheels_[j]->compression() : 0.0f;
+      float f = (ca - cb) * wheels_[i]->suspensionDistance * antiRoll;
+      if (f == 0) continue;
+      btRigidBody* body = v->getRigidBody();
+      btVector3 up = body->getWorldTransform().getBasis().getColumn(1) * f;
+      btVector3 com = body->getCenterOfMassPosition();
+      if (a.m_raycastInfo.m_isInContact) body->applyForce(-up, a.m_raycastInfo.m_hardPointWS - com);
+      if (b.m_raycastInfo.m_isInContact) body->applyForce(up, b.m_raycastInfo.m_hardPointWS - com);
+    }
+}
+
+void VehicleController::DownForceStep(float) {
+  if (AnyWheelGrounded()) rb_->AddForce(-transform()->up() * (speed * downForce));
+}
+
+bool VehicleController::AnyWheelGrounded() const {
+  for (WheelCollider* w : wheels_)
+    if (w->isGrounded()) return true;
+  return false;
+}
+bool VehicleController::AllWheelsGrounded() const {
+  if (wheels_.empty()) return false;
+  for (WheelCollider* w : wheels_)
+    if (!w->isGrounded()) return false;
+  return true;
+}
+
+void VehicleController::LateUpdate() {
+  if (!bt_ || !bt_->vehicle || !rb_ || physics_internal::BodyBuilds(rb_.get()) != bt_->builtFor) return;
+  for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
+    Transform* model = wheels_[i]->model.get();
+    if (!model) continue;
+    bt_->vehicle->updateWheelTransform(i, true);
+    const btTransform& x = bt_->vehicle->getWheelInfo(i).m_worldTransform;
+    model->SetPositionAndRotation(FromBt(x.getOrigin()), glm::normalize(FromBt(x.getRotation())));
+  }
+}
+
+// ------------------------------------------------------------------ wheels
+
+SKY_REGISTER(WheelCollider) {
+  t.Field("radius", &WheelCollider::radius);
+  t.Field("suspensionDistance", &WheelCollider::suspensionDistance);
+  t.Field("suspensionStiffness", &WheelCollider::suspensionStiffness);
+  t.Field("dampingCompression", &WheelCollider::dampingCompression);
+  t.Field("dampingRelaxation", &WheelCollider::dampingRelaxation);
+  t.Field("frictionSlip", &WheelCollider::frictionSlip);
+  t.Field("rollInfluence", &WheelCollider::rollInfluence);
+  t.Field("maxSuspensionForce", &WheelCollider::maxSuspensionForce);
+  t.Field("steer", &WheelCollider::steer);
+  t.Field("motor", &WheelCollider::motor);
+  t.Field("handbrake", &WheelCollider::handbrake);
+  t.Field("model", &WheelCollider::model);
+}
+
+namespace {
+const btWheelInfo* Info(const Ref<VehicleController>& c, int index) {
+  VehicleController* vc = c.get();
+  if (!vc || index < 0 || !vc->bullet() || !vc->bullet()->vehicle) return nullptr;
+  if (index >= vc->bullet()->vehicle->getNumWheels()) return nullptr;
+  return &vc->bullet()->vehicle->getWheelInfo(index);
+}
+}  // namespace
+
+bool WheelCollider::isGrounded() const {
+  const btWheelInfo* i = Info(controller_, index_);
+  return i && i->m_raycastInfo.m_isInContact;
+}
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+  const btWheelInfo* i = Info(controller_, index_);
+  if (!i || !i->m_raycastInfo.m_isInContact) return false;
+  hit.point = FromBt(i->m_raycastInfo.m_contactPointWS);
+  hit.normal = FromBt(i->m_raycastInfo.m_contactNormalWS);
+  hit.force = i->m_wheelsSuspensionForce;
+  hit.sidewaysSlip = 1.0f - std::clamp(static_cast<float>(i->m_skidInfo), 0.0f, 1.0f);
+  hit.collider = nullptr;
+  const auto& ground = controller_->bullet()->raycaster.ground;
+  if (index_ < static_cast<int>(ground.size()) && ground[index_])
+    hit.collider = physics_internal::ColliderOf(ground[index_], -1);
+  return true;
+}
+
+float WheelCollider::rpm() const {
+  const btWheelInfo* i = Info(controller_, index_);
+  if (!i) return 0;
+  float dt = Time::fixedDeltaTime();
+  return -static_cast<float>(i->m_deltaRotation) / dt * 60.0f / (2 * math::kPi);
+}
+
+float WheelCollider::steerAngle() const {
+  const btWheelInfo* i = Info(controller_, index_);
+  return i ? static_cast<float>(i->m_steering) * math::kRad2Deg : 0.0f;
+}
+
+float WheelCollider::compression() const {
+  const btWheelInfo* i = Info(controller_, index_);
+  if (!i || !i->m_raycastInfo.m_isInContact || suspensionDistance <= 0) return 0;
+  return std::clamp(1.0f - static_cast<float>(i->m_raycastInfo.m_suspensionLength) / suspensionDistance, 0.0f, 1.0f);
+}
+
+}  // namespace sky

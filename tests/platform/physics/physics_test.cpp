@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
+#include "platform/physics/track_piece.h"
+#include "support/engine_fixture.h"
+
+namespace sky {
+namespace {
+
+constexpr float kStep = 0.02f;
+
+// Records the physics callbacks it receives, with the other side's name.
+class Listener : public Component {
+  SKY_COMPONENT(Listener, Component)
+ public:
+  std::vector<std::string> events;
+  void OnTriggerEnter(Collider* c) override { events.push_back("TriggerEnter " + c->gameObject()->name); }
+  void OnTriggerStay(Collider* c) override { stays++, (void)c; }
+  void OnTriggerExit(Collider* c) override { events.push_back("TriggerExit " + c->gameObject()->name); }
+  void OnCollisionEnter(const Collision& c) override {
+    events.push_back("CollisionEnter " + c.gameObject->name);
+    lastContacts = c.contactCount();
+    lastNormal = c.contacts.empty() ? Vec3(0) : c.contacts[0].normal;
+  }
+  void OnCollisionStay(const Collision&) override { stays++; }
+  void OnCollisionExit(const Collision& c) override { events.push_back("CollisionExit " + c.gameObject->name); }
+  int stays = 0;
+  int lastContacts = 0;
+  Vec3 lastNormal{0};
+};
+SKY_REGISTER(Listener) {}
+
+class PhysicsTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    world = std::make_unique<PhysicsWorld>();
+    engine->AddService(world.get());
+  }
+  void TearDown() override {
+    engine.reset();
+    world.reset();
+    EngineTest::TearDown();
+  }
+  // Runs whole physics steps (one frame of one fixed step each).
+  void Steps(int n) { Step(n, kStep); }
+
+  GameObject* Ground() {
+    GameObject* g = GameObject::Create("Ground");
+    g->transform()->SetPosition({0, -0.5f, 0});
+    g->AddComponent<BoxCollider>()->size = Vec3(100, 1, 100);
+    return g;
+  }
+  // A body with one box collider, optionally on a child object.
+  Rigidbody* Body(const std::string& name, Vec3 pos, bool colliderOnChild = false) {
+    GameObject* g = GameObject::Create(name);
+    g->transform()->SetPosition(pos);
+    auto* rb = g->AddComponent<Rigidbody>();
+    GameObject* holder = g;
+    if (colliderOnChild) holder = GameObject::Create(name + "Part", g->transform());
+    holder->AddComponent<BoxCollider>();
+    return rb;
+  }
+  std::unique_ptr<PhysicsWorld> world;
+};
+
+TEST_F(PhysicsTest, ForceModesChangeVelocityAsDocumented) {
+  struct Case {
+    ForceMode mode;
+    Vec3 expected;  // velocity after one step, mass 2 kg, input (10, 0, 0)
+  } cases[] = {
+      {ForceMode::Force, {10.0f / 2 * kStep, 0, 0}},
+      {ForceMode::Acceleration, {10.0f * kStep, 0, 0}},
+      {ForceMode::Impulse, {10.0f / 2, 0, 0}},
+      {ForceMode::VelocityChange, {10.0f, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Rigidbody* rb = Body("b", {0, 10, 0});
+    rb->mass = 2;
+    rb->useGravity = false;
+    rb->angularDrag = 0;
+    world->Sync();
+    rb->AddForce({10, 0, 0}, c.mode);
+    Steps(1);
+    EXPECT_NEAR(rb->velocity().x, c.expected.x, 1e-4f) << static_cast<int>(c.mode);
+    EXPECT_NEAR(rb->velocity().y, 0, 1e-6f);
+    // Continuous modes last one step only; the body keeps coasting.
+    Steps(1);
+    EXPECT_NEAR(rb->velocity().x, c.expected.x, 1e-4f) << static_cast<int>(c.mode);
+    GameObject::DestroyImmediate(rb->gameObject());
+  }
+}
+
+TEST_F(PhysicsTest, RelativeForceTorqueAndForceAtPosition) {
+  Rigidbody* rb = Body("b", {0, 10, 0});
+  rb->useGravity = false;
+  rb->angularDrag = 0;
+  rb->transform()->SetRotation(math::Euler(0, 90, 0));  // local forward is world +x
+  rb->AddRelativeForce({0, 0, 3}, ForceMode::VelocityChange);
+  rb->AddTorque({0, 2, 0}, ForceMode::VelocityChange);
+  Steps(1);
+  EXPECT_NEAR(rb->velocity().x, 3, 1e-4f);
+  EXPECT_NEAR(rb->velocity().z, 0, 1e-4f);
+  EXPECT_NEAR(rb->angularVelocity().y, 2, 1e-4f);
+  // A push off the centre both moves and spins the body.
+  Rigidbody* other = Body("c", {5, 10, 0});
+  other->useGravity = false;
+  other->AddForceAtPosition({0, 0, 1}, other->worldCenterOfMass() + Vec3(0.5f, 0, 0), ForceMode::Impulse);
+  Steps(1);
+  EXPECT_GT(other->velocity().z, 0.5f);
+  EXPECT_LT(other->angularVelocity().y, -0.1f);  // +z push at +x turns about -y
+}
+
+TEST_F(PhysicsTest, GravityDragAndRest) {
+  Ground();
+  Rigidbody* falling = Body("falling", {0, 5, 0});
+  Rigidbody* dragged = Body("dragged", {3, 5, 0});
+  dragged->drag = 50;
+  Steps(25);  // half a second
+  EXPECT_LT(falling->velocity().y, -4.0f);
+  EXPECT_GT(dragged->velocity().y, -0.5f);  // drag 50 nearly holds it
+  Steps(150);
+  EXPECT_NEAR(falling->position().y, 0.5f, 0.05f);  // resting on the ground
+  EXPECT_NEAR(falling->velocity().y, 0, 0.05f);
+}
+
+TEST_F(PhysicsTest, TriggerEventsGoToColliderObjectAndBodyObject) {
+  GameObject* zone = GameObject::Create("Zone");
+  zone->transform()->SetPosition({0, 0, 5});
+  auto* box = zone->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = Vec3(4, 4, 2);
+  auto* zoneListener = zone->AddComponent<Listener>();
+
+  Rigidbody* car = Body("Car", {0, 0, 0}, /*colliderOnChild=*/true);
+  car->useGravity = false;
+  auto* bodyListener = car->gameObject()->AddComponent<Listener>();
+  auto* partListener = car->transform()->GetChild(0)->gameObject()->AddComponent<Listener>();
+  car->SetVelocity({0, 0, 5});
+  Steps(100);  // through the zone and out again
+
+  std::vector<std::string> zoneSaw{"TriggerEnter CarPart", "TriggerExit CarPart"};
+  std::vector<std::string> carSaw{"TriggerEnter Zone", "TriggerExit Zone"};
+  EXPECT_EQ(zoneListener->events, zoneSaw);
+  EXPECT_EQ(bodyListener->events, carSaw);
+  EXPECT_EQ(partListener->events, carSaw);
+  EXPECT_GT(zoneListener->stays, 5);
+  EXPECT_NEAR(car->velocity().z, 5, 1e-4f);  // a trigger pushes nothing
+}
+
+TEST_F(PhysicsTest, TriggerReportsPerColliderPairAndSkipsDisabledComponents) {
+  GameObject* zone = GameObject::Create("Zone");
+  auto* box = zone->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = Vec3(10, 10, 10);
+  auto* on = zone->AddComponent<Listener>();
+  auto* off = zone->AddComponent<Listener>();
+  off->SetEnabled(false);
+  // A body of two colliders inside the zone: two pairs, two enters.
+  Rigidbody* rb = Body("Two", {0, 0, 0}, true);
+  rb->useGravity = false;
+  GameObject::Create("Second", rb->transform())->AddComponent<SphereCollider>();
+  Steps(2);
+  EXPECT_EQ(on->events, (std::vector<std::string>{"TriggerEnter TwoPart", "TriggerEnter Second"}));
+  EXPECT_TRUE(off->events.empty());
+  // Disabling a collider drops its pair without an exit.
+  rb->transform()->Find("Second")->gameObject()->GetComponent<SphereCollider>()->SetEnabled(false);
+  Steps(2);
+  EXPECT_EQ(on->events.size(), 2u);
+}
+
+TEST_F(PhysicsTest, CollisionEnterStayExit) {
+  Ground();
+  Rigidbody* box = Body("Box", {0, 2, 0});
+  auto* l = box->gameObject()->AddComponent<Listener>();
+  Steps(60);
+  ASSERT_EQ(l->events, (std::vector<std::string>{"CollisionEnter Ground"}));
+  EXPECT_GT(l->lastContacts, 0);
+  EXPECT_GT(l->lastNormal.y, 0.9f);  // from the ground towards the box
+  EXPECT_GT(l->stays, 10);
+  box->SetVelocity({0, 8, 0});
+  Steps(10);
+  EXPECT_EQ(l->events.back(), "CollisionExit Ground");
+}
+
+TEST_F(PhysicsTest, RaycastsRespectLayerMasksTriggersAndDistance) {
+  Ground();
+  GameObject* wall = GameObject::Create("Wall");
+  wall->layer = 8;
+  wall->transform()->SetPosition({0, 1, 5});
+  wall->AddComponent<BoxCollider>()->size = Vec3(4, 2, 1);
+  GameObject* zone = GameObject::Create("Zone");
+  zone->transform()->SetPosition({0, 1, 2});
+  zone->AddComponent<BoxCollider>()->isTrigger = true;
+
+  struct Case {
+    const char* what;
+    int mask;
+    QueryTriggerInteraction triggers;
+    float maxDistance;
+    const char* expected;  // nullptr: no hit
+  } cases[] = {
+      {"everything", Physics::kAllLayers, QueryTriggerInteraction::Collide, 100, "Zone"},
+      {"ignoring triggers", Physics::kAllLayers, QueryTriggerInteraction::Ignore, 100, "Wall"},
+      {"without the wall's layer", ~(1 << 8), QueryTriggerInteraction::Ignore, 100, nullptr},
+      {"too short", Physics::kAllLayers, QueryTriggerInteraction::Ignore, 4, nullptr},
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    bool got = Physics::Raycast({0, 1, 0}, {0, 0, 1}, hit, c.maxDistance, c.mask, c.triggers);
+    if (!c.expected) {
+      EXPECT_FALSE(got) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(got) << c.what;
+    EXPECT_EQ(hit.gameObject->name, c.expected) << c.what;
+  }
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 2}, hit, 100, Physics::kAllLayers, QueryTriggerInteraction::Ignore));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+  EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
+  EXPECT_EQ(hit.rigidbody, nullptr);
+
+  auto all = Physics::RaycastAll({0, 10, 5}, {0, -1, 0}, 100, Physics::kAllLayers);
+  ASSERT_EQ(all.size(), 2u);  // the wall's top, then the ground
+  EXPECT_EQ(all[0].gameObject->name, "Wall");
+  EXPECT_EQ(all[1].gameObject->name, "Ground");
+  EXPECT_LT(all[0].distance, all[1].distance);
+}
+
+TEST_F(PhysicsTest, RaycastFindsTheRightPartOfACompoundBody) {
+  Rigidbody* rb = Body("Car", {0, 5, 0}, true);
+  rb->useGravity = false;
+  GameObject* roof = GameObject::Create("Roof", rb->transform());
+  roof->transform()->SetLocalPosition({3, 0, 0});
+  roof->AddComponent<SphereCollider>();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({3, 20, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.gameObject->name, "Roof");
+  EXPECT_EQ(hit.rigidbody, rb);
+  ASSERT_TRUE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.gameObject->name, "CarPart");
+}
+
+TEST_F(PhysicsTest, LayerMatrixStopsCollisions) {
+  Ground()->layer = 9;
+  Rigidbody* ghost = Body("Ghost", {0, 2, 0});
+  ghost->gameObject()->layer = 10;
+  Physics::IgnoreLayerCollision(9, 10);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(10, 9));
+  Steps(60);
+  EXPECT_LT(ghost->position().y, -1.0f);  // fell through
+  Physics::IgnoreLayerCollision(9, 10, false);
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(9, 10));
+}
+
+TEST_F(PhysicsTest, MovingTransformsMovesBodiesAndStaticColliders) {
+  Rigidbody* rb = Body("Body", {0, 10, 0});
+  rb->useGravity = false;
+  Steps(1);
+  rb->transform()->SetPosition({20, 10, 0});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({20, 20, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.gameObject, rb->gameObject());
+  Steps(1);
+  EXPECT_NEAR(rb->position().x, 20, 1e-5f);
+
+  GameObject* post = GameObject::Create("Post");
+  post->AddComponent<BoxCollider>();
+  Steps(1);
+  post->transform()->SetPosition({-20, 0, 0});
+  EXPECT_TRUE(Physics::Raycast({-20, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.gameObject, post);
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10));
+  // Scaling takes effect when the collider is refreshed.
+  post->transform()->SetLocalScale({10, 1, 1});
+  post->GetComponent<BoxCollider>()->Refresh();
+  EXPECT_TRUE(Physics::Raycast({-16, 5, 0}, {0, -1, 0}, 10));
+}
+
+TEST_F(PhysicsTest, KinematicBodiesFollowTheirTransformAndPushOthers) {
+  Ground();
+  Rigidbody* pusher = Body("Pusher", {-3, 0.5f, 0});
+  pusher->isKinematic = true;
+  Rigidbody* box = Body("Box", {0, 0.5f, 0});
+  Steps(10);
+  EXPECT_NEAR(pusher->position().y, 0.5f, 1e-6f);  // gravity leaves it alone
+  // Moved by MovePosition: it travels and shoves the box along +x.
+  for (int i = 0; i < 100; ++i) {
+    pusher->MovePosition(pusher->position() + Vec3(0.05f, 0, 0));
+    Steps(1);
+  }
+  EXPECT_NEAR(pusher->position().x, 2.0f, 1e-4f);
+  EXPECT_GT(box->position().x, 2.4f);
+  // Moved by its transform it follows as well.
+  pusher->transform()->SetPosition({-10, 0.5f, 5});
+  Steps(1);
+  EXPECT_NEAR(pusher->position().x, -10, 1e-5f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({-10, 5, 5}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.gameObject, pusher->gameObject());
+  // Switching kinematic off hands the body back to gravity.
+  pusher->transform()->SetPosition({-10, 3, 5});
+  pusher->isKinematic = false;
+  Steps(50);
+  EXPECT_NEAR(pusher->position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, ComponentsEnabledBeforeTheWorldJoinIt) {
+  engine->RemoveService(world.get());
+  world.reset();
+  Rigidbody* rb = Body("Early", {0, 5, 0});
+  rb->SetVelocity({1, 0, 0});
+  world = std::make_unique<PhysicsWorld>();
+  engine->AddService(world.get());
+  EXPECT_EQ(world->bodyCount(), 1);
+  Steps(5);
+  EXPECT_LT(rb->position().y, 5.0f);
+  EXPECT_GT(rb->position().x, 0.05f);
+}
+
+TEST_F(PhysicsTest, DestroyedAndDisabledPartsLeaveTheBody) {
+  Ground();
+  Rigidbody* rb = Body("Body", {0, 3, 0});
+  Steps(1);
+  rb->SetEnabled(false);  // the collider becomes static geometry where it is
+  float y = rb->position().y;
+  Steps(20);
+  EXPECT_EQ(rb->position().y, y);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  rb->SetEnabled(true);
+  Steps(60);
+  EXPECT_LT(rb->position().y, 1.0f);
+  GameObject::Destroy(rb->gameObject());
+  Steps(1);
+  EXPECT_EQ(world->bodyCount(), 0);
+  EXPECT_EQ(world->colliderCount(), 1);  // the ground
+}
+
+TEST_F(PhysicsTest, ShapesRestAtTheirSize) {
+  Ground();
+  GameObject* s = GameObject::Create("Sphere");
+  s->transform()->SetPosition({0, 3, 0});
+  s->AddComponent<Rigidbody>();
+  s->AddComponent<SphereCollider>()->radius = 0.7f;
+  GameObject* c = GameObject::Create("Capsule");
+  c->transform()->SetPosition({5, 3, 0});
+  c->AddComponent<Rigidbody>()->constraints = kFreezeRotation;
+  c->AddComponent<CapsuleCollider>()->height = 3;
+  Steps(120);
+  EXPECT_NEAR(s->transform()->position().y, 0.7f, 0.03f);
+  EXPECT_NEAR(c->transform()->position().y, 1.5f, 0.03f);
+}
+
+TEST_F(PhysicsTest, BadSizesAreNamedAndDefaulted) {
+  log::Capture cap;
+  log::SetEcho(false);
+  GameObject* g = GameObject::Create("Broken");
+  g->AddComponent<BoxCollider>()->size = Vec3(0, 1, 1);
+  GameObject* m = GameObject::Create("NoMesh");
+  m->AddComponent<MeshCollider>();
+  world->Sync();
+  log::SetEcho(true);
+  EXPECT_TRUE(cap.Contains("Broken: BoxCollider.size"));
+  EXPECT_TRUE(cap.Contains("NoMesh: MeshCollider has no mesh"));
+  EXPECT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10));  // the 1 m default box
+}
+
+TEST_F(PhysicsTest, MeshColliderTakesASiblingsMesh) {
+  GameObject* g = GameObject::Create("Ramp");
+  auto* piece = g->AddComponent<TrackPiece>();
+  piece->kind = TrackPieceKind::ramp;
+  piece->length = 10;
+  piece->height = 2;
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 5}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);  // half way up the incline
+  EXPECT_EQ(hit.collider, piece);
+  // A plain MeshCollider beside a mesh maker uses its mesh too.
+  GameObject* h = GameObject::Create("Copy");
+  h->transform()->SetPosition({20, 0, 0});
+  auto* p2 = h->AddComponent<TrackPiece>();
+  p2->SetEnabled(false);
+  p2->kind = TrackPieceKind::platform;
+  p2->height = 3;
+  h->AddComponent<MeshCollider>();
+  ASSERT_TRUE(Physics::Raycast({20, 10, 5}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 3.0f, 1e-3f);
+  EXPECT_EQ(hit.collider->Type().name, "MeshCollider");
+}
+
+}  // namespace
+}  // namespace sky
