@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 #include "platform/app/app.h"
@@ -79,6 +80,44 @@ TEST(AppTest, ExitStatusForANormalRunBadUsageAndAMissingScene) {
   EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content, "--scene", "NotJson"}), 3);
   EXPECT_TRUE(Application::isHeadless());
   Assets::SetContentRoot(SKY_CONTENT_DIR);
+}
+
+}  // namespace
+}  // namespace sky::app
+
+// The whole windowed path, offscreen: window, renderer, UI and screenshot.
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+
+namespace sky::app {
+namespace {
+
+TEST(AppTest, ScreenshotOfTheSandboxShowsSkyCarAndHud) {
+  std::string data = (std::filesystem::temp_directory_path() / "skyramp-app-shot").string();
+  std::string png = data + "/sandbox.png";
+  std::filesystem::create_directories(data);
+  std::filesystem::remove(png);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  ASSERT_EQ(RunWith({"--scene", "Sandbox", "--screenshot", png, "--seconds", "1", "--data", data, "--size", "640x360"}), 0);
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 3);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 360);
+  auto at = [&](float fx, float fy) {  // fractions of the picture, y down
+    int x = static_cast<int>(fx * (w - 1)), y = static_cast<int>(fy * (h - 1));
+    const unsigned char* p = px + (y * w + x) * 3;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  auto sky = at(0.5f, 0.05f);
+  EXPECT_GT(sky[2], sky[0] + 40) << "the sky is blue at the top";
+  auto car = at(0.5f, 0.55f);
+  EXPECT_GT(car[0], car[1] + 60) << "the red car sits in the middle";
+  auto gas = at(0.95f, 0.78f);  // a corner of the button, clear of its label
+  EXPECT_GT(gas[1], gas[0] + 60) << "the green gas button at the bottom right";
+  auto brake = at(0.05f, 0.78f);
+  EXPECT_GT(brake[0], brake[1] + 60) << "the red brake button at the bottom left";
+  stbi_image_free(px);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "platform/render/scene_render_settings.h"
+
+namespace sky {
+
+namespace {
+struct FogModeNames {
+  FogModeNames() {
+    RegisterEnum<FogMode>({{"Linear", 0}, {"Exponential", 1}, {"ExponentialSquared", 2}});
+  }
+} g_fogModeNames;
+}  // namespace
+
+SKY_REGISTER(SceneRenderSettings) {
+  t.Field("skybox", &SceneRenderSettings::skybox);
+  t.Field("fog", &SceneRenderSettings::fog);
+  t.Field("fogColor", &SceneRenderSettings::fogColor);
+  t.Field("fogMode", &SceneRenderSettings::fogMode);
+  t.Field("fogDensity", &SceneRenderSettings::fogDensity);
+  t.Field("fogStartDistance", &SceneRenderSettings::fogStartDistance);
+  t.Field("fogEndDistance", &SceneRenderSettings::fogEndDistance);
+  t.Field("ambientLight", &SceneRenderSettings::ambientLight);
+  t.Field("ambientGroundColor", &SceneRenderSettings::ambientGroundColor);
+  t.Method("Apply", &SceneRenderSettings::Apply);
+}
+
+void SceneRenderSettings::Awake() { Apply(); }
+
+void SceneRenderSettings::Apply() {
+  if (skybox) RenderSettings::skybox = skybox;
+  RenderSettings::fog = fog;
+  RenderSettings::fogColor = fogColor;
+  RenderSettings::fogMode = fogMode;
+  RenderSettings::fogDensity = fogDensity;
+  RenderSettings::fogStartDistance = fogStartDistance;
+  RenderSettings::fogEndDistance = fogEndDistance;
+  RenderSettings::ambientLight = ambientLight;
+  RenderSettings::ambientGroundColor = ambientGroundColor;
+}
+
+}  // namespace sky
