@@ -1,0 +1,15 @@
+#include "ads/fire_base_init.h"
+
+#include "platform/analytics/analytics.h"
+#include "platform/core/log.h"
+
+SKY_REGISTER(FireBaseInit) {}
+
+// The sink's check is immediate on this platform, so its result is handled
+// right here on the main thread.
+void FireBaseInit::Start() {
+  if (sky::Analytics::dependenciesOk())
+    sky::log::Info("analytics: ready");
+  else
+    sky::log::Error("analytics: could not resolve all dependencies: ", sky::Analytics::status());
+}

@@ -1,0 +1,107 @@
+#include "play/count_down_at_start.h"
+
+#include <string>
+
+#include "audio/my_sounds_manager.h"
+#include "cameras/camera_anim_handler.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/core/time.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/vehicle/vehicle_camera.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "play/game_action_manager.h"
+
+SKY_REGISTER(CountDownAtStart) {
+  t.Field("countdownFrom", &CountDownAtStart::countdownFrom);
+  t.Field("currentCountdownTime", &CountDownAtStart::currentCountdownTime);
+  t.Field("countdownDelay", &CountDownAtStart::countdownDelay);
+  t.Field("countdownTimer", &CountDownAtStart::countdownTimer);
+  t.Field("startWaitTime", &CountDownAtStart::startWaitTime);
+  t.Field("gamePlay", &CountDownAtStart::gamePlay);
+  t.Field("startCountdown", &CountDownAtStart::startCountdown);
+  t.Method("StartCountDownForcely", &CountDownAtStart::StartCountDownForcely);
+}
+
+namespace {
+
+sky::VehicleController* ControllerOf(GameActionManager* gam) {
+  if (!gam || !gam->selectedVehicle) return nullptr;
+  return gam->selectedVehicle->GetComponent<sky::VehicleController>();
+}
+
+void Play(const std::shared_ptr<sky::AudioClip>& clip) {
+  if (MySoundsManager::instance) MySoundsManager::instance->PlaySound(clip);
+}
+
+}  // namespace
+
+void CountDownAtStart::Awake() { instance = this; }
+
+void CountDownAtStart::StartCountDownForcely() {
+  startWaitTime = 0;
+  StartCoroutine(CountDownStart());
+}
+
+sky::Routine CountDownAtStart::CountDownStart() {
+  // The car must not move before "go", whatever the HUD already holds.
+  if (auto* vc = ControllerOf(GameActionManager::instance.get())) vc->SetEnabled(false);
+  co_await sky::wait::Seconds{startWaitTime};
+  StartCoroutine(Countdown(countdownDelay));
+}
+
+sky::Routine CountDownAtStart::Countdown(float delay) {
+  co_await sky::wait::Seconds{delay};
+  startCountdown = true;
+  currentCountdownTime = countdownFrom + 1;
+  while (startCountdown) {
+    countdownTimer -= sky::Time::deltaTime();
+    if (currentCountdownTime <= 0) {
+      ReleaseControl();
+      co_await sky::wait::Seconds{1};
+      co_await sky::wait::NextFrame{};
+      co_return;
+    }
+    if (countdownTimer < 0.01f) {
+      currentCountdownTime -= 1;
+      countdownTimer = 3.5f;
+      if (currentCountdownTime > 0) {
+        if (GameActionManager::instance) GameActionManager::instance->SetCountDownText(std::to_string(currentCountdownTime));
+        MySoundsManager* snd = MySoundsManager::instance.get();
+        CameraAnimHandler* cams = CameraAnimHandler::instance.get();
+        if (currentCountdownTime == 3) {
+          if (snd) Play(snd->countdownTimer3);
+          if (cams) cams->BackCamHndler();
+        } else if (currentCountdownTime == 2) {
+          if (snd) Play(snd->countdownTimer2);
+          if (cams) cams->FrotnCamHndler();
+        } else if (currentCountdownTime == 1) {
+          if (cams) cams->LeftCamHndler();
+          if (snd) Play(snd->countdownTimer1);
+        }
+      }
+    }
+    co_await sky::wait::NextFrame{};
+  }
+}
+
+void CountDownAtStart::ReleaseControl() {
+  startCountdown = false;
+  if (MySoundsManager::instance) Play(MySoundsManager::instance->countdownTimerEnd);
+  GameActionManager* gam = GameActionManager::instance.get();
+  sky::VehicleController* vc = ControllerOf(gam);
+  if (vc) vc->SetEnabled(true);
+  if (gam && gam->CameraAnimationAtStart) gam->CameraAnimationAtStart->gameObject()->SetActive(false);
+  if (CameraAnimHandler* cams = CameraAnimHandler::instance.get()) {
+    if (cams->backCam) cams->backCam->SetActive(false);
+    if (cams->leftCam) cams->leftCam->SetActive(false);
+  }
+  if (gam && gam->Vehicle_Camera) gam->Vehicle_Camera->gameObject()->SetActive(true);
+  // The chase camera's own listener takes over from the countdown's.
+  if (gam && gam->SoundManager)
+    if (auto* l = gam->SoundManager->GetComponent<sky::AudioListener>()) l->SetEnabled(false);
+  if (sky::VehicleCamera::instance && vc) sky::VehicleCamera::instance->SetTarget(vc);
+  if (gam && gam->Ui_Canves) gam->Ui_Canves->SetActive(true);
+  if (gam && gam->selectedVehicle)
+    if (auto* rb = gam->selectedVehicle->GetComponent<sky::Rigidbody>()) rb->isKinematic = false;
+}

@@ -1,0 +1,29 @@
+// Holds the new vehicle through 3, 2, 1 (a camera cut and a tick each), then
+// hands it to the player: controller on, chase camera, HUD, physics.
+#pragma once
+
+#include "platform/core/component.h"
+
+class GameActionManager;
+
+class CountDownAtStart : public sky::Component {
+  SKY_COMPONENT(CountDownAtStart, sky::Component)
+ public:
+  static inline sky::Ref<CountDownAtStart> instance;
+
+  int countdownFrom = 3;
+  int currentCountdownTime = 0;
+  float countdownDelay = 3;   // seconds before the first number
+  float countdownTimer = 0;   // seconds left until the next number
+  float startWaitTime = 13;   // seconds; 0 when the spawner starts it
+  sky::Ref<GameActionManager> gamePlay;
+  bool startCountdown = false;
+
+  void Awake() override;
+  void StartCountDownForcely();
+
+ private:
+  sky::Routine CountDownStart();
+  sky::Routine Countdown(float delay);
+  void ReleaseControl();
+};

@@ -1,0 +1,18 @@
+// Keyboard and gamepad for desktop players, mapped onto the HUD's own button
+// operations so that every way of driving goes through the same code.
+#pragma once
+
+#include "platform/core/component.h"
+
+class DesktopInput : public sky::Component {
+  SKY_COMPONENT(DesktopInput, sky::Component)
+ public:
+  float triggerThreshold = 0.5f;  // 0..1: a trigger beyond this counts as pressed
+  float steerDeadZone = 0.35f;    // 0..1: stick x within this counts as centred
+
+  void Update() override;
+
+ private:
+  bool gas_ = false, brake_ = false;
+  int steer_ = 0;  // -1, 0, 1
+};

@@ -1,0 +1,7 @@
+#include "play/fail_panal.h"
+
+#include "platform/audio/audio_listener.h"
+
+SKY_REGISTER(FailPanal) {}
+
+void FailPanal::OnEnable() { sky::AudioListener::SetVolume(0); }

@@ -1,0 +1,63 @@
+#include "play/panel_behaviours_handler.h"
+
+#include "audio/my_sounds_manager.h"
+#include "flow/fad_in_fad_out.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+#include "platform/ui/image.h"
+#include "play/game_action_manager.h"
+#include "state/global_script.h"
+
+SKY_REGISTER(PanelBehavioursHandler) {
+  t.Field("restartPressed", &PanelBehavioursHandler::restartPressed);
+  t.Method("OnPress_Home", &PanelBehavioursHandler::OnPress_Home);
+  t.Method("GotoHome", &PanelBehavioursHandler::GotoHome);
+  t.Method("OnPress_Next", &PanelBehavioursHandler::OnPress_Next);
+  t.Method("OnPress_Restart", &PanelBehavioursHandler::OnPress_Restart);
+  t.Method("OnPress_Resume", &PanelBehavioursHandler::OnPress_Resume);
+}
+
+namespace {
+void ButtonClick() {
+  if (MySoundsManager* s = MySoundsManager::instance.get()) s->PlaySound(s->buttonPress);
+}
+}  // namespace
+
+void PanelBehavioursHandler::OnEnable() { sky::Time::SetTimeScale(0); }
+
+void PanelBehavioursHandler::OnDisable() {
+  if (!restartPressed) sky::AudioListener::SetVolume(1);
+}
+
+void PanelBehavioursHandler::OnPress_Home() {
+  // Time first: the delayed scene change below runs on scaled time.
+  sky::Time::SetTimeScale(1);
+  ButtonClick();
+  GlobalScript::FadinStatus = false;
+  if (GameActionManager::instance) GameActionManager::instance->Loading(0.7f);
+  Invoke(&PanelBehavioursHandler::GotoHome, 0.7f);
+}
+
+void PanelBehavioursHandler::GotoHome() { sky::SceneManager::LoadScene("mainmenu_scene1"); }
+
+void PanelBehavioursHandler::OnPress_Next() { ButtonClick(); }
+
+void PanelBehavioursHandler::OnPress_Restart() {
+  GlobalScript::CheckPointTrigger = false;
+  sky::Time::SetTimeScale(1);
+  restartPressed = true;
+  sky::AudioListener::SetVolume(1);
+  ButtonClick();
+  GlobalScript::FadinStatus = false;
+  // No ad network yet: the interstitial before a restart is skipped.
+  if (GameActionManager::instance) GameActionManager::instance->Restart();
+}
+
+void PanelBehavioursHandler::OnPress_Resume() {
+  sky::Time::SetTimeScale(1);
+  ButtonClick();
+  if (GameActionManager::instance) GameActionManager::instance->resume();
+  if (FadInFadOut* f = FadInFadOut::instance.get())
+    if (f->img) f->img->SetAlpha(0);
+}

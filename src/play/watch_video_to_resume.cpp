@@ -1,0 +1,59 @@
+#include "play/watch_video_to_resume.h"
+
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/ui/image.h"
+#include "play/watchvideo.h"
+
+SKY_REGISTER(watchVideoToResume) {
+  t.Field("Player", &watchVideoToResume::Player);
+  t.Field("currCountdownValue", &watchVideoToResume::currCountdownValue);
+  t.Field("cooldown", &watchVideoToResume::cooldown);
+  t.Field("coolingDown", &watchVideoToResume::coolingDown);
+  t.Field("waitTime", &watchVideoToResume::waitTime);
+  t.Field("failAd", &watchVideoToResume::failAd);
+  t.Method("watchVideoToRevive", &watchVideoToResume::watchVideoToRevive);
+  t.Method("resumeGame", &watchVideoToResume::resumeGame);
+}
+
+void watchVideoToResume::Start() { Player = sky::GameObject::FindWithTag("Player"); }
+
+void watchVideoToResume::OnEnable() {
+  // Only the offer itself counts down; other objects may carry the component
+  // just to revive.
+  if (gameObject()->name != "WatchVideo") return;
+  StartCoroutine(StartCountdown(10));
+  coolingDown = true;
+  waitTime = 10;
+}
+
+void watchVideoToResume::Update() {
+  if (coolingDown && cooldown)
+    cooldown->SetFillAmount(cooldown->fillAmount + 2.0f / waitTime * sky::Time::deltaTime());
+}
+
+sky::Routine watchVideoToResume::StartCountdown(float countdownValue) {
+  currCountdownValue = countdownValue;
+  while (currCountdownValue > 0) {
+    sky::log::Debug("Countdown: ", currCountdownValue);
+    co_await sky::wait::Seconds{0.5f};
+    currCountdownValue -= 1;
+  }
+  // failAd first: hiding our own object ends this routine.
+  if (failAd) failAd->SetActive(true);
+  gameObject()->SetActive(false);
+  co_await sky::wait::NextFrame{};
+}
+
+void watchVideoToResume::watchVideoToRevive() {
+  sky::log::Debug("watched");
+  sky::Time::SetTimeScale(0);
+  if (Player)
+    if (auto* w = Player->GetComponent<watchvideo>()) w->watchedViedo();
+}
+
+void watchVideoToResume::resumeGame() {
+  Player = sky::GameObject::FindWithTag("Player");
+  if (Player)
+    if (auto* w = Player->GetComponent<watchvideo>()) w->ResumeInGame();
+}

@@ -1,0 +1,60 @@
+#include "play/watchvideo.h"
+
+#include "platform/audio/audio_listener.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+
+SKY_REGISTER(watchvideo) {
+  t.Field("posToRestart", &watchvideo::posToRestart);
+  t.Field("failPanal", &watchvideo::failPanal);
+  t.Method("watchedViedo", &watchvideo::watchedViedo);
+  t.Method("ResumeInGame", &watchvideo::ResumeInGame);
+  t.Method("resumeBike", &watchvideo::resumeBike);
+  t.Method("reumeBikeInGame", &watchvideo::reumeBikeInGame);
+}
+
+void watchvideo::OnTriggerEnter(sky::Collider* other) {
+  if (!other || other->tag() != "watchVideo") return;
+  sky::log::Debug("triggerd");
+  if (!posToRestart) return;
+  sky::Transform* marker = posToRestart->transform();
+  marker->SetPosition(transform()->position());
+  marker->SetEulerAngles(transform()->eulerAngles());
+}
+
+void watchvideo::MoveToRevivePoint() {
+  if (auto* rb = GetComponent<sky::Rigidbody>()) rb->isKinematic = true;
+  if (!posToRestart) return;  // no marker: the car stays where it failed
+  sky::Transform* marker = posToRestart->transform();
+  transform()->SetPosition(marker->position());
+  transform()->SetEulerAngles(marker->eulerAngles());
+}
+
+void watchvideo::watchedViedo() {
+  if (posToRestart) {
+    sky::Vec3 p = posToRestart->transform()->position();
+    sky::log::Debug("watching ", p.x, ", ", p.y, ", ", p.z);
+  }
+  // A moment of slow motion so the car settles on the revive point.
+  sky::Time::SetTimeScale(0.1f);
+  MoveToRevivePoint();
+  Invoke(&watchvideo::resumeBike, 0.01f);
+}
+
+void watchvideo::ResumeInGame() {
+  MoveToRevivePoint();
+  Invoke(&watchvideo::resumeBike, 0.3f);
+}
+
+void watchvideo::resumeBike() {
+  sky::Time::SetTimeScale(1);
+  sky::AudioListener::SetVolume(0.6f);
+  if (auto* rb = GetComponent<sky::Rigidbody>()) rb->isKinematic = false;
+  if (failPanal) failPanal->SetActive(false);
+}
+
+void watchvideo::reumeBikeInGame() {
+  if (auto* rb = GetComponent<sky::Rigidbody>()) rb->isKinematic = false;
+}
