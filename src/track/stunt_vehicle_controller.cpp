@@ -1,0 +1,210 @@
+#include "track/stunt_vehicle_controller.h"
+
+#include "platform/core/time.h"
+#include "platform/physics/rigidbody.h"
+
+using sky::Quat;
+using sky::Rigidbody;
+using sky::RigidbodyInterpolation;
+using sky::Vec3;
+namespace math = sky::math;
+
+namespace {
+// Drag while a stunt turns the car: enough to keep the jump short and the
+// landing on the ramp the designer placed; back to the road value after.
+constexpr float kStuntDrag = 0.3f;
+constexpr float kRoadDrag = 0.05f;
+// Down force per km/h while the ground grip is on, N.
+constexpr float kGroundGripForce = 300.0f;
+// Seconds after a rotation during which an airborne car re-aligns at once.
+constexpr float kRestOffSeconds = 3.0f;
+}  // namespace
+
+SKY_REGISTER(StuntVehicleController) {
+  t.Field("CarFlipOver", &StuntVehicleController::CarFlipOver);
+  t.Field("CarFlipOutTrigger", &StuntVehicleController::CarFlipOutTrigger);
+  t.Field("CarHorizontalRotate", &StuntVehicleController::CarHorizontalRotate);
+  t.Field("CarHorizRotateOut", &StuntVehicleController::CarHorizRotateOut);
+  t.Field("CarVerticleRotate", &StuntVehicleController::CarVerticleRotate);
+  t.Field("CarVerticleRoateOut", &StuntVehicleController::CarVerticleRoateOut);
+  t.Field("CarRotationLongJump", &StuntVehicleController::CarRotationLongJump);
+  t.Field("m_EulerAngleRotationOnY", &StuntVehicleController::m_EulerAngleRotationOnY);
+  t.Field("m_EulerAngleRotationOnZ", &StuntVehicleController::m_EulerAngleRotationOnZ);
+  t.Field("m_EulerAngleVelocity", &StuntVehicleController::m_EulerAngleVelocity);
+  t.Field("carRotationDegreeMin", &StuntVehicleController::carRotationDegreeMin);
+  t.Field("carRotationDegreeMax", &StuntVehicleController::carRotationDegreeMax);
+  t.Field("carRotationDegreeAssign", &StuntVehicleController::carRotationDegreeAssign);
+  t.Field("carInAirCheck", &StuntVehicleController::carInAirCheck);
+  t.Field("carRestOff", &StuntVehicleController::carRestOff);
+  t.Field("x", &StuntVehicleController::x);
+  t.Field("updateXValueOnce", &StuntVehicleController::updateXValueOnce);
+  t.Field("groundGripOn", &StuntVehicleController::groundGripOn);
+  t.Field("CarFixRotation", &StuntVehicleController::CarFixRotation);
+  t.Field("carRotationSpeed", &StuntVehicleController::carRotationSpeed);
+  t.Method("VehicleRotation", &StuntVehicleController::VehicleRotation);
+  t.Method("VehicleHorizontalRotation", &StuntVehicleController::VehicleHorizontalRotation);
+  t.Method("VehicleVerticleRotation", &StuntVehicleController::VehicleVerticleRotation);
+  t.Method("UpdatexValue", &StuntVehicleController::UpdatexValue);
+  t.Method("AgainUpdateXvalue", &StuntVehicleController::AgainUpdateXvalue);
+  t.Method("CarPosResttime", &StuntVehicleController::CarPosResttime);
+  t.Method("CarPosResetManual", &StuntVehicleController::CarPosResetManual);
+  t.Method("CarReAllign", &StuntVehicleController::CarReAllign);
+}
+
+StuntVehicleController::StuntVehicleController() { instance = this; }
+
+void StuntVehicleController::Awake() {
+  VehicleController::Awake();
+  instance = this;
+  CarOrignalRotation = transform()->rotation();
+}
+
+bool StuntVehicleController::HasArmedRotation() const {
+  return CarFlipOver || CarHorizontalRotate || CarVerticleRotate;
+}
+
+// ---- airborne check, re-alignment, fix-rotation --------------------------
+
+void StuntVehicleController::AirborneStep(float) {
+  carInAirCheck = !AnyWheelGrounded();
+  if (carInAirCheck && !HasArmedRotation()) {
+    // Right after a stunt the car is turned back at once; otherwise only from
+    // half a second after take-off, so that small hops off kerbs stay natural.
+    if (carRestOff)
+      CarPosResetManual();
+    else
+      Invoke(&StuntVehicleController::CarPosResetManual, 0.5f);
+  }
+  CarReAllign();
+}
+
+void StuntVehicleController::CarPosResetManual() {
+  Rigidbody* rb = rigidbody();
+  if (!rb) return;
+  if (carInAirCheck) {
+    // The step is the physics step inside FixedUpdate and the frame time when
+    // this runs as a delayed call: that is what Time::deltaTime() gives.
+    rb->MoveRotation(math::Slerp(rb->rotation(), CarOrignalRotation, sky::Time::deltaTime() * carRotationSpeed));
+    rb->interpolation = RigidbodyInterpolation::None;
+  } else {
+    rb->interpolation = RigidbodyInterpolation::Interpolate;
+  }
+}
+
+void StuntVehicleController::CarReAllign() {
+  Rigidbody* rb = rigidbody();
+  if (!rb) return;
+  if (!carInAirCheck) {
+    CarFixRotation = false;
+    return;
+  }
+  if (CarFixRotation) {
+    rb->MoveRotation(math::Slerp(rb->rotation(), CarOrignalRotation, sky::Time::fixedDeltaTime() * 5.0f));
+    rb->interpolation = RigidbodyInterpolation::None;
+  } else {
+    rb->interpolation = RigidbodyInterpolation::Interpolate;
+  }
+}
+
+void StuntVehicleController::CarPosResttime() { carRestOff = false; }
+
+// ---- down force -----------------------------------------------------------
+
+void StuntVehicleController::DownForceStep(float) {
+  if (HasArmedRotation() || carInAirCheck) return;
+  Rigidbody* rb = rigidbody();
+  if (!rb) return;
+  float factor = groundGripOn ? kGroundGripForce : downForce;
+  rb->AddForce(-transform()->up() * (speed * factor));
+}
+
+// ---- scripted rotations ----------------------------------------------------
+
+void StuntVehicleController::RotationStep(float) {
+  if (CarFlipOver) VehicleRotation();
+  if (CarHorizontalRotate) VehicleHorizontalRotation();
+  if (CarVerticleRotate) VehicleVerticleRotation();
+}
+
+void StuntVehicleController::VehicleRotation() {
+  Rigidbody* rb = rigidbody();
+  if (!rb) return;
+  float step = sky::Time::fixedDeltaTime();
+  rb->MoveRotation(rb->rotation() * math::Euler(m_EulerAngleRotationOnY * step / 1.9f));
+  float yaw = math::ToEuler(rb->rotation()).y;
+  if (!carRotationDegreeAssign) {
+    // The spin lands the car facing one of the two ways a ramp can point:
+    // straight on, or turned a quarter right. Other headings keep the window
+    // the vehicle was made with.
+    if ((yaw >= 0 && yaw <= 50) || (yaw >= 300 && yaw <= 360)) {
+      carRotationDegreeMin = 350;
+      carRotationDegreeMax = 360;
+    } else if (yaw > 50 && yaw <= 140) {
+      carRotationDegreeMin = 85;
+      carRotationDegreeMax = 95;
+    }
+    carRotationDegreeAssign = true;
+  }
+  if (!CarRotationLongJump) rb->drag = kStuntDrag;
+  if (CarFlipOutTrigger && yaw >= static_cast<float>(carRotationDegreeMin) &&
+      yaw <= static_cast<float>(carRotationDegreeMax)) {
+    rb->drag = kRoadDrag;
+    CarFlipOver = false;
+    carRestOff = true;
+    Invoke(&StuntVehicleController::CarPosResttime, kRestOffSeconds);
+    CarFlipOutTrigger = false;
+    carRotationDegreeAssign = false;
+    CarRotationLongJump = false;
+  }
+}
+
+void StuntVehicleController::VehicleHorizontalRotation() {
+  Rigidbody* rb = rigidbody();
+  if (!rb) return;
+  float step = sky::Time::fixedDeltaTime();
+  rb->MoveRotation(rb->rotation() * math::Euler(m_EulerAngleRotationOnZ * step / 1.8f));
+  if (!CarRotationLongJump) rb->drag = kStuntDrag;
+  float roll = math::ToEuler(rb->rotation()).z;  // [0, 360): the lower bound never bites
+  if (CarHorizRotateOut && roll > -10.0f && roll < 5.0f) {
+    rb->drag = kRoadDrag;
+    CarHorizontalRotate = false;
+    carRestOff = true;
+    Invoke(&StuntVehicleController::CarPosResttime, kRestOffSeconds);
+    CarHorizRotateOut = false;
+    CarRotationLongJump = false;
+  }
+}
+
+void StuntVehicleController::VehicleVerticleRotation() {
+  Rigidbody* rb = rigidbody();
+  if (!rb) return;
+  float step = sky::Time::fixedDeltaTime();
+  rb->MoveRotation(rb->rotation() * math::Euler(m_EulerAngleVelocity * step / 2.0f));
+  if (!CarRotationLongJump) rb->drag = kStuntDrag;
+  float pitch = math::ToEuler(rb->rotation()).x;
+  if (CarVerticleRoateOut && pitch > 345.0f && pitch < 355.0f) {
+    // The pitch reads the same angle twice per turn (once upside down), so
+    // the flip ends on the first pass at least 0.2 s after the first one.
+    if (!updateXValueOnce) {
+      Invoke(&StuntVehicleController::UpdatexValue, 0.1f);
+      updateXValueOnce = true;
+    }
+    if (x == 2) {
+      rb->drag = kRoadDrag;
+      CarVerticleRotate = false;
+      CarVerticleRoateOut = false;
+      CarRotationLongJump = false;
+      x = 0;
+      updateXValueOnce = false;
+      carRestOff = true;
+      Invoke(&StuntVehicleController::CarPosResttime, kRestOffSeconds);
+    }
+  }
+}
+
+void StuntVehicleController::UpdatexValue() {
+  x += 1;
+  Invoke(&StuntVehicleController::AgainUpdateXvalue, 0.1f);
+}
+
+void StuntVehicleController::AgainUpdateXvalue() { x += 1; }

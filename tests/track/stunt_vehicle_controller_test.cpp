@@ -1,0 +1,222 @@
+// The stunt extension in the car's physics step: scripted rotations armed by
+// real trigger volumes, the airborne re-alignment, down force and ground grip.
+#include <cmath>
+
+#include "platform/vehicle/wheel_collider.h"
+#include "track_fixture.h"
+
+namespace {
+
+using sky::Vec3;
+namespace math = sky::math;
+
+class StuntTest : public TrackTest {
+ protected:
+  // Runs physics steps until `done` or `seconds` have passed; false on time-out.
+  template <class F>
+  bool StepUntil(F done, float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kStep); ++i) {
+      if (done()) return true;
+      Frames(1);
+    }
+    return done();
+  }
+  float AngleToReference() const { return math::Angle(rb->rotation(), car->CarOrignalRotation); }
+};
+
+// Each scripted rotation: armed, it turns the airborne car at its set rate in
+// the car's own frame; allowed to end, it stops on the first step inside its
+// end window, with the road drag back and the quick re-alignment for 3 s.
+TEST_F(StuntTest, SpinTurnsAtItsRateAndEndsInItsWindow) {
+  Lift(150);
+  Enter("CarFlip");
+  Frames(1);  // the volume is reported after the step that found it
+  EXPECT_TRUE(car->carRotationDegreeAssign);
+  EXPECT_EQ(car->carRotationDegreeMin, 350);  // armed facing ahead: it lands facing ahead
+  EXPECT_EQ(car->carRotationDegreeMax, 360);
+  EXPECT_FLOAT_EQ(rb->drag, 0.3f);
+  float y0 = Euler().y;
+  Frames(25);
+  // 380 deg/s / 1.9 = 200 deg/s; re-alignment is suspended while armed.
+  EXPECT_NEAR(math::DeltaAngle(y0, Euler().y), 100.0f, 1.0f);
+  EXPECT_NEAR(Euler().x, 0.0f, 0.5f);
+
+  Enter("CarFlipOut");
+  ASSERT_TRUE(StepUntil([&] { return !car->CarFlipOver; }, 3.0f));
+  EXPECT_GE(Euler().y, 350.0f - 0.01f);
+  EXPECT_LE(Euler().y, 360.0f);
+  EXPECT_FLOAT_EQ(rb->drag, 0.05f);
+  EXPECT_FALSE(car->CarFlipOutTrigger);
+  EXPECT_FALSE(car->carRotationDegreeAssign);
+  EXPECT_TRUE(car->carRestOff);
+  float yEnd = Euler().y;
+  Frames(10);
+  // No longer spinning (that would be 40 degrees); only the quick
+  // re-alignment towards the reference heading moves it now.
+  EXPECT_LT(std::abs(math::DeltaAngle(yEnd, Euler().y)), 8.0f);
+  Frames(150);
+  EXPECT_FALSE(car->carRestOff);  // 3 s after the end
+}
+
+// Headings that pick no window keep the one the vehicle was made with.
+TEST_F(StuntTest, SpinArmedAtAnOddHeadingUsesTheDesignerWindow) {
+  Lift(150, Vec3(0, 200, 0));
+  car->CarFlipOutTrigger = true;  // allowed to end before it was armed
+  Enter("CarFlip");
+  EXPECT_EQ(car->carRotationDegreeMin, 170);
+  EXPECT_EQ(car->carRotationDegreeMax, 190);
+  ASSERT_TRUE(StepUntil([&] { return !car->CarFlipOver; }, 3.0f));
+  EXPECT_GE(Euler().y, 170.0f);
+  EXPECT_LE(Euler().y, 190.0f);
+}
+
+TEST_F(StuntTest, RollTurnsAtItsRateAndEndsUpright) {
+  Lift(150);
+  Enter("CarHorizRotate");
+  float z0 = Euler().z;
+  Frames(20);
+  EXPECT_NEAR(math::DeltaAngle(z0, Euler().z), 360.0f / 1.8f * 0.4f, 1.0f);
+  Enter("CarHorizRotateStop");
+  ASSERT_TRUE(StepUntil([&] { return !car->CarHorizontalRotate; }, 3.0f));
+  EXPECT_GE(Euler().z, 0.0f);
+  EXPECT_LT(Euler().z, 5.0f);
+  EXPECT_FLOAT_EQ(rb->drag, 0.05f);
+  EXPECT_FALSE(car->CarHorizRotateOut);
+  EXPECT_TRUE(car->carRestOff);
+}
+
+// The pitch reads the same angle twice per turn, so the flip ends on a pass
+// through its window at least 0.2 s after the first one.
+TEST_F(StuntTest, PitchFlipEndsOnALaterPassThroughItsWindow) {
+  Lift(150);
+  car->CarVerticleRoateOut = true;
+  Enter("CarVerticleRotate");
+  Frames(1);
+  EXPECT_FLOAT_EQ(rb->drag, 0.3f);
+  ASSERT_TRUE(StepUntil([&] { return car->updateXValueOnce; }, 3.0f));
+  double firstPass = sky::Time::time();
+  EXPECT_EQ(car->x, 0);
+  ASSERT_TRUE(StepUntil([&] { return !car->CarVerticleRotate; }, 3.0f));
+  EXPECT_GE(sky::Time::time() - firstPass, 0.2 - 1e-4);
+  float pitch = Euler().x;
+  EXPECT_GT(pitch, 345.0f);
+  EXPECT_LT(pitch, 355.0f);
+  EXPECT_EQ(car->x, 0);
+  EXPECT_FALSE(car->updateXValueOnce);
+  EXPECT_FALSE(car->CarVerticleRoateOut);
+  EXPECT_FLOAT_EQ(rb->drag, 0.05f);
+  EXPECT_TRUE(car->carRestOff);
+}
+
+TEST_F(StuntTest, LongJumpKeepsTheRoadDragDuringARotation) {
+  Lift(150);
+  Enter("CarHoriSetBehaviour");
+  Enter("CarFlip");
+  Frames(5);
+  EXPECT_FLOAT_EQ(rb->drag, 0.05f);
+}
+
+TEST_F(StuntTest, NitroPushesOnlyWhileNoRotationIsArmed) {
+  for (bool armed : {false, true}) {
+    SCOPED_TRACE(armed);
+    TearDown();
+    SetUp();
+    Lift(150);
+    car->CarVerticleRotate = armed;
+    car->m_EulerAngleVelocity = Vec3(0);  // armed but not turning, so the push would point ahead
+    car->throttleInput = car->boostInput = 1;
+    float nos = car->NoS;
+    Frames(25);
+    EXPECT_LT(car->NoS, nos - 5);  // it burns either way
+    float ahead = rb->velocity().z;
+    if (armed)
+      EXPECT_NEAR(ahead, 0.0f, 0.1f);
+    else
+      EXPECT_GT(ahead, 3.0f);  // 9 kN on 1.2 t for 0.5 s
+  }
+}
+
+// The spring forces on the four wheels carry the weight plus the down force.
+TEST_F(StuntTest, GroundGripHalvesTheSpeedAndHoldsTheCarDown) {
+  auto wheelLoad = [&] {
+    float sum = 0;
+    for (sky::WheelCollider* w : car->wheels()) {
+      sky::WheelHit hit;
+      if (w->GetGroundHit(hit)) sum += hit.force;
+    }
+    return sum;
+  };
+  // Holds 20 m/s for `seconds`; the mean load over the second half, once
+  // the springs have settled.
+  auto cruise = [&](float seconds) {
+    float load = 0;
+    int n = static_cast<int>(seconds / kStep);
+    for (int i = 0; i < n; ++i) {
+      rb->SetVelocity(Vec3(0, rb->velocity().y, 20));
+      Frames(1);
+      if (i >= n / 2) load += wheelLoad();
+    }
+    return load / static_cast<float>(n - n / 2);
+  };
+  const float weight = 1200 * 9.81f;
+  struct Case {
+    const char* name;
+    bool grip, armed;
+    float extra;  // N of down force expected at 72 km/h
+  };
+  for (const Case& c : {Case{"plain", false, false, 72 * 25.0f}, Case{"grip", true, false, 72 * 300.0f},
+                        Case{"armed", false, true, 0.0f}, Case{"grip and armed", true, true, 0.0f}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.grip) {
+      rb->SetVelocity(Vec3(0, 0, 20));
+      Enter("GroundGripOn");
+      EXPECT_TRUE(car->groundGripOn);
+      EXPECT_NEAR(rb->velocity().z, 10.0f, 0.5f);
+    }
+    if (c.armed) {
+      car->CarFlipOver = true;
+      car->m_EulerAngleRotationOnY = Vec3(0);  // armed, not turning
+    }
+    float load = cruise(2.0f);
+    EXPECT_NEAR(load, weight + c.extra, 0.05f * (weight + c.extra));
+  }
+}
+
+TEST_F(StuntTest, AirborneCarTurnsBackTowardsItsReferenceRotation) {
+  Lift(150, Vec3(30, 0, 60));
+  float start = AngleToReference();
+  ASSERT_GT(start, 50.0f);
+  Frames(20);  // 0.4 s: before the half-second delay nothing turns it
+  EXPECT_NEAR(AngleToReference(), start, 1.0f);
+  EXPECT_TRUE(car->carInAirCheck);
+  Frames(25);
+  float later = AngleToReference();
+  EXPECT_LT(later, start * 0.8f);
+  Frames(50);
+  EXPECT_LT(AngleToReference(), 3.0f);
+}
+
+// The reference rotation follows a "CarCurrentPos" volume, and a fix-rotation
+// volume pulls the car there quickly even while the delay would still hold.
+TEST_F(StuntTest, FixRotationTurnsTheCarToTheVolumesRotation) {
+  Lift(150, Vec3(0, 10, 0));
+  Enter("CarCurrentPos", math::Euler(0, 90, 0));
+  Enter("FixRotation");
+  EXPECT_TRUE(car->CarFixRotation);
+  float start = AngleToReference();
+  ASSERT_GT(start, 70.0f);
+  Frames(20);  // fix-rotation slerps 10 % a step
+  EXPECT_LT(AngleToReference(), start * 0.2f);
+  EXPECT_EQ(rb->interpolation, sky::RigidbodyInterpolation::None);
+}
+
+TEST_F(StuntTest, FixRotationIsClearedOnTheGround) {
+  car->CarFixRotation = true;
+  Frames(1);
+  EXPECT_FALSE(car->CarFixRotation);
+  EXPECT_FALSE(car->carInAirCheck);
+}
+
+}  // namespace
