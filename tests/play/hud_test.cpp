@@ -58,30 +58,32 @@ TEST_F(HudTest, BecomesTheVehiclesInputSourceAndLetsGoWhenDestroyed) {
 }
 
 TEST_F(HudTest, ButtonsSetTheFiveInputs) {
-  using Op = void (HUD::*)();
+  // The operations go through a plain function pointer: GCC 12's sanitizer
+  // misreads calls through member pointers kept in a local table.
+  using Op = void (*)(HUD*);
   const struct {
     Op op;
     float gas, brake, handbrake, steer, nos;
   } steps[] = {
-      {&HUD::OnPress_NOS, 1, 0, 0, 0, 1},          // nitro alone drives
-      {&HUD::OnRelease_NOS, 0, 0, 0, 0, 0},
-      {&HUD::OnPress_Gas, 1, 0, 0, 0, 0},
-      {&HUD::OnPress_NOS, 1, 0, 0, 0, 1},
-      {&HUD::OnRelease_NOS, 1, 0, 0, 0, 0},        // gas still held
-      {&HUD::OnPress_LeftSteer, 1, 0, 0, -1, 0},
-      {&HUD::OnPress_RightSteer, 1, 0, 0, 1, 0},   // both held
-      {&HUD::OnRelease_Steer1, 1, 0, 0, 0, 0},     // either release centres
-      {&HUD::OnPress_Handbrake, 1, 0, 10, 0, 0},
-      {&HUD::OnRelease_Handbrake, 1, 0, 0, 0, 0},
-      {&HUD::OnPress_Brake, 1, 1, 0, 0, 0},
-      {&HUD::OnRelease_Brake, 1, 0, 0, 0, 0},
-      {&HUD::OnRelease_Gas, 0, 0, 0, 0, 0},
-      {&HUD::OnPress_SkipStartAnimation, 1, 0, 0, 0, 0},  // leaves gas held
+      {[](HUD* h) { h->OnPress_NOS(); }, 1, 0, 0, 0, 1},          // nitro alone drives
+      {[](HUD* h) { h->OnRelease_NOS(); }, 0, 0, 0, 0, 0},
+      {[](HUD* h) { h->OnPress_Gas(); }, 1, 0, 0, 0, 0},
+      {[](HUD* h) { h->OnPress_NOS(); }, 1, 0, 0, 0, 1},
+      {[](HUD* h) { h->OnRelease_NOS(); }, 1, 0, 0, 0, 0},        // gas still held
+      {[](HUD* h) { h->OnPress_LeftSteer(); }, 1, 0, 0, -1, 0},
+      {[](HUD* h) { h->OnPress_RightSteer(); }, 1, 0, 0, 1, 0},   // both held
+      {[](HUD* h) { h->OnRelease_Steer1(); }, 1, 0, 0, 0, 0},     // either release centres
+      {[](HUD* h) { h->OnPress_Handbrake(); }, 1, 0, 10, 0, 0},
+      {[](HUD* h) { h->OnRelease_Handbrake(); }, 1, 0, 0, 0, 0},
+      {[](HUD* h) { h->OnPress_Brake(); }, 1, 1, 0, 0, 0},
+      {[](HUD* h) { h->OnRelease_Brake(); }, 1, 0, 0, 0, 0},
+      {[](HUD* h) { h->OnRelease_Gas(); }, 0, 0, 0, 0, 0},
+      {[](HUD* h) { h->OnPress_SkipStartAnimation(); }, 1, 0, 0, 0, 0},  // leaves gas held
   };
   int i = 0;
   for (auto s : steps) {
     SCOPED_TRACE(i++);
-    (hud->*s.op)();
+    s.op(hud);
     EXPECT_EQ(HUD::gasInput, s.gas);
     EXPECT_EQ(HUD::brakeInput, s.brake);
     EXPECT_EQ(HUD::handbrakeInput, s.handbrake);

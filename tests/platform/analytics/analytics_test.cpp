@@ -1,6 +1,8 @@
 #include "platform/analytics/analytics.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -39,7 +41,9 @@ using EventList = std::vector<std::pair<std::string, double>>;
 
 // UTC now to the second, in the layout of the wall-clock column.
 std::string UtcSecondsNow() {
-  std::time_t now = std::time(nullptr);
+  // The same clock as the sink: time() reads a coarser clock that can lag a
+  // few milliseconds behind, and so a whole second near a boundary.
+  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm tm{};
   gmtime_r(&now, &tm);
   char buf[32];
