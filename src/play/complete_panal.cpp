@@ -6,6 +6,7 @@
 #include "platform/core/time.h"
 #include "platform/store/prefs_store.h"
 #include "platform/ui/text.h"
+#include "state/coins.h"
 #include "state/database_strings.h"
 
 using sky::PrefsStore;
@@ -32,7 +33,7 @@ void CompletePanal::OnEnable() {
     if (reward) reward->text = std::to_string(r);
     if (total) total->text = std::to_string(s + r);
     if (levelnum) levelnum->text = std::to_string(n);
-    PrefsStore::SetInt(DatabaseStrings::TotalCoins, PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0) + s + r);
+    PayCoins(static_cast<long long>(s) + r);
     if (n <= 9 && PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 0) < n)
       PrefsStore::SetInt(DatabaseStrings::ModeCarrerUnlockState, n);
   } else {

@@ -5,6 +5,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/store/prefs_store.h"
+#include "state/coins.h"
 #include "state/database_strings.h"
 
 using sky::PrefsStore;
@@ -48,7 +49,7 @@ void Complete_script::complete() {
   if (temp) {
     int n = GameMainMenuManager::levelNum;
     int pay = n < 6 ? 300 : n * 100 - 200;
-    PrefsStore::SetInt(DatabaseStrings::TotalCoins, PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0) + pay);
+    PayCoins(pay);
     PrefsStore::SetInt(DatabaseStrings::ModeCarrerUnlockState, a + 1);
     temp = false;
   }

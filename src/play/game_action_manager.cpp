@@ -14,6 +14,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_scene_manager.h"
+#include "state/coins.h"
 #include "state/database_strings.h"
 
 using sky::PrefsStore;
@@ -167,8 +168,7 @@ void GameActionManager::LevelCompleted() {
     PrefsStore::SetInt(DatabaseStrings::SelectedLevel, currentLevel + 1);
 
   randomCoin = gameCoins + 1500;
-  totalCoin = PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0) + randomCoin;
-  PrefsStore::SetInt(DatabaseStrings::TotalCoins, totalCoin);
+  totalCoin = PayCoins(randomCoin);
   if (stuntWinLevelScoreText) stuntWinLevelScoreText->text = std::to_string(randomCoin);
   if (stuntWinTotalCoinsText)
     stuntWinTotalCoinsText->text = std::to_string(PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0));

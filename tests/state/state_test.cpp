@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/store/prefs_store.h"
+#include "state/coins.h"
 #include "state/database_strings.h"
 #include "state/global_script.h"
 #include "state/notify_on_destroy.h"
@@ -109,4 +110,24 @@ TEST_F(StateTest, RecordsStartWithTheirDesignDefaults) {
   EXPECT_EQ(spec.speed + spec.handling + spec.brake + spec.grip, 0.0f);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(StateTest, CoinPaymentsSaturateInsteadOfWrapping) {
+  struct Case {
+    int stored;
+    long long pay;
+    int expected;
+  } cases[] = {
+      {0, 1500, 1500},
+      {100, 300, 400},
+      {INT_MAX - 10, 1500, INT_MAX},  // a hand-edited fortune stays a fortune
+      {INT_MIN + 5, -100, INT_MIN},
+  };
+  for (const Case& c : cases) {
+    PrefsStore::SetInt(DatabaseStrings::TotalCoins, c.stored);
+    EXPECT_EQ(PayCoins(c.pay), c.expected) << c.stored << " + " << c.pay;
+    EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), c.expected);
+  }
+}
 }  // namespace

@@ -1,0 +1,23 @@
+// The coin balance. Every payment goes through here so that an absurd stored
+// balance (edited by hand, or from a broken install) saturates at the int
+// limits instead of wrapping round to a negative fortune.
+#pragma once
+
+#include <climits>
+
+#include "platform/store/prefs_store.h"
+#include "state/database_strings.h"
+
+inline int AddCoinsSaturating(int balance, long long amount) {
+  long long sum = static_cast<long long>(balance) + amount;
+  if (sum > INT_MAX) return INT_MAX;
+  if (sum < INT_MIN) return INT_MIN;
+  return static_cast<int>(sum);
+}
+
+// Adds `amount` to the stored "TotalCoins" and returns the new balance.
+inline int PayCoins(long long amount) {
+  int total = AddCoinsSaturating(sky::PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0), amount);
+  sky::PrefsStore::SetInt(DatabaseStrings::TotalCoins, total);
+  return total;
+}
