@@ -1,5 +1,7 @@
 #include "play/watchvideo.h"
 
+#include "play/game_action_manager.h"
+
 #include "platform/audio/audio_listener.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -52,7 +54,12 @@ void watchvideo::resumeBike() {
   sky::Time::SetTimeScale(1);
   sky::AudioListener::SetVolume(0.6f);
   if (auto* rb = GetComponent<sky::Rigidbody>()) rb->isKinematic = false;
-  if (failPanal) failPanal->SetActive(false);
+  // A car comes from its own file and cannot name the scene's fail panel;
+  // with none set it closes the one the level flow opened.
+  sky::GameObject* panel = failPanal.get();
+  if (!panel)
+    if (GameActionManager* gam = GameActionManager::instance.get()) panel = gam->failPanal.get();
+  if (panel) panel->SetActive(false);
 }
 
 void watchvideo::reumeBikeInGame() {

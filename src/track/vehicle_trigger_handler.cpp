@@ -36,28 +36,23 @@ constexpr float kAnimalSlowMo = 0.35f;
 // yet; until it is, every device counts as the top level.
 bool TopGraphicsLevel() { return true; }
 
-// A car is several colliders (skid plate, body, cabin) and every part that
-// enters a volume is an entry of its own; a volume reacts once per pass of
-// the car. A part entering the same volume within this many scaled seconds
-// of the last reaction belongs to the same pass.
-constexpr double kSamePassSeconds = 1.0;
 
-bool FirstPartThisPass(const sky::Object* handler, const sky::Object* trigger) {
-  static std::map<std::pair<uint64_t, uint64_t>, double> last;
-  auto key = [](const sky::Object* o) {
-    return (static_cast<uint64_t>(o->id().slot) << 32) | o->id().generation;
-  };
-  double now = sky::Time::time();
-  auto [it, fresh] = last.try_emplace({key(handler), key(trigger)}, now);
-  if (!fresh && now - it->second < kSamePassSeconds) return false;
-  it->second = now;
-  return true;
+// Slot and generation: a new object in a reused slot is another volume.
+uint64_t VolumeKey(const sky::Object* o) {
+  return (static_cast<uint64_t>(o->id().slot) << 32) | o->id().generation;
 }
 
 void PlayClip(std::shared_ptr<sky::AudioClip> MySoundsManager::*clip) {
   if (MySoundsManager* s = MySoundsManager::instance.get()) s->PlaySound(s->*clip);
 }
 }  // namespace
+
+void VehicleTriggerHandler::OnTriggerExit(sky::Collider* other) {
+  if (!other) return;
+  sky::GameObject* trigger = other->gameObject();
+  auto it = insideCount_.find(VolumeKey(trigger));
+  if (it != insideCount_.end() && --it->second <= 0) insideCount_.erase(it);
+}
 
 SKY_REGISTER(VehicleTriggerHandler) {
   t.Field("cenamaticLeft", &VehicleTriggerHandler::cenamaticLeft);
@@ -79,7 +74,9 @@ void VehicleTriggerHandler::OnTriggerEnter(sky::Collider* other) {
   if (!other || !other->gameObject()) return;
   GameObject* trigger = other->gameObject();
   const std::string& tag = trigger->tag;
-  if (!FirstPartThisPass(this, trigger)) return;
+  // The car is several colliders on one body, and each reports its own
+  // entry: a volume reacts once, when the first part of the car gets in.
+  if (insideCount_[VolumeKey(trigger)]++ > 0) return;
   // The rows of the track's trigger table, first match only. Flags other than
   // the finish's and "FixRotation" go to the player's car, which in a level is
   // the most recently created stunt controller.

@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+
+#include <cstdint>
 
 #include "platform/core/component.h"
 #include "platform/math/math.h"
@@ -38,11 +41,14 @@ class VehicleTriggerHandler : public sky::Component {
   void Awake() override;
   void Update() override;
   void OnTriggerEnter(sky::Collider* other) override;
+  void OnTriggerExit(sky::Collider* other) override;
 
   // One step of the finish stop; only ever started as the delayed call "StopCar".
   void StopCar();
 
  private:
+  // Parts of the car inside each volume (key: the volume's slot and generation).
+  std::map<uint64_t, int> insideCount_;
   void FinishSequence(sky::GameObject* trigger);
   void CinematicBurst();
   void PassRetryPoint(sky::GameObject* trigger);

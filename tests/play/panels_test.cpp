@@ -16,6 +16,7 @@
 #include "play/panel_behaviours_handler.h"
 #include "play/play_fixture.h"
 #include "play/watch_video_to_resume.h"
+#include "play/game_action_manager.h"
 #include "play/watchvideo.h"
 
 using sky::GameObject;
@@ -240,6 +241,16 @@ TEST_F(ReviveTest, WatchingTheVideoPutsTheCarOnTheMarkerAndResumes) {
   EXPECT_FLOAT_EQ(sky::AudioListener::volume(), 0.6f);
   EXPECT_FALSE(rb->isKinematic);
   EXPECT_FALSE(wv->failPanal->activeSelf());
+}
+
+TEST_F(ReviveTest, ACarWithNoFailPanelOfItsOwnClosesTheLevelsOne) {
+  // A car spawned from its own file cannot name the scene's panel.
+  GameObject* gamObj = GameObject::Create("GameActionManager");
+  auto* gam = gamObj->AddComponent<GameActionManager>();
+  gam->failPanal = GameObject::Create("LevelFailPanel");
+  wv->failPanal.reset();
+  wv->resumeBike();
+  EXPECT_FALSE(gam->failPanal->activeSelf());
 }
 
 TEST_F(ReviveTest, ResumeGameMovesWithoutSlowMotion) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <any>
+#include <cassert>
 #include <functional>
 #include <map>
 #include <memory>
@@ -151,6 +152,8 @@ class TypeBuilder {
 
   template <class V>
   TypeBuilder& Field(const std::string& name, V T::*member) {
+    // Content uses these keys for the component itself.
+    assert(name != "type" && name != "enabled" && name != "comment" && "reserved content key");
     FieldInfo f;
     f.name = name;
     f.read = [member](Component* c, const nlohmann::json& j, ReadContext& ctx) {

@@ -12,7 +12,7 @@ SKY_REGISTER(Image) {
   RegisterEnum<FillMethod>({{"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2}});
   t.Field("sprite", &Image::sprite);
   t.Field("material", &Image::material);
-  t.Field("type", &Image::type);
+  t.Field("imageType", &Image::type);  // "type" names the component in content
   t.Field("fillMethod", &Image::fillMethod);
   t.Field("fillOrigin", &Image::fillOrigin);
   t.Field("fillAmount", &Image::fillAmount);

@@ -1,0 +1,244 @@
+#include "play/auto_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/game_object.h"
+#include "platform/core/time.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_trigger.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "play/game_action_manager.h"
+#include "play/hud_listner_controller.h"
+
+SKY_REGISTER(AutoDriver) {
+  t.Field("drive", &AutoDriver::drive);
+  t.Field("pathName", &AutoDriver::pathName);
+  t.Field("reachRadius", &AutoDriver::reachRadius);
+  t.Field("steerOnAngle", &AutoDriver::steerOnAngle);
+  t.Field("steerOffAngle", &AutoDriver::steerOffAngle);
+  t.Field("sharpTurnAngle", &AutoDriver::sharpTurnAngle);
+  t.Field("cornerSpeed", &AutoDriver::cornerSpeed);
+  t.Field("slowSpeed", &AutoDriver::slowSpeed);
+  t.Field("nitroMaxAngle", &AutoDriver::nitroMaxAngle);
+  t.Field("nitroMinDistance", &AutoDriver::nitroMinDistance);
+  t.Field("stuckSeconds", &AutoDriver::stuckSeconds);
+  t.Field("upsideDownSeconds", &AutoDriver::upsideDownSeconds);
+}
+
+namespace {
+
+// The HUD's own buttons, by the names the gameplay scene gives them. Pressing
+// goes through their press and release events, so the scene's bindings are
+// what gets exercised; a HUD built without them is driven through its
+// operations directly.
+const char* const kButtonNames[] = {"Gas", "Brake", "LeftSteer", "RightSteer", "NOS"};
+
+sky::GameObject* FindBelow(sky::GameObject* g, const std::string& name) {
+  if (!g) return nullptr;
+  if (g->name == name) return g;
+  for (auto& c : g->children())
+    if (sky::GameObject* f = FindBelow(c.get(), name)) return f;
+  return nullptr;
+}
+
+sky::Vec3 Flat(sky::Vec3 v) { return {v.x, 0.0f, v.z}; }
+
+float Degrees(float rad) { return rad * 57.2957795f; }
+
+// Signed angle from the car's heading to `target`, in the ground plane,
+// right positive.
+float AngleTo(const sky::Transform& car, sky::Vec3 target) {
+  sky::Vec3 local = car.InverseTransformDirection(Flat(target - car.position()));
+  return Degrees(std::atan2(local.x, local.z));
+}
+
+float BendAngle(sky::Vec3 a, sky::Vec3 b, sky::Vec3 c) {
+  sky::Vec3 u = Flat(b - a), v = Flat(c - b);
+  float lu = glm::length(u), lv = glm::length(v);
+  if (lu < 1e-3f || lv < 1e-3f) return 0;
+  float cosine = std::clamp(glm::dot(u, v) / (lu * lv), -1.0f, 1.0f);
+  return Degrees(std::acos(cosine));
+}
+
+}  // namespace
+
+bool AutoDriver::driving() const { return (engaged || drive) && pathFound_; }
+
+bool AutoDriver::FindPath() {
+  sky::GameObject* path = sky::GameObject::Find(pathName);
+  if (!path) return false;
+  points_.clear();
+  for (auto& c : path->children()) {
+    Point p;
+    p.position = c->transform()->position();
+    p.slow = c->name.find("Slow") != std::string::npos;
+    p.noNitro = c->name.find("NoNitro") != std::string::npos;
+    p.noSteer = c->name.find("NoSteer") != std::string::npos;
+    points_.push_back(p);
+  }
+  // The finish is the end of every path: career and stunt finishes are
+  // placed by the scene, apart from the level that holds the path.
+  if (sky::GameObject* finish = sky::GameObject::FindWithTag("LevelComplete")) {
+    Point p;
+    p.position = finish->transform()->position();
+    p.noNitro = true;
+    points_.push_back(p);
+  }
+  if (points_.empty()) return false;
+  index_ = 0;
+  pathFound_ = true;
+  return true;
+}
+
+void AutoDriver::Press(Button b, bool down) {
+  if (down_[b] == down) return;
+  down_[b] = down;
+  HUDListnerController* hud = HUDListnerController::instance.get();
+  GameActionManager* gam = GameActionManager::instance.get();
+  sky::GameObject* canvas = gam && gam->Ui_Canves ? gam->Ui_Canves.get() : nullptr;
+  if (sky::GameObject* g = FindBelow(canvas, kButtonNames[b])) {
+    if (auto* trigger = g->GetComponent<sky::EventTrigger>()) {
+      (down ? trigger->pointerDown : trigger->pointerUp).Invoke();
+      return;
+    }
+  }
+  if (!hud) return;
+  switch (b) {
+    case Gas: down ? hud->OnPress_Gas() : hud->OnRelease_Gas(); break;
+    case Brake: down ? hud->OnPress_Brake() : hud->OnRelease_Brake(); break;
+    case Left: down ? hud->OnPress_LeftSteer() : hud->OnRelease_Steer1(); break;
+    case Right: down ? hud->OnPress_RightSteer() : hud->OnRelease_Steer2(); break;
+    case Nos: down ? hud->OnPress_NOS() : hud->OnRelease_NOS(); break;
+    default: break;
+  }
+}
+
+void AutoDriver::ReleaseAll() {
+  for (int b = 0; b < kButtons; ++b) Press(static_cast<Button>(b), false);
+}
+
+void AutoDriver::Retry() {
+  ReleaseAll();
+  ++retries_;
+  GameActionManager* gam = GameActionManager::instance.get();
+  sky::GameObject* canvas = gam && gam->Ui_Canves ? gam->Ui_Canves.get() : nullptr;
+  sky::GameObject* g = FindBelow(canvas, "Retry");
+  if (auto* button = g ? g->GetComponent<sky::Button>() : nullptr) {
+    button->onClick.Invoke();
+  } else if (HUDListnerController::instance) {
+    HUDListnerController::instance->OnPress_Retry();
+  }
+}
+
+int AutoDriver::NearestAheadOf(sky::Vec3 p) const {
+  // The first point not yet behind `p` along the path.
+  for (int i = 0; i < static_cast<int>(points_.size()); ++i) {
+    sky::Vec3 prev = i > 0 ? points_[i - 1].position : p;
+    sky::Vec3 dir = Flat(points_[i].position - prev);
+    if (glm::length(dir) < 1e-3f || glm::dot(Flat(points_[i].position - p), dir) > 0) return i;
+  }
+  return static_cast<int>(points_.size()) - 1;
+}
+
+void AutoDriver::Update() {
+  if (!engaged && !drive) return;
+  GameActionManager* gam = GameActionManager::instance.get();
+  if (!gam || !gam->selectedVehicle) return;
+  // Only a HUD on screen can be pressed: nothing before the countdown ends,
+  // nothing once the finish has put it away. The HUD drops its inputs when
+  // it goes, so the buttons count as up again.
+  bool hudOn = gam->Ui_Canves && gam->Ui_Canves->activeInHierarchy();
+  if (!hudOn) {
+    if (hudWasOn_) {
+      for (bool& d : down_) d = false;
+    }
+    hudWasOn_ = false;
+    return;
+  }
+  hudWasOn_ = true;
+  if (!pathFound_ && !FindPath()) return;
+  if (sky::Time::timeScale() <= 0) return;  // paused: fingers off
+
+  sky::Transform& car = *gam->selectedVehicle->transform();
+  auto* vc = gam->selectedVehicle->GetComponent<sky::VehicleController>();
+  float speed = vc ? std::fabs(vc->speed) : 0.0f;
+  // Wheel contact is only fresh on frames with a physics step; a car counts
+  // as airborne once no wheel has touched for a few frames running.
+  bool touching = vc ? vc->AnyWheelGrounded() : true;
+  airFrames_ = touching ? 0 : airFrames_ + 1;
+  bool grounded = airFrames_ < 4;
+  sky::Vec3 pos = car.position();
+  float dt = sky::Time::deltaTime();
+
+  // Move on once a point is reached or passed.
+  while (index_ < static_cast<int>(points_.size()) - 1) {
+    sky::Vec3 target = points_[index_].position;
+    sky::Vec3 prev = index_ > 0 ? points_[index_ - 1].position : pos;
+    sky::Vec3 dir = Flat(target - prev);
+    bool passed = glm::length(dir) > 1e-3f && glm::dot(Flat(pos - target), dir) > 0;
+    if (glm::length(Flat(target - pos)) < reachRadius || passed) {
+      ++index_;
+      stuckTimer_ = 0;
+    } else {
+      break;
+    }
+  }
+  const Point& next = points_[index_];
+
+  // A car on its roof or going nowhere gets the retry button, as a player
+  // would press it, and picks the path up again from where it is put.
+  upsideTimer_ = car.up().y < 0.3f && !next.noSteer ? upsideTimer_ + dt : 0;
+  stuckTimer_ = speed < 4 ? stuckTimer_ + dt : 0;
+  if (upsideTimer_ > upsideDownSeconds || stuckTimer_ > stuckSeconds) {
+    upsideTimer_ = stuckTimer_ = 0;
+    Retry();
+    index_ = NearestAheadOf(gam->selectedVehicle->transform()->position());
+    return;
+  }
+
+  // Steering by the angle to the point, with a dead band between the angle
+  // that presses a steer button and the one that lets it go, so the car does
+  // not weave on every frame. In the air steering does nothing useful.
+  float angle = AngleTo(car, next.position);
+  if (!grounded || next.noSteer) {
+    Press(Left, false);
+    Press(Right, false);
+  } else if (down_[Left] || down_[Right]) {
+    bool wrongSide = (down_[Left] && angle > steerOnAngle) || (down_[Right] && angle < -steerOnAngle);
+    if (std::fabs(angle) < steerOffAngle || wrongSide) {
+      Press(Left, false);
+      Press(Right, false);
+    }
+  }
+  if (grounded && !next.noSteer && !down_[Left] && !down_[Right] && std::fabs(angle) > steerOnAngle)
+    Press(angle < 0 ? Left : Right, true);
+
+  // Speed: brake before a sharp bend at the next point, on the way to a
+  // "Slow" point, and when the point is far off the nose.
+  float distance = glm::length(Flat(next.position - pos));
+  float bend = 0;
+  if (index_ + 1 < static_cast<int>(points_.size())) {
+    sky::Vec3 prev = index_ > 0 ? points_[index_ - 1].position : pos;
+    bend = BendAngle(prev, next.position, points_[index_ + 1].position);
+  }
+  float limit = 1e9f;
+  if (next.slow) limit = slowSpeed;
+  if (bend >= sharpTurnAngle) {
+    // About 8 m/s² of braking: start early enough to be at corner speed.
+    float v = speed / 3.6f, vc2 = cornerSpeed / 3.6f;
+    float need = (v * v - vc2 * vc2) / (2 * 8.0f) + 10;
+    if (distance < need) limit = std::min(limit, cornerSpeed);
+  }
+  if (std::fabs(angle) > 50 && !next.noSteer) limit = std::min(limit, 40.0f);
+  bool brake = grounded && speed > limit + 5;
+  bool gas = !brake && speed < limit;
+  Press(Brake, brake);
+  Press(Gas, gas);
+
+  // Nitro on straights only: lined up, grounded, a long way to the next
+  // point and no bend or slow section coming.
+  bool nitro = gas && grounded && !next.noNitro && !next.slow && limit > 1e8f &&
+               std::fabs(angle) < nitroMaxAngle && distance > nitroMinDistance && bend < sharpTurnAngle;
+  Press(Nos, nitro);
+}

@@ -1,0 +1,71 @@
+// The automated driver (--autopilot): plays a level the way a player's
+// fingers would, by pressing and letting go of the HUD's buttons, to follow
+// the level's path points. It reads what a player sees (where the car is,
+// how fast it goes) and never touches the car itself, so a run it wins is a
+// run a player could have won with the same presses.
+//
+// The path is an object of the level (default "DrivePath") whose children are
+// the points in driving order; the level's finish volume ("LevelComplete")
+// is the last point. A point named with "Slow" caps the speed on the way to
+// it; one named with "NoNitro" keeps the nitro off on the way to it, and
+// one named with "NoSteer" keeps the wheel straight (the way through a loop).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/math/math.h"
+
+class AutoDriver : public sky::Component {
+  SKY_COMPONENT(AutoDriver, sky::Component)
+ public:
+  // Set by the --autopilot option: every AutoDriver of every gameplay scene
+  // of the run drives, so next-level and restart reloads keep driving.
+  static inline bool engaged = false;
+
+  bool drive = false;                 // drive even when not engaged (tests)
+  std::string pathName = "DrivePath";
+  float reachRadius = 7;              // metres: a point this close counts as reached
+  float steerOnAngle = 5;             // degrees off the point before a steer button goes down
+  float steerOffAngle = 1.5f;         // degrees: the steer button comes up again within this
+  float sharpTurnAngle = 35;          // degrees: a bend at the next point at least this sharp is braked for
+  float cornerSpeed = 60;             // km/h to enter a sharp bend at
+  float slowSpeed = 45;               // km/h cap on the way to a "Slow" point
+  float nitroMaxAngle = 4;            // degrees: nitro only while this well lined up
+  float nitroMinDistance = 45;        // metres to the next point for nitro
+  float stuckSeconds = 5;             // seconds of scaled time without progress before retry
+  float upsideDownSeconds = 2.5f;     // seconds of scaled time upside down before retry
+
+  void Update() override;
+
+  bool driving() const;
+  int pointIndex() const { return index_; }
+  int pointCount() const { return static_cast<int>(points_.size()); }
+  int retries() const { return retries_; }
+
+ private:
+  struct Point {
+    sky::Vec3 position;
+    bool slow = false;
+    bool noNitro = false;
+    bool noSteer = false;
+  };
+  enum Button { Gas, Brake, Left, Right, Nos, kButtons };
+
+  bool FindPath();
+  void Press(Button b, bool down);
+  void ReleaseAll();
+  void Retry();
+  int NearestAheadOf(sky::Vec3 p) const;
+
+  std::vector<Point> points_;
+  bool pathFound_ = false;
+  int index_ = 0;
+  bool down_[kButtons] = {};
+  bool hudWasOn_ = false;
+  float stuckTimer_ = 0;
+  float upsideTimer_ = 0;
+  int retries_ = 0;
+  int airFrames_ = 0;
+};

@@ -1,0 +1,343 @@
+// Whole-game flows, headless, each on a fresh store in its own temp folder:
+// the real binary for whole runs, and the real engine with its real services
+// in-process for the finer flows, driven only through the HUD's and the
+// panels' own buttons.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/analytics/analytics.h"
+#include "platform/app/app.h"
+#include "platform/app/services.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/core/assets.h"
+#include "platform/core/engine.h"
+#include "platform/core/settings.h"
+#include "platform/core/time.h"
+#include "platform/store/prefs_store.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_trigger.h"
+#include "platform/ui/text.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "play/auto_driver.h"
+#include "play/game_action_manager.h"
+#include "play/hud_listner_controller.h"
+#include "play/my_level_manager.h"
+#include "state/database_strings.h"
+#include "state/global_script.h"
+
+namespace fs = std::filesystem;
+using sky::PrefsStore;
+
+namespace {
+
+fs::path FreshDataDir() {
+  static int n = 0;
+  fs::path d = fs::temp_directory_path() /
+               ("skyramp-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+  std::string last;  // the last line
+};
+
+RunResult RunGame(const std::string& args) {
+  fs::path data = FreshDataDir();
+  std::string cmd = std::string(SKY_BINARY_DIR "/skyramp --headless --data ") + data.string() + " " + args + " 2>&1";
+  RunResult r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+  int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::string s = r.output;
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  r.last = s.substr(s.rfind('\n') == std::string::npos ? 0 : s.rfind('\n') + 1);
+  fs::remove_all(data);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Whole runs of the real binary.
+
+struct LevelCase {
+  const char* name;
+  const char* args;
+};
+
+class WholeLevel : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(WholeLevel, AutopilotWinsFromSpawnToFinish) {
+  RunResult r = RunGame(std::string("--autopilot ") + GetParam().args);
+  ASSERT_EQ(r.status, 0) << r.output;
+  // A first win of level 0 pays 1500 (no coin props on these tracks), moves
+  // the stored level on to 1 and leaves the unlock count (1) as it was,
+  // since the won index is below it.
+  EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << r.output;
+  EXPECT_NE(r.last.find(" coins=1500 level=1 unlocked=1"), std::string::npos) << r.last;
+  EXPECT_NE(r.output.find("analytics: GAME_WIN_MODE"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WholeLevel,
+                         ::testing::Values(LevelCase{"Career", "--mode 0 --level 0 --vehicle 0"},
+                                           LevelCase{"Stunt", "--mode 1 --level 0 --vehicle 1"},
+                                           LevelCase{"MegaRamp", "--mode 2 --level 0 --vehicle 0 --env 2"},
+                                           // No such vehicle: the spawner falls back to one it has.
+                                           LevelCase{"VehicleOutsideTheList", "--mode 0 --vehicle 99"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, BadValuesAreBadUsageAndNothingRuns) {
+  const char* bad[] = {"--mode abc", "--level -1", "--vehicle 99999999999", "--env 1.5", "--mode", "--level 2x"};
+  for (const char* args : bad) {
+    RunResult r = RunGame(args);
+    EXPECT_EQ(r.status, 2) << args << "\n" << r.output;
+    EXPECT_NE(r.output.find("usage: skyramp"), std::string::npos) << args;
+    EXPECT_NE(r.output.find("--autopilot"), std::string::npos) << args;
+    EXPECT_EQ(r.output.find("result:"), std::string::npos) << args;
+  }
+}
+
+TEST(CommandLine, NoDriverMeansTimeoutAtTheLimit) {
+  RunResult r = RunGame("--mode 0 --seconds 20");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_EQ(r.last, "result: timeout seconds=20.0 coins=0 level=0 unlocked=1");
+}
+
+// ---------------------------------------------------------------------------
+// In-process: the real engine and services, the gameplay scene from content.
+
+class GamePlayFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = FreshDataDir();
+    sky::Assets::SetContentRoot(SKY_CONTENT_DIR);
+    sky::Application::SetHeadless(true);
+    PrefsStore::Open(data_.string());
+    sky::Analytics::Open(data_.string());
+    // Run-wide statics start as a fresh launch has them.
+    GlobalScript::CheckPointTrigger = false;
+    GlobalScript::LastCheckPointPos = {};
+    MyLevelManager::updatedLevelIndex = 0;
+    MyLevelManager::LevelIndexCheck = 0;
+    AutoDriver::engaged = false;
+    engine_ = std::make_unique<sky::Engine>();
+    services_ = std::make_unique<sky::app::Services>();
+    sky::app::Options o;
+    o.headless = true;
+    std::string err;
+    ASSERT_TRUE(services_->Start(*engine_, o, err)) << err;
+  }
+  void TearDown() override {
+    AutoDriver::engaged = false;
+    services_.reset();
+    engine_.reset();
+    sky::Analytics::Close();
+    PrefsStore::Close();
+    sky::Assets::ClearCache();
+    fs::remove_all(data_);
+  }
+
+  void Load(int mode) {
+    PrefsStore::SetInt(DatabaseStrings::SelectedMode, mode);
+    std::string err;
+    ASSERT_TRUE(engine_->LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) << err;
+    EXPECT_TRUE(engine_->loadErrors.empty()) << engine_->loadErrors.front();
+  }
+  void Frame() { engine_->Frame(1.0f / 60.0f); }
+  // Runs frames until `done` holds; false if `seconds` of frames pass first.
+  bool RunUntil(const std::function<bool()>& done, float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      if (done()) return true;
+      Frame();
+    }
+    return done();
+  }
+  void RunFor(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) Frame();
+  }
+  static GameActionManager* Gam() { return GameActionManager::instance.get(); }
+  static sky::GameObject* At(const std::string& root, const std::string& path) {
+    sky::GameObject* r = sky::GameObject::Find(root);
+    if (!r) return nullptr;
+    if (path.empty()) return r;
+    sky::Transform* t = r->transform()->Find(path);
+    return t ? t->gameObject() : nullptr;
+  }
+  // A finger on a HUD control, or a tap on a panel button.
+  static void Hold(const std::string& control, bool down) {
+    sky::GameObject* g = At("HUD", control);
+    ASSERT_NE(g, nullptr) << control;
+    auto* e = g->GetComponent<sky::EventTrigger>();
+    ASSERT_NE(e, nullptr) << control;
+    (down ? e->pointerDown : e->pointerUp).Invoke();
+  }
+  static void Tap(const std::string& root, const std::string& path) {
+    sky::GameObject* g = At(root, path);
+    ASSERT_NE(g, nullptr) << root << "/" << path;
+    auto* b = g->GetComponent<sky::Button>();
+    ASSERT_NE(b, nullptr) << path;
+    b->onClick.Invoke();
+  }
+  static bool Active(sky::GameObject* g) { return g && g->activeInHierarchy(); }
+  static bool HudOn() { return Gam() && Active(Gam()->Ui_Canves.get()); }
+  static sky::Vec3 CarPos() { return Gam()->selectedVehicle->transform()->position(); }
+  static bool HasEvent(const std::string& name) {
+    for (auto& [n, t] : sky::Analytics::Events())
+      if (n == name) return true;
+    return false;
+  }
+  // Spawn, then the countdown: control (the HUD) comes back about 13.5 s later.
+  void WaitForControl() {
+    ASSERT_TRUE(RunUntil([] { return Gam() && static_cast<bool>(Gam()->selectedVehicle); }, 5));
+    double spawned = sky::Time::time();
+    EXPECT_FALSE(Active(Gam()->LoadingPanel.get()));
+    ASSERT_TRUE(RunUntil(HudOn, 20));
+    EXPECT_NEAR(sky::Time::time() - spawned, 13.5, 0.25);
+  }
+
+  fs::path data_;
+  std::unique_ptr<sky::Engine> engine_;
+  std::unique_ptr<sky::app::Services> services_;
+};
+
+TEST_F(GamePlayFlow, WinPaysStoresAndOpensThePanelThenNextReloadsWithTheNextLevel) {
+  PrefsStore::SetInt(DatabaseStrings::TotalCoins, 40);
+  Load(0);
+  AutoDriver::engaged = true;
+  WaitForControl();
+
+  // The finish: LevelCompleted stores the next level index at once.
+  ASSERT_TRUE(RunUntil([] { return PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0) == 1; }, 120));
+  double finished = sky::Time::time();
+  int picked = Gam()->gameCoins;
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), 40 + 1500 + picked);
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 1), 1);  // index 0 < count 1
+  EXPECT_EQ(Gam()->randomCoin, 1500 + picked);
+  EXPECT_FALSE(HudOn());
+  EXPECT_TRUE(HasEvent("GAME_WIN_MODE0_ENV0_Level1"));
+  EXPECT_TRUE(HasEvent("GAME_WIN_MODE0_Level1"));
+
+  // 4 s of scaled time later the win panel opens with the reward and balance.
+  ASSERT_TRUE(RunUntil([] { return Active(Gam()->stuntWinPanel.get()); }, 30));
+  EXPECT_NEAR(sky::Time::time() - finished, 4.0, 0.1);
+  EXPECT_EQ(Gam()->stuntWinLevelScoreText->text, std::to_string(1500 + picked));
+  EXPECT_EQ(Gam()->stuntWinTotalCoinsText->text, std::to_string(40 + 1500 + picked));
+
+  // Next: the scene is built again from the stored (advanced) level.
+  GameActionManager* before = Gam();
+  Tap("Panels", "WinPanel/Next");
+  ASSERT_TRUE(RunUntil([before] { return Gam() && Gam() != before; }, 10));
+  EXPECT_EQ(MyLevelManager::updatedLevelIndex, 1);
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::SelectedLevel), 1);
+  // One career level so far: index 1 builds the last one, stored index kept.
+  RunFor(0.5f);
+  EXPECT_EQ(DatabaseStrings::levelIndex, 0);
+  EXPECT_NE(sky::GameObject::FindWithTag("LevelComplete"), nullptr);
+}
+
+TEST_F(GamePlayFlow, FailShowsBalanceReviveGoesOnRestartReloads) {
+  PrefsStore::SetInt(DatabaseStrings::TotalCoins, 777);
+  Load(0);
+  WaitForControl();
+  sky::GameObject* marker = sky::GameObject::Find("RevivePoint");
+  ASSERT_NE(marker, nullptr);
+  ASSERT_EQ(marker->transform()->parent(), nullptr);  // it does not ride along
+  sky::Vec3 revivePoint = marker->transform()->position();
+
+  // Off the side of the deck and into the fail volume below.
+  Hold("Gas", true);
+  Hold("LeftSteer", true);
+  ASSERT_TRUE(RunUntil([] { return Active(Gam()->failPanal.get()); }, 30));
+  Hold("LeftSteer", false);
+  Hold("Gas", false);
+  EXPECT_EQ(Gam()->failedTotalCoinsText->text, "777");
+  EXPECT_EQ(sky::Time::timeScale(), 0.0f);
+  EXPECT_EQ(sky::AudioListener::volume(), 0.0f);
+  EXPECT_TRUE(HasEvent("GAME_FAIL_MODE0_ENV0_Level0"));
+  EXPECT_TRUE(HasEvent("GAME_FAIL_MODE0_Level0"));
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), 777);  // a failure neither pays nor charges
+
+  // Revive: no volume passed yet, so the car goes back to where the marker
+  // was left, at the spawn; the panel closes and play goes on.
+  sky::GameObject* offer = At("Panels", "FailPanel/WatchVideo");
+  ASSERT_TRUE(Active(offer));
+  Tap("Panels", "FailPanel/WatchVideo");
+  Frame();
+  EXPECT_LT(glm::length(CarPos() - revivePoint), 0.5f);
+  RunFor(0.5f);
+  EXPECT_FALSE(Active(Gam()->failPanal.get()));
+  EXPECT_EQ(sky::Time::timeScale(), 1.0f);
+  EXPECT_NEAR(sky::AudioListener::volume(), 0.6f, 1e-4);
+  Hold("Gas", true);
+  RunFor(3);
+  Hold("Gas", false);
+  EXPECT_GT(CarPos().z, revivePoint.z + 5);
+
+  // Fail again, then restart: the scene is loaded afresh.
+  Hold("Gas", true);
+  Hold("RightSteer", true);
+  ASSERT_TRUE(RunUntil([] { return Active(Gam()->failPanal.get()); }, 30));
+  GameActionManager* before = Gam();
+  Tap("Panels", "FailPanel/Restart");
+  EXPECT_EQ(sky::Time::timeScale(), 1.0f);
+  ASSERT_TRUE(RunUntil([before] { return Gam() && Gam() != before; }, 5));
+  EXPECT_FALSE(GlobalScript::CheckPointTrigger);
+  EXPECT_TRUE(RunUntil([] { return static_cast<bool>(Gam()->selectedVehicle); }, 5));
+  EXPECT_FALSE(Active(Gam()->failPanal.get()));
+}
+
+TEST_F(GamePlayFlow, PauseFreezesAndMutesResumeRestoresTheStoredVolume) {
+  PrefsStore::SetFloat(DatabaseStrings::SoundVolume, 0.3f);
+  PrefsStore::SetInt(DatabaseStrings::EnviornmnetSelection, 1);
+  Load(0);
+  WaitForControl();
+  Hold("Gas", true);
+  RunFor(2);
+
+  Tap("HUD", "Pause");
+  EXPECT_TRUE(Active(Gam()->pausePannal.get()));
+  EXPECT_EQ(sky::Time::timeScale(), 0.0f);
+  EXPECT_EQ(sky::AudioListener::volume(), 0.0f);
+  EXPECT_TRUE(HasEvent("GAME_PAUSE_MODE0_ENV1_Level0"));
+  EXPECT_TRUE(HasEvent("GAME_PAUSE_MODE0_Level0"));
+  sky::Vec3 frozen = CarPos();
+  double clock = sky::Time::time();
+  RunFor(2);
+  EXPECT_EQ(CarPos(), frozen);
+  EXPECT_EQ(sky::Time::time(), clock);
+
+  Tap("Panels", "PausePanel/Resume");
+  EXPECT_FALSE(Active(Gam()->pausePannal.get()));
+  EXPECT_EQ(sky::Time::timeScale(), 1.0f);
+  EXPECT_NEAR(sky::AudioListener::volume(), 0.3f, 1e-4);
+  EXPECT_TRUE(HasEvent("GAME_RESUME_MODE0_ENV1_Level0"));
+  EXPECT_TRUE(HasEvent("GAME_RESUME_MODE0_Level0"));
+  RunFor(1);
+  EXPECT_GT(CarPos().z, frozen.z + 3);
+  Hold("Gas", false);
+}
+
+TEST_F(GamePlayFlow, AbsurdStoredVehicleIsClampedNotACrash) {
+  PrefsStore::SetInt(DatabaseStrings::SelectedCar, 99);
+  Load(2);
+  ASSERT_TRUE(RunUntil([] { return Gam() && static_cast<bool>(Gam()->selectedVehicle); }, 5));
+  EXPECT_NE(Gam()->selectedVehicle->GetComponent<sky::VehicleController>(), nullptr);
+  EXPECT_FALSE(Active(Gam()->LoadingPanel.get()));
+}
+
+}  // namespace
