@@ -105,7 +105,9 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
     s.render = std::make_unique<RenderService>(*s.window);
     engine.AddService(s.render.get());
   }
-  s.ui = std::make_unique<UIService>();
+  UIService::Options uo;
+  uo.drawWithoutWindow = s.window != nullptr;  // headless: layout for pointers only, nothing to draw
+  s.ui = std::make_unique<UIService>(uo);
   engine.AddService(s.ui.get());
   return true;
 }

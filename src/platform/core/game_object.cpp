@@ -275,6 +275,8 @@ Component* GameObject::GetComponent(const TypeInfo& type) const {
   return nullptr;
 }
 
+bool ComponentIsA(const Component* c, const TypeInfo& type) { return c && c->Type().IsA(type); }
+
 void GameObject::Destroy(GameObject* obj, float delay) {
   if (!obj) return;
   if (Engine* e = Engine::TryGet()) e->QueueDestroy(obj, Time::time() + std::max(0.0f, delay));

@@ -18,6 +18,8 @@ class TypeInfo;
 
 enum class Space { Self, World };
 
+bool ComponentIsA(const Component* c, const TypeInfo& type);
+
 class Transform final : public Object {
  public:
   GameObject* gameObject() const { return owner_; }
@@ -118,13 +120,22 @@ class GameObject final : public Object {
 
   template <class T> T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (T* t = As<T>(c.get())) return t;
     return nullptr;
+  }
+  // Component types answer from their type info, much cheaper than a
+  // dynamic_cast; interfaces (MeshProvider, ...) still need the cast.
+  template <class T> static T* As(Component* c) {
+    if constexpr (requires { T::StaticType(); }) {
+      return ComponentIsA(c, T::StaticType()) ? static_cast<T*>(c) : nullptr;
+    } else {
+      return dynamic_cast<T*>(c);
+    }
   }
   template <class T> std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (T* t = As<T>(c.get())) out.push_back(t);
     return out;
   }
   template <class T> T* GetComponentInParent() const {
@@ -174,7 +185,7 @@ class GameObject final : public Object {
   template <class T> void CollectInChildren(std::vector<T*>& out, bool inc) const {
     if (!inc && !activeInHierarchy_) return;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (T* t = As<T>(c.get())) out.push_back(t);
     for (auto& ch : children_) ch->CollectInChildren<T>(out, inc);
   }
 
@@ -188,6 +199,8 @@ class GameObject final : public Object {
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> children_;
 };
+
+bool ComponentIsA(const Component* c, const TypeInfo& type);
 
 // Every object of every loaded scene, depth first (for finds).
 void ForEachGameObject(const std::function<void(GameObject*)>& fn);

@@ -91,7 +91,7 @@ int LimitCallback(ImGuiInputTextCallbackData* data) {
 
 UIService::UIService() : UIService(Options{}) {}
 
-UIService::UIService(const Options& o) {
+UIService::UIService(const Options& o) : drawWithoutWindow_(o.drawWithoutWindow) {
   IMGUI_CHECKVERSION();
   context_ = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -390,7 +390,7 @@ void UIService::GUI() {
   BeginImGuiFrame();
   drawn_.clear();
   BuildItems();
-  DrawItems();
+  if (glReady_ || drawWithoutWindow_) DrawItems();
   EditFocusedField();
 }
 

@@ -38,6 +38,9 @@ class UIService : public EngineService {
   struct Options {
     std::string fontFile = kDefaultFont;
     float fontPixels = 32;  // the atlas size; texts scale from it
+    // Build draw data even with no window to show it (tests read it); a
+    // headless game turns it off and keeps only the layout for pointers.
+    bool drawWithoutWindow = true;
   };
   UIService();
   explicit UIService(const Options& options);
@@ -60,9 +63,11 @@ class UIService : public EngineService {
   // ImGui's draw data of the last frame (valid until the next GUI).
   ImDrawData* drawData() const;
   bool usesGL() const { return glReady_; }
+  void SetDrawWithoutWindow(bool d) { drawWithoutWindow_ = d; }
   bool fontLoaded() const { return fontLoaded_; }
 
  private:
+  bool drawWithoutWindow_ = true;
   struct Item {
     Ref<Graphic> graphic;
     Rect screen;
