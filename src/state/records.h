@@ -1,5 +1,5 @@
 // Data shapes that level and vehicle content carries. Only the vehicle
-// specification is read by game logic (the showroom).
+// figures (CarSpeccificationValues) are read by game logic (the showroom).
 #pragma once
 
 #include <string>

@@ -106,8 +106,8 @@ TEST_F(StateTest, RecordsStartWithTheirDesignDefaults) {
   EXPECT_EQ(v.name, "");
   EXPECT_EQ(v.cost, 100);
   EXPECT_FLOAT_EQ(v.speed * v.accel * v.brake, 1.0f);
-  CarSpeccificationValues spec;
-  EXPECT_EQ(spec.speed + spec.handling + spec.brake + spec.grip, 0.0f);
+  CarSpeccificationValues values;
+  EXPECT_EQ(values.speed + values.handling + values.brake + values.grip, 0.0f);
 }
 
 }  // namespace

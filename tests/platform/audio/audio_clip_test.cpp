@@ -31,7 +31,7 @@ std::vector<uint8_t> Bytes16(std::vector<int16_t> v) {
 TEST(AudioClipWav, ReadsPcmLayouts) {
   struct Case {
     const char* what;
-    WavSpec spec;
+    WavSpec format;
     int channels, frames;
     std::vector<int16_t> first;  // leading decoded samples
   };
@@ -56,12 +56,12 @@ TEST(AudioClipWav, ReadsPcmLayouts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string err;
-    auto clip = AudioClip::DecodeWav(MakeWav(c.spec), err);
+    auto clip = AudioClip::DecodeWav(MakeWav(c.format), err);
     ASSERT_TRUE(clip) << err;
     EXPECT_EQ(clip->channels(), c.channels);
-    EXPECT_EQ(clip->frequency(), static_cast<int>(c.spec.rate));
+    EXPECT_EQ(clip->frequency(), static_cast<int>(c.format.rate));
     EXPECT_EQ(clip->samples(), c.frames);
-    EXPECT_FLOAT_EQ(clip->length(), static_cast<float>(c.frames) / c.spec.rate);
+    EXPECT_FLOAT_EQ(clip->length(), static_cast<float>(c.frames) / c.format.rate);
     ASSERT_GE(clip->data().size(), c.first.size());
     for (size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(clip->data()[i], c.first[i]) << "sample " << i;
   }
@@ -74,7 +74,7 @@ TEST(AudioClipWav, ReadsPcmLayouts) {
 TEST(AudioClipWav, RejectsBrokenHeadersWithAReason) {
   struct Case {
     const char* what;
-    WavSpec spec;
+    WavSpec format;
     const char* says;
   };
   WavSpec base;
@@ -98,7 +98,7 @@ TEST(AudioClipWav, RejectsBrokenHeadersWithAReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string err;
-    EXPECT_FALSE(AudioClip::DecodeWav(MakeWav(c.spec), err));
+    EXPECT_FALSE(AudioClip::DecodeWav(MakeWav(c.format), err));
     EXPECT_NE(err.find(c.says), std::string::npos) << err;
   }
   for (std::vector<uint8_t> junk : {std::vector<uint8_t>{}, std::vector<uint8_t>{'R', 'I', 'F', 'F'},
