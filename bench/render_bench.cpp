@@ -5,11 +5,15 @@
 //     (the GPU work — llvmpipe's threads — is waited for outside the timing).
 //   BM_FrameRate/0: whole frames on LOW, including the rasteriser, with
 //     LP_NUM_THREADS=2 (set below unless the caller set it): see the fps counter.
+//
+// SKYRAMP_BENCH_SHOTS=<folder> also saves each measured level's picture there
+// (frame_LOW.png, ...), so a speed-up can be checked for what it costs the look.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -148,6 +152,9 @@ void BM_FrameRate(benchmark::State& state) {
   Bench& b = B();
   QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
   for (int i = 0; i < 5; ++i) b.Frame();
+  if (const char* dir = std::getenv("SKYRAMP_BENCH_SHOTS"))
+    b.window->SaveScreenshot(std::string(dir) + "/frame_" + QualitySettings::names()[static_cast<size_t>(state.range(0))] +
+                             ".png");
   for (auto _ : state) {
     b.Frame();
     b.window->Present();

@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
+#include "platform/math/primitives.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_internal.h"
 #include "platform/render/light.h"
@@ -32,6 +33,10 @@ namespace {
 
 constexpr int kShadowSize = 2048;
 constexpr float kShadowRange = 45.0f;  // half size of the sun's shadow box, metres
+constexpr int kEarlyFlushDraws = 16;   // opaque draws before the first flush
+// LOW's coarse meshes: radius per metre of distance under which a round
+// primitive is drawn coarse (about 40 pixels across at 720 lines, 60° view).
+constexpr float kLowLodBias = 0.032f;
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -51,6 +56,12 @@ struct LitUniforms {
   GLint model, viewProj, normalMatrix, lightViewProj, mainTex, shadowMap, mainST, color, emission, rim, rimPower,
       gloss, unlit, lightDir, lightColor, ambientSky, ambientGround, shadowOn, shadowStrength, shadowTexel,
       receiveShadows, fogColor, fogParams, fogOn, camPos;
+};
+
+// A lit program and where its uniforms are (-1 for those it does not have).
+struct LitShader {
+  GLuint program = 0;
+  LitUniforms u{};
 };
 
 struct PostUniform {
@@ -98,7 +109,12 @@ struct RenderService::Impl {
   std::set<std::string> reported;  // messages said once
 
   GLuint litProgram = 0, billboardProgram = 0, skyProgram = 0, shadowProgram = 0, copyProgram = 0;
-  LitUniforms lit{};
+  // Per-pixel lighting with shadows and highlights (MEDIUM, HIGH), and the
+  // LOW level's per-vertex lighting, untextured [0] and textured [1].
+  LitShader pixelLit, vertexLit[2];
+  const LitUniforms* lit = &pixelLit.u;  // of the program in use
+  GLuint litInUse = 0;
+  bool vertexLighting = false;  // this frame draws with vertexLit
   GLint bbViewProj = -1, bbMainTex = -1, bbTint = -1, bbAdditive = -1, bbFogColor = -1, bbFogParams = -1,
         bbFogOn = -1, bbCamPos = -1;
   GLint shadowMVP = -1;
@@ -109,15 +125,30 @@ struct RenderService::Impl {
   size_t dynCapacity = 0;
   std::vector<DynVertex> dyn;
 
-  // Scene image (multisampled when the quality level asks for it).
+  // Scene image, only while the quality level asks for multisampling; with
+  // none the scene draws straight into the window's frame (targetFbo), which
+  // saves a full-screen copy and a wait for the rasteriser every frame.
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   int sceneW = 0, sceneH = 0, sceneSamples = -1;
+  GLuint targetFbo = 0;  // where cameras draw: sceneFbo or the frame
+
+  struct SkyUniforms {
+    GLint invViewProj, camPos, top, horizon, ground, sunColor, sunDir, sunCos, sharpness, exposure, fogColor, fogOn;
+  } skyU{};
 
   GLuint shadowFbo = 0, shadowTex = 0, dummyShadowTex = 0;
   Mat4 lightViewProj{1.0f};
   bool shadowsThisCamera = false;
 
   std::unordered_map<const MeshData*, GpuMesh> primitiveMeshes;
+  // LOW draws the round primitives with fewer facets once they are small on
+  // screen: a software renderer sets up every triangle on the main thread,
+  // and a far sphere of 768 triangles covers a few hundred pixels.
+  struct Coarse {
+    MeshData data;
+    GpuMesh gpu;
+  };
+  std::unordered_map<const MeshData*, std::unique_ptr<Coarse>> coarseMeshes;  // by the full mesh
   std::unordered_map<uint64_t, GpuMesh> providedMeshes;  // by renderer id
 
   std::shared_ptr<Texture> particleTexture;
@@ -145,17 +176,22 @@ struct RenderService::Impl {
 
   void Init() {
     litProgram = Build(shaders::kLitVertex, WithFog(shaders::kLitFragment), "Standard");
-    billboardProgram = Build(shaders::kBillboardVertex, WithFog(shaders::kBillboardFragment), "Particles");
+    pixelLit = {litProgram, LitLocations(litProgram)};
+    std::string vertexLitVs = WithFog(shaders::kVertexLitVertex);
+    for (int textured = 0; textured < 2; ++textured) {
+      std::string fs = std::string("#version 330 core\n") + (textured ? "#define LIT_TEXTURED\n" : "") +
+                       shaders::kVertexLitFragmentBody;
+      GLuint p = Build(vertexLitVs, fs, textured ? "Standard (vertex lit, textured)" : "Standard (vertex lit)");
+      vertexLit[textured] = {p, LitLocations(p)};
+    }
+    billboardProgram = Build(WithFog(shaders::kBillboardVertex), shaders::kBillboardFragment, "Particles");
     skyProgram = Build(shaders::kSkyVertex, shaders::kSkyFragment, "Skybox/Gradient");
     shadowProgram = Build(shaders::kShadowVertex, shaders::kShadowFragment, "ShadowCaster");
     copyShader = Shader::Find("Hidden/Copy");
     copyProgram = PostProgram(*copyShader, 0);
-    auto L = [&](const char* n) { return glGetUniformLocation(litProgram, n); };
-    lit = {L("uModel"), L("uViewProj"), L("uNormalMatrix"), L("uLightViewProj"), L("uMainTex"), L("uShadowMap"),
-           L("uMainST"), L("uColor"), L("uEmission"), L("uRim"), L("uRimPower"), L("uGloss"), L("uUnlit"),
-           L("uLightDir"), L("uLightColor"), L("uAmbientSky"), L("uAmbientGround"), L("uShadowOn"),
-           L("uShadowStrength"), L("uShadowTexel"), L("uReceiveShadows"), L("uFogColor"), L("uFogParams"),
-           L("uFogOn"), L("uCamPos")};
+    auto S = [&](const char* n) { return glGetUniformLocation(skyProgram, n); };
+    skyU = {S("uInvViewProj"), S("uCamPos"), S("uTop"), S("uHorizon"), S("uGround"), S("uSunColor"), S("uSunDir"),
+            S("uSunCos"), S("uSharpness"), S("uExposure"), S("uFogColor"), S("uFogOn")};
     auto B = [&](const char* n) { return glGetUniformLocation(billboardProgram, n); };
     bbViewProj = B("uViewProj");
     bbMainTex = B("uMainTex");
@@ -204,8 +240,20 @@ struct RenderService::Impl {
         particleTexture->SetPixel(x, y, Color(1, 1, 1, a * a * (3 - 2 * a)));
       }
     particleTexture->wrapMode = WrapMode::Clamp;
+    // A soft dot needs no mip levels, and plain bilinear halves its sampling cost.
+    particleTexture->mipmaps = false;
     particleTexture->Apply();
     particleTexture->SetPath("(particle dot)");
+  }
+
+  static LitUniforms LitLocations(GLuint p) {
+    if (!p) return LitUniforms{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    auto L = [&](const char* n) { return glGetUniformLocation(p, n); };
+    return {L("uModel"), L("uViewProj"), L("uNormalMatrix"), L("uLightViewProj"), L("uMainTex"), L("uShadowMap"),
+            L("uMainST"), L("uColor"), L("uEmission"), L("uRim"), L("uRimPower"), L("uGloss"), L("uUnlit"),
+            L("uLightDir"), L("uLightColor"), L("uAmbientSky"), L("uAmbientGround"), L("uShadowOn"),
+            L("uShadowStrength"), L("uShadowTexel"), L("uReceiveShadows"), L("uFogColor"), L("uFogParams"),
+            L("uFogOn"), L("uCamPos")};
   }
 
   void EnsureShadowMap() {
@@ -229,10 +277,11 @@ struct RenderService::Impl {
   }
 
   void Destroy() {
-    for (GLuint p : {litProgram, billboardProgram, skyProgram, shadowProgram})
+    for (GLuint p : {litProgram, vertexLit[0].program, vertexLit[1].program, billboardProgram, skyProgram, shadowProgram})
       if (p) glDeleteProgram(p);
     for (auto& [k, m] : primitiveMeshes) FreeMesh(m);
     for (auto& [k, m] : providedMeshes) FreeMesh(m);
+    for (auto& [k, c] : coarseMeshes) FreeMesh(c->gpu);
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &dynVao);
     glDeleteBuffers(1, &dynVbo);
@@ -311,6 +360,24 @@ struct RenderService::Impl {
     return &g;
   }
 
+  // The coarse stand-in for a named primitive, or null for those that have none.
+  GpuMesh* CoarseFor(MeshRenderer* r, const GpuMesh* full) {
+    const MeshData* d = primitives::Find(r->mesh);
+    if (!d) return nullptr;
+    auto it = coarseMeshes.find(d);
+    if (it == coarseMeshes.end()) {
+      std::unique_ptr<Coarse> c;
+      // The same shapes as primitives::Find makes, at half the segments.
+      if (r->mesh == "sphere") c = std::make_unique<Coarse>(Coarse{primitives::Sphere(0.5f, 12, 8), {}});
+      else if (r->mesh == "cylinder") c = std::make_unique<Coarse>(Coarse{primitives::Cylinder(0.5f, 2.0f, 12), {}});
+      else if (r->mesh == "capsule") c = std::make_unique<Coarse>(Coarse{primitives::Capsule(0.5f, 2.0f, 12, 4), {}});
+      if (c) Upload(c->gpu, c->data);
+      it = coarseMeshes.emplace(d, std::move(c)).first;
+    }
+    if (!it->second || it->second->gpu.count == 0 || it->second->gpu.count >= full->count) return nullptr;
+    return &it->second->gpu;
+  }
+
   void FreeScene() {
     if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
     if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
@@ -318,12 +385,25 @@ struct RenderService::Impl {
     sceneFbo = sceneColor = sceneDepth = 0;
   }
 
-  void EnsureScene(int w, int h, int samples) {
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  GLint maxSamples = -1;
+
+  void EnsureScene(int w, int h, int samples, GLuint frameFbo) {
+    if (maxSamples < 0) glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::min(samples, static_cast<int>(maxSamples));
     if (samples < 2) samples = 0;
-    if (sceneFbo && w == sceneW && h == sceneH && samples == sceneSamples) return;
+    if (samples == 0) {
+      // Nothing to resolve: draw into the frame itself (it has its own depth).
+      if (sceneFbo) FreeScene();
+      targetFbo = frameFbo;
+      sceneW = w;
+      sceneH = h;
+      sceneSamples = 0;
+      return;
+    }
+    if (sceneFbo && w == sceneW && h == sceneH && samples == sceneSamples) {
+      targetFbo = sceneFbo;
+      return;
+    }
     FreeScene();
     glGenFramebuffers(1, &sceneFbo);
     glGenRenderbuffers(1, &sceneColor);
@@ -340,6 +420,7 @@ struct RenderService::Impl {
     sceneW = w;
     sceneH = h;
     sceneSamples = samples;
+    targetFbo = sceneFbo;
   }
 
   // ---------------------------------------------------------- post shaders
@@ -552,27 +633,48 @@ struct RenderService::Impl {
     Texture* tex = slot ? slot->get() : nullptr;
     BindTexture(0, tex);
     Vec4 st = slot ? Vec4(slot->scale, slot->offset) : Vec4(1, 1, 0, 0);
-    glUniform4fv(lit.mainST, 1, &st.x);
+    glUniform4fv(lit->mainST, 1, &st.x);
     Color c = m->GetColor(Material::kColor);
     if (m->shaderName() == "Particles" && m->HasColor(Material::kTintColor)) c = m->GetColor(Material::kTintColor);
     Vec4 cv = V4(c);
-    glUniform4fv(lit.color, 1, &cv.x);
+    glUniform4fv(lit->color, 1, &cv.x);
     Vec4 e = m->HasColor(Material::kEmissionColor) ? V4(m->GetColor(Material::kEmissionColor)) : Vec4(0);
-    glUniform4fv(lit.emission, 1, &e.x);
+    glUniform4fv(lit->emission, 1, &e.x);
     Vec4 rim = m->HasColor(Material::kRimColor) ? V4(m->GetColor(Material::kRimColor)) : Vec4(0);
-    glUniform4fv(lit.rim, 1, &rim.x);
+    glUniform4fv(lit->rim, 1, &rim.x);
     static const int rimPower = Shader::PropertyToID("_RimPower"), gloss = Shader::PropertyToID("_Glossiness");
-    glUniform1f(lit.rimPower, std::max(0.1f, m->GetFloat(rimPower, 3.0f)));
-    glUniform1f(lit.gloss, std::clamp(m->GetFloat(gloss, 0.2f), 0.0f, 1.0f));
-    glUniform1f(lit.unlit, unlit ? 1.0f : 0.0f);
+    glUniform1f(lit->rimPower, std::max(0.1f, m->GetFloat(rimPower, 3.0f)));
+    glUniform1f(lit->gloss, std::clamp(m->GetFloat(gloss, 0.2f), 0.0f, 1.0f));
+    glUniform1f(lit->unlit, unlit ? 1.0f : 0.0f);
+  }
+
+  static bool HasMainTexture(const Material* m) {
+    const Material::TextureSlot* slot = m->FindTexture(Material::kMainTex);
+    return slot && slot->get();
+  }
+
+  // The lit program for a material this frame; switches to it if need be.
+  // Returns true when it switched (its material uniforms are then stale).
+  bool UseLitFor(const Material* m) {
+    const LitShader& s = vertexLighting ? vertexLit[HasMainTexture(m) ? 1 : 0] : pixelLit;
+    if (s.program == litInUse) return false;
+    litInUse = s.program;
+    lit = &s.u;
+    glUseProgram(s.program);
+    return true;
   }
 
   void DrawMeshes(std::vector<DrawItem>& items, bool transparent) {
     if (items.empty()) return;
-    glUseProgram(litProgram);
     Material* current = nullptr;
     GLuint vao = 0;
+    float receive = -1;
+    litInUse = 0;
     for (auto& it : items) {
+      if (UseLitFor(it.material)) {
+        current = nullptr;
+        receive = -1;
+      }
       if (it.material != current) {
         current = it.material;
         SetMaterialUniforms(current, it.unlit);
@@ -580,10 +682,11 @@ struct RenderService::Impl {
           glBlendFunc(GL_SRC_ALPHA, current->renderQueue == RenderQueue::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
         }
       }
-      glUniformMatrix4fv(lit.model, 1, GL_FALSE, &it.model[0][0]);
+      glUniformMatrix4fv(lit->model, 1, GL_FALSE, &it.model[0][0]);
       glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
-      glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, &nm[0][0]);
-      glUniform1f(lit.receiveShadows, it.renderer->receiveShadows ? 1.0f : 0.0f);
+      glUniformMatrix3fv(lit->normalMatrix, 1, GL_FALSE, &nm[0][0]);
+      float r = it.renderer->receiveShadows ? 1.0f : 0.0f;
+      if (r != receive && lit->receiveShadows >= 0) glUniform1f(lit->receiveShadows, receive = r);
       if (it.mesh->vao != vao) {
         vao = it.mesh->vao;
         glBindVertexArray(vao);
@@ -591,11 +694,18 @@ struct RenderService::Impl {
       glDrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
       ++stats->drawCalls;
       ++stats->meshesDrawn;
+      // Hand the nearest objects (the ground, the car, the closest props:
+      // most of the covered pixels) to the rasteriser now. A software one
+      // otherwise starts only when the frame is flushed, so its threads would
+      // idle while this thread sets up the rest of the scene.
+      if (!transparent && stats->meshesDrawn == kEarlyFlushDraws) glFlush();
     }
     glBindVertexArray(0);
   }
 
   RenderStats* stats = nullptr;
+
+  float lodBias = 0;  // coarse meshes below this radius per metre of distance; 0 never
 
   void CollectMeshes(const Frustum* frustum, Vec3 camPos, std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent,
                      bool shadowCastersOnly) {
@@ -611,10 +721,13 @@ struct RenderService::Impl {
         if (!shadowCastersOnly) ++stats->meshesCulled;
         continue;
       }
+      float distance = glm::length(centre - camPos);
+      if (lodBias && !r->mesh.empty() && radius < distance * lodBias)
+        if (GpuMesh* c = CoarseFor(r, g)) g = c;
       size_t n = std::max<size_t>(1, r->materialCount());
       for (size_t i = 0; i < n; ++i) {
         Material* m = Resolve(r->DrawMaterial(i), "mesh renderer on '" + r->gameObject()->name + "'");
-        DrawItem item{r, g, m, model, glm::length(centre - camPos), glm::length(centre - camPos) - radius, IsUnlitShader(m)};
+        DrawItem item{r, g, m, model, distance, distance - radius, IsUnlitShader(m)};
         if (shadowCastersOnly) {
           // One depth pass per object, whatever its materials.
           if (m->renderQueue == RenderQueue::Opaque) opaque.push_back(item);
@@ -673,9 +786,9 @@ struct RenderService::Impl {
     if (!sky) return;
     glUseProgram(skyProgram);
     Mat4 inv = glm::inverse(viewProj);
-    auto U = [&](const char* n) { return glGetUniformLocation(skyProgram, n); };
-    glUniformMatrix4fv(U("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
-    glUniform3fv(U("uCamPos"), 1, &camPos.x);
+    const SkyUniforms& U = skyU;
+    glUniformMatrix4fv(U.invViewProj, 1, GL_FALSE, &inv[0][0]);
+    glUniform3fv(U.camPos, 1, &camPos.x);
     static const int top = Shader::PropertyToID("_SkyTopColor"), horizon = Shader::PropertyToID("_SkyHorizonColor"),
                      ground = Shader::PropertyToID("_GroundColor"), sunColor = Shader::PropertyToID("_SunColor"),
                      sunSize = Shader::PropertyToID("_SunSize"), sharp = Shader::PropertyToID("_HorizonSharpness"),
@@ -683,20 +796,24 @@ struct RenderService::Impl {
     auto col = [&](int id, Color fallback) { return V3(sky->HasColor(id) ? sky->GetColor(id) : fallback); };
     Vec3 t = col(top, Color(0.22f, 0.45f, 0.85f)), h = col(horizon, Color(0.75f, 0.85f, 0.95f)),
          g = col(ground, Color(0.35f, 0.33f, 0.3f)), s = col(sunColor, Color(1, 0.95f, 0.8f));
-    glUniform3fv(U("uTop"), 1, &t.x);
-    glUniform3fv(U("uHorizon"), 1, &h.x);
-    glUniform3fv(U("uGround"), 1, &g.x);
-    glUniform3fv(U("uSunColor"), 1, &s.x);
+    glUniform3fv(U.top, 1, &t.x);
+    glUniform3fv(U.horizon, 1, &h.x);
+    glUniform3fv(U.ground, 1, &g.x);
+    glUniform3fv(U.sunColor, 1, &s.x);
     Vec3 toSun = sun ? -sun->direction() : Vec3(sky->GetVector("_SunDirection"));
     if (!sun && !sky->vectors().count(sunDirId)) toSun = Vec3(0, -1, 0);  // no sun: below the horizon
     toSun = math::Normalize(toSun);
-    glUniform3fv(U("uSunDir"), 1, &toSun.x);
-    glUniform1f(U("uSunSize"), sky->GetFloat(sunSize, 0.035f));
-    glUniform1f(U("uSharpness"), sky->GetFloat(sharp, 0.5f));
-    glUniform1f(U("uExposure"), sky->GetFloat(exposure, 1.0f));
+    glUniform3fv(U.sunDir, 1, &toSun.x);
+    // The disc's edge runs from 85% of its angular radius to all of it; the
+    // shader compares cosines, so the outer one must stay strictly below.
+    float size = std::clamp(sky->GetFloat(sunSize, 0.035f), 0.0f, 3.1f);
+    float outer = std::cos(size), inner = std::cos(size * 0.85f);
+    glUniform2f(U.sunCos, outer, std::max(inner, outer + 1e-6f));
+    glUniform1f(U.sharpness, sky->GetFloat(sharp, 0.5f));
+    glUniform1f(U.exposure, sky->GetFloat(exposure, 1.0f));
     Vec4 fc = V4(RenderSettings::fogColor);
-    glUniform4fv(U("uFogColor"), 1, &fc.x);
-    glUniform1f(U("uFogOn"), RenderSettings::fog ? 1.0f : 0.0f);
+    glUniform4fv(U.fogColor, 1, &fc.x);
+    glUniform1f(U.fogOn, RenderSettings::fog ? 1.0f : 0.0f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -835,8 +952,8 @@ struct RenderService::Impl {
     shadowsThisCamera = shadowsOn;
     if (shadowsOn) RenderShadows(cam, sun);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    currentFbo = sceneFbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+    currentFbo = targetFbo;
     currentW = sceneW;
     currentH = sceneH;
     GLint vx = static_cast<GLint>(cam->rect.x * static_cast<float>(sceneW)),
@@ -862,25 +979,36 @@ struct RenderService::Impl {
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.nearDistance < b.nearDistance; });
     std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
-    glUseProgram(litProgram);
-    glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-    glUniformMatrix4fv(lit.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    glUniform1i(lit.mainTex, 0);
-    glUniform1i(lit.shadowMap, 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadowTex : dummyShadowTex);
     glActiveTexture(GL_TEXTURE0);
-    glUniform1f(lit.shadowOn, shadowsOn ? 1.0f : 0.0f);
-    glUniform1f(lit.shadowStrength, sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
-    glUniform1f(lit.shadowTexel, 1.0f / kShadowSize);
     Vec3 lightDir = sun ? sun->direction() : Vec3(0, -1, 0);
     Vec3 lightColor = sun ? V3(sun->color) * sun->intensity : Vec3(0);
-    glUniform3fv(lit.lightDir, 1, &lightDir.x);
-    glUniform3fv(lit.lightColor, 1, &lightColor.x);
     Vec3 ambSky = V3(RenderSettings::ambientLight), ambGround = V3(RenderSettings::ambientGroundColor);
-    glUniform3fv(lit.ambientSky, 1, &ambSky.x);
-    glUniform3fv(lit.ambientGround, 1, &ambGround.x);
-    SetFogUniforms(lit.fogColor, lit.fogParams, lit.fogOn, lit.camPos, camPos);
+    // The camera's values go to every lit program this frame may use.
+    auto cameraUniforms = [&](const LitShader& s) {
+      if (!s.program) return;
+      const LitUniforms& u = s.u;
+      glUseProgram(s.program);
+      glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+      glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+      glUniform1i(u.mainTex, 0);
+      glUniform1i(u.shadowMap, 1);
+      glUniform1f(u.shadowOn, shadowsOn ? 1.0f : 0.0f);
+      glUniform1f(u.shadowStrength, sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
+      glUniform1f(u.shadowTexel, 1.0f / kShadowSize);
+      glUniform3fv(u.lightDir, 1, &lightDir.x);
+      glUniform3fv(u.lightColor, 1, &lightColor.x);
+      glUniform3fv(u.ambientSky, 1, &ambSky.x);
+      glUniform3fv(u.ambientGround, 1, &ambGround.x);
+      SetFogUniforms(u.fogColor, u.fogParams, u.fogOn, u.camPos, camPos);
+    };
+    if (vertexLighting) {
+      cameraUniforms(vertexLit[0]);
+      cameraUniforms(vertexLit[1]);
+    } else {
+      cameraUniforms(pixelLit);
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -894,7 +1022,6 @@ struct RenderService::Impl {
     DrawMeshes(opaque, false);
     if (cam->clearColor && cam->clearSkybox) DrawSky(viewProj, camPos, sun);
     if (!transparent.empty()) {
-      glUseProgram(litProgram);
       glEnable(GL_BLEND);
       glDepthMask(GL_FALSE);
       DrawMeshes(transparent, true);
@@ -914,7 +1041,7 @@ struct RenderService::Impl {
     if (effects.empty()) return;
     // Resolve the scene into an image the effects can read.
     RenderTexture* src = RenderTexture::GetTemporary(sceneW, sceneH);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, src->framebuffer);
     glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, sceneW, sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     for (PostEffect* e : effects) {
@@ -928,7 +1055,7 @@ struct RenderService::Impl {
     }
     // Back into the scene image, inside the camera's rectangle, so later
     // cameras draw over the finished picture.
-    currentFbo = sceneFbo;
+    currentFbo = targetFbo;
     currentW = sceneW;
     currentH = sceneH;
     Vec4 vp(static_cast<float>(vx) / static_cast<float>(sceneW), static_cast<float>(vy) / static_cast<float>(sceneH),
@@ -971,13 +1098,17 @@ void RenderService::Render() {
   I.stats = &stats_;
   window_.BindFrame();
   int w = window_.framebufferWidth(), h = window_.framebufferHeight();
-  I.EnsureScene(w, h, QualitySettings::antiAliasing());
+  I.EnsureScene(w, h, QualitySettings::antiAliasing(), window_.frameFramebuffer());
   stats_.samples = I.sceneSamples;
+  // LOW lights per vertex; the programs must all have built, else every
+  // level falls back on the per-pixel one.
+  I.vertexLighting = QualitySettings::GetQualityLevel() == 0 && I.vertexLit[0].program && I.vertexLit[1].program;
+  I.lodBias = I.vertexLighting ? kLowLodBias : 0.0f;
 
   Light* sun = Light::sun();
   bool shadows = QualitySettings::CurrentLevel().shadows && sun && sun->shadows && I.shadowProgram;
 
-  glBindFramebuffer(GL_FRAMEBUFFER, I.sceneFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, I.targetFbo);
   glViewport(0, 0, w, h);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -986,10 +1117,13 @@ void RenderService::Render() {
   if (I.litProgram && I.billboardProgram && I.skyProgram)
     for (Camera* cam : Camera::allCameras()) I.RenderCamera(cam, sun, shadows);
 
-  // Resolve into the window's frame and leave that bound for the UI.
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, I.sceneFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window_.frameFramebuffer());
-  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // Resolve into the window's frame (unless the cameras drew there) and leave
+  // that bound for the UI.
+  if (I.targetFbo != window_.frameFramebuffer()) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.targetFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window_.frameFramebuffer());
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, window_.frameFramebuffer());
   glViewport(0, 0, w, h);
   glDisable(GL_DEPTH_TEST);

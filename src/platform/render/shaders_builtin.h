@@ -97,8 +97,8 @@ void main() {
     float sh = ndl > 0.0 ? Shadow(n) : 1.0;
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss;
-    col = albedo.rgb * (ambient + uLightColor * ndl * sh) + uLightColor * spec * sh * 0.6;
+    float highlight = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss;
+    col = albedo.rgb * (ambient + uLightColor * ndl * sh) + uLightColor * highlight * sh * 0.6;
     float rim = pow(1.0 - max(dot(n, v), 0.0), uRimPower);
     col += uRim.rgb * uRim.a * rim;
   }
@@ -107,40 +107,109 @@ void main() {
 }
 )";
 
+// The LOW level's lit shader: lighting, rim and fog per vertex, no shadow
+// lookups and no highlight. On a software rasteriser the fragment work is the
+// frame, so this one does a multiply and a mix per pixel. Built twice: with
+// and without the texture fetch (LIT_TEXTURED), since most of our materials
+// have no texture and a 1×1 white lookup still costs a full filtered sample.
+inline const char* kVertexLitVertex = R"(#version 330 core
+in vec3 aPosition;
+in vec3 aNormal;
+in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform vec4 uMainST;        // scale xy, offset zw
+uniform vec4 uEmission;
+uniform vec4 uRim;           // colour rgb, strength a
+uniform float uRimPower;
+uniform float uUnlit;
+uniform vec3 uLightDir;      // direction the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+FOG_FUNCTIONS
+out vec2 vUV;
+out vec3 vDiffuse;           // what the albedo is multiplied by
+out vec3 vAdd;               // rim and emission, added after
+out float vFog;              // 1 clear, 0 all fog
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec2 tuv = aUV * uMainST.xy + uMainST.zw;
+  vUV = vec2(tuv.x, 1.0 - tuv.y);
+  vFog = FogFactor(world.xyz);
+  if (uUnlit > 0.5) {
+    vDiffuse = vec3(1.0);
+    vAdd = uEmission.rgb;
+  } else {
+    vec3 n = normalize(uNormalMatrix * aNormal);
+    vec3 v = normalize(uCamPos - world.xyz);
+    float ndl = max(dot(n, -uLightDir), 0.0);
+    vDiffuse = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uLightColor * ndl;
+    float rim = pow(1.0 - max(dot(n, v), 0.0), uRimPower);
+    vAdd = uRim.rgb * uRim.a * rim + uEmission.rgb;
+  }
+  gl_Position = uViewProj * world;
+}
+)";
+
+// Follows "#version 330 core" and, for the textured build, "#define LIT_TEXTURED".
+inline const char* kVertexLitFragmentBody = R"(
+precision highp float;
+in vec2 vUV;
+in vec3 vDiffuse;
+in vec3 vAdd;
+in float vFog;
+out vec4 fragColor;
+uniform sampler2D uMainTex;
+uniform vec4 uColor;
+uniform vec4 uFogColor;
+void main() {
+#ifdef LIT_TEXTURED
+  vec4 albedo = uColor * texture(uMainTex, vUV);
+#else
+  vec4 albedo = uColor;
+#endif
+  vec3 col = albedo.rgb * vDiffuse + vAdd;
+  fragColor = vec4(mix(uFogColor.rgb, col, vFog), albedo.a);
+}
+)";
+
 inline const char* kBillboardVertex = R"(#version 330 core
 in vec3 aPosition;
 in vec2 aUV;
 in vec4 aColor;
 uniform mat4 uViewProj;
-out vec3 vWorld;
+FOG_FUNCTIONS
 out vec2 vUV;
 out vec4 vColor;
+out float vFog;
 void main() {
-  vWorld = aPosition;
   vUV = aUV;
   vColor = aColor;
+  // Per corner: a particle is small enough that fog does not change across it.
+  vFog = FogFactor(aPosition);
   gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
 
 inline const char* kBillboardFragment = R"(#version 330 core
 precision highp float;
-in vec3 vWorld;
 in vec2 vUV;
 in vec4 vColor;
+in float vFog;
 out vec4 fragColor;
 uniform sampler2D uMainTex;
 uniform vec4 uTint;
 uniform float uAdditive;
-FOG_FUNCTIONS
+uniform vec4 uFogColor;
 void main() {
+  // No discard of the clear corners: they blend to nothing anyway (depth is
+  // not written here), and a discard costs the rasteriser its fast path.
   vec4 c = texture(uMainTex, vUV) * vColor * uTint;
-  if (c.a < 0.004) discard;
-  vec3 rgb = c.rgb;
   // Additive light fades out in fog rather than taking the fog's colour.
-  if (uAdditive > 0.5) rgb *= FogFactor(vWorld);
-  else rgb = ApplyFog(rgb, vWorld);
-  fragColor = vec4(rgb, c.a);
+  vec3 fogged = uAdditive > 0.5 ? c.rgb * vFog : mix(uFogColor.rgb, c.rgb, vFog);
+  fragColor = vec4(fogged, c.a);
 }
 )";
 
@@ -159,12 +228,19 @@ void main() {
 // The sky: a full-screen triangle on the far plane, drawn after the opaque
 // objects so only the pixels they left empty pay for it.
 inline const char* kSkyVertex = R"(#version 330 core
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
 out vec2 uv;
 out vec2 vNdc;
+out vec3 vRay;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
   uv = p;
   vNdc = p * 2.0 - 1.0;
+  // The ray through a pixel, unnormalised: homogeneous, so it is linear across
+  // the screen and the three corners give every pixel's ray exactly.
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vRay = far.xyz - uCamPos * far.w;
   gl_Position = vec4(vNdc, 1.0, 1.0);
 }
 )";
@@ -173,30 +249,32 @@ inline const char* kSkyFragment = R"(#version 330 core
 precision highp float;
 in vec2 uv;
 in vec2 vNdc;
+in vec3 vRay;
 out vec4 fragColor;
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunColor;
 uniform vec3 uSunDir;       // towards the sun
-uniform float uSunSize;     // angular radius, radians
+uniform vec2 uSunCos;       // cosines of the disc's outer and inner edge angles
 uniform float uSharpness;
 uniform float uExposure;
 uniform vec4 uFogColor;
 uniform float uFogOn;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCamPos);
+  vec3 dir = normalize(vRay);
   float y = dir.y;
   vec3 col;
   if (y >= 0.0) col = mix(uHorizon, uTop, pow(clamp(y, 0.0, 1.0), uSharpness));
   else col = mix(uHorizon, uGround, clamp(-y * 6.0, 0.0, 1.0));
   float sunDot = dot(dir, uSunDir);
-  float angle = acos(clamp(sunDot, -1.0, 1.0));
-  float disc = 1.0 - smoothstep(uSunSize * 0.85, uSunSize, angle);
-  float glow = pow(max(sunDot, 0.0), 12.0) * 0.35 + pow(max(sunDot, 0.0), 300.0) * 0.5;
+  // The disc's soft edge in cosines rather than angles: no arc cosine per pixel.
+  float disc = smoothstep(uSunCos.x, uSunCos.y, sunDot);
+  float s = max(sunDot, 0.0);
+  float s2 = s * s, s4 = s2 * s2, s12 = s4 * s4 * s4;
+  // s^300 by squaring (256 + 32 + 8 + 4): cheaper than pow's log and exp.
+  float s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32, s128 = s64 * s64, s256 = s128 * s128;
+  float glow = s12 * 0.35 + s256 * s32 * s8 * s4 * 0.5;
   col += uSunColor * (disc + glow) * smoothstep(-0.05, 0.02, y);
   // Fog thickens towards the horizon so far ground melts into the sky.
   if (uFogOn > 0.5) col = mix(col, uFogColor.rgb, (1.0 - smoothstep(0.0, 0.22, abs(y))) * 0.75);

@@ -167,9 +167,14 @@ void Window::Present() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, drawableWidth(), dh);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    int dw = drawableWidth();
+    glViewport(0, 0, dw, dh);
+    // Bars only where the picture leaves some: a full-window clear under a
+    // full-window copy is a wasted pass over every pixel.
+    if (r.x > 0 || r.y > 0 || r.width < dw || r.height < dh) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
     // presentRect is from the top; GL counts rows from the bottom.
     int y0 = dh - (r.y + r.height);
     glBlitFramebuffer(0, 0, frameW_, frameH_, r.x, y0, r.x + r.width, y0 + r.height, GL_COLOR_BUFFER_BIT,
