@@ -363,8 +363,13 @@ void VehicleController::LateUpdate() {
   for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
     Transform* model = wheels_[i]->model.get();
     if (!model) continue;
-    bt_->vehicle->updateWheelTransform(i, true);
-    const btTransform& x = bt_->vehicle->getWheelInfo(i).m_worldTransform;
+    // Bullet's pose update also clears the wheel's ground contact, which the
+    // next physics step (and anyone asking isGrounded) still needs: keep it.
+    btWheelInfo& info = bt_->vehicle->getWheelInfo(i);
+    btWheelInfo::RaycastInfo contact = info.m_raycastInfo;
+    bt_->vehicle->updateWheelTransform(i, false);
+    info.m_raycastInfo = contact;
+    const btTransform& x = info.m_worldTransform;
     model->SetPositionAndRotation(FromBt(x.getOrigin()), glm::normalize(FromBt(x.getRotation())));
   }
 }

@@ -1,4 +1,4 @@
-#include "platform/app/keyboard_car_driver.h"
+#include "platform/vehicle/keyboard_car_driver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,11 @@ void KeyboardCarDriver::Update() {
   if (std::fabs(stick) > deadZone) steer += stick;
   bool boost = Input::GetKey(KeyCode::LeftShift) || Input::GetGamepadButton(GamepadButton::South);
   bool handbrake = Input::GetKey(KeyCode::Space) || Input::GetGamepadButton(GamepadButton::East);
+  // Only while someone drives: a car that scripts or tests steer keeps its
+  // inputs until a key or the pad is touched, and gets them back to rest on release.
+  bool touched = gas > 0 || brake > 0 || steer != 0 || boost || handbrake;
+  if (!touched && !driving_) return;
+  driving_ = touched;
   car->throttleInput = std::clamp(gas, 0.0f, 1.0f);
   car->brakeInput = std::clamp(brake, 0.0f, 1.0f);
   car->steerInput = std::clamp(steer, -1.0f, 1.0f);

@@ -12,6 +12,9 @@ class KeyboardCarDriver : public Component {
  public:
   float deadZone = 0.2f;  // of the gamepad stick, 0..1
   void Update() override;
+
+ private:
+  bool driving_ = false;
 };
 
 }  // namespace sky
