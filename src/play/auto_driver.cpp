@@ -20,6 +20,8 @@ SKY_REGISTER(AutoDriver) {
   t.Field("sharpTurnAngle", &AutoDriver::sharpTurnAngle);
   t.Field("cornerSpeed", &AutoDriver::cornerSpeed);
   t.Field("slowSpeed", &AutoDriver::slowSpeed);
+  t.Field("lookAheadMin", &AutoDriver::lookAheadMin);
+  t.Field("lookAheadSeconds", &AutoDriver::lookAheadSeconds);
   t.Field("nitroMaxAngle", &AutoDriver::nitroMaxAngle);
   t.Field("nitroMinDistance", &AutoDriver::nitroMinDistance);
   t.Field("stuckSeconds", &AutoDriver::stuckSeconds);
@@ -200,7 +202,21 @@ void AutoDriver::Update() {
   // Steering by the angle to the point, with a dead band between the angle
   // that presses a steer button and the one that lets it go, so the car does
   // not weave on every frame. In the air steering does nothing useful.
-  float angle = AngleTo(car, next.position);
+  // It aims at a point some way down the line from the last point to the
+  // next, not at the next point itself: at speed that holds the line where
+  // aiming at the point would weave about it.
+  sky::Vec3 aim = next.position;
+  if (index_ > 0) {
+    sky::Vec3 from = points_[index_ - 1].position;
+    sky::Vec3 line = Flat(next.position - from);
+    float length = glm::length(line);
+    if (length > 1e-3f) {
+      sky::Vec3 d = line / length;
+      float along = glm::dot(Flat(pos - from), d) + std::max(lookAheadMin, speed / 3.6f * lookAheadSeconds);
+      if (along < length) aim = from + d * along;
+    }
+  }
+  float angle = AngleTo(car, aim);
   if (!grounded || next.noSteer) {
     Press(Left, false);
     Press(Right, false);

@@ -32,6 +32,8 @@ class AutoDriver : public sky::Component {
   float sharpTurnAngle = 35;          // degrees: a bend at the next point at least this sharp is braked for
   float cornerSpeed = 60;             // km/h to enter a sharp bend at
   float slowSpeed = 45;               // km/h cap on the way to a "Slow" point
+  float lookAheadMin = 12;            // metres down the line the driver aims, at least
+  float lookAheadSeconds = 0.7f;      // ... or this many seconds of travel, when further
   float nitroMaxAngle = 4;            // degrees: nitro only while this well lined up
   float nitroMinDistance = 45;        // metres to the next point for nitro
   float stuckSeconds = 5;             // seconds of scaled time without progress before retry

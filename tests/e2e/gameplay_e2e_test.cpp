@@ -288,9 +288,13 @@ TEST_F(GamePlayFlow, FailShowsBalanceReviveGoesOnRestartReloads) {
   Hold("Gas", false);
   EXPECT_GT(CarPos().z, revivePoint.z + 5);
 
-  // Fail again, then restart: the scene is loaded afresh.
+  // Fail again, then restart: the scene is loaded afresh. Turn right until the
+  // nose points off the deck, then straight on over the edge (held all the
+  // way, a car with grip just drives round in circles).
   Hold("Gas", true);
   Hold("RightSteer", true);
+  ASSERT_TRUE(RunUntil([] { return Gam()->selectedVehicle->transform()->forward().x > 0.7f; }, 10));
+  Hold("RightSteer", false);
   ASSERT_TRUE(RunUntil([] { return Active(Gam()->failPanal.get()); }, 30));
   GameActionManager* before = Gam();
   Tap("Panels", "FailPanel/Restart");
