@@ -123,16 +123,21 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(const std::vector<uint8_t>& b, s
   return FromSamples("", std::move(out), channels, static_cast<int>(rate));
 }
 
-std::shared_ptr<AudioClip> AudioClip::DecodeOgg(const std::vector<uint8_t>& b, std::string& error) {
-  int channels = 0, rate = 0;
+namespace {
+// PCM of an OGG file, front pair of channels kept; false with a reason.
+// Touches no engine object, so a worker thread may run it.
+bool DecodeOggPcm(const std::vector<uint8_t>& b, int& channels, int& rate, std::vector<int16_t>& out,
+                  std::string& error) {
+  channels = 0;
+  rate = 0;
   short* pcm = nullptr;
   int frames = b.empty() ? -1
                          : stb_vorbis_decode_memory(b.data(), static_cast<int>(b.size()), &channels, &rate, &pcm);
   if (frames < 0 || !pcm) {
     error = "not a readable OGG Vorbis file";
-    return nullptr;
+    return false;
   }
-  std::vector<int16_t> out;
+  out.clear();
   if (channels == 1 || channels == 2) {
     out.assign(pcm, pcm + static_cast<size_t>(frames) * channels);
   } else if (channels > 2) {
@@ -147,9 +152,54 @@ std::shared_ptr<AudioClip> AudioClip::DecodeOgg(const std::vector<uint8_t>& b, s
   std::free(pcm);
   if (out.empty() && frames > 0) {
     error = "OGG file with no channels";
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::DecodeOgg(const std::vector<uint8_t>& b, std::string& error) {
+  int channels = 0, rate = 0;
+  std::vector<int16_t> out;
+  if (!DecodeOggPcm(b, channels, rate, out, error)) return nullptr;
+  return FromSamples("", std::move(out), channels, rate);
+}
+
+std::shared_ptr<AudioClip> AudioClip::StartOgg(std::vector<uint8_t> bytes, std::string& error) {
+  int err = 0;
+  stb_vorbis* v = bytes.empty() ? nullptr
+                                : stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &err, nullptr);
+  if (!v) {
+    error = "not a readable OGG Vorbis file";
     return nullptr;
   }
-  return FromSamples("", std::move(out), channels, rate);
+  stb_vorbis_info info = stb_vorbis_get_info(v);
+  int frames = static_cast<int>(stb_vorbis_stream_length_in_samples(v));
+  stb_vorbis_close(v);
+  if (info.channels < 1 || info.sample_rate == 0) {
+    error = "OGG file with no channels";
+    return nullptr;
+  }
+  auto clip = std::shared_ptr<AudioClip>(new AudioClip());
+  clip->channels_ = std::min(info.channels, 2);
+  clip->frequency_ = static_cast<int>(info.sample_rate);
+  clip->frames_ = frames;
+  AudioClip* raw = clip.get();  // the clip outlives its worker: Finish joins it
+  clip->decoding_ = std::async(std::launch::async, [raw, bytes = std::move(bytes)] {
+    std::string e;
+    int channels = 0, rate = 0;
+    std::vector<int16_t> pcm;
+    if (DecodeOggPcm(bytes, channels, rate, pcm, e)) raw->data_ = std::move(pcm);
+    else raw->decodeError_ = e.empty() ? "cannot be decoded" : e;
+  });
+  return clip;
+}
+
+void AudioClip::Finish() const {
+  if (!decoding_.valid()) return;
+  decoding_.get();
+  if (!decodeError_.empty()) log::Error("sound '", name_, "': ", decodeError_, "; it plays as silence");
+  decodeError_.clear();
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file) {
@@ -163,7 +213,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file) {
     std::string ext = std::filesystem::path(file).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     if (ext == ".wav") clip = DecodeWav(bytes, error);
-    else if (ext == ".ogg") clip = DecodeOgg(bytes, error);
+    else if (ext == ".ogg") clip = StartOgg(std::move(bytes), error);
     else error = "unknown sound file type '" + ext + "' (.wav or .ogg)";
   }
   if (!clip) {

@@ -3,12 +3,17 @@
 // WAV (PCM 8 or 16 bit, mono or stereo) and OGG Vorbis are read. Clips are
 // small and played often, so they are decoded once at load and kept as 16-bit
 // samples; the sound service makes its device buffer from them on first play.
+// An OGG file (the music) is decoded on a worker thread while the level
+// builds: its length is known at once, and the first use of its samples waits
+// for the decoder if it has not finished.
 //
 // A file that is missing or broken loads as a silent clip (no samples, length
 // 0) after an error line that names the file: a bad sound never stops a level.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,15 +40,36 @@ class AudioClip final : public Asset {
   float length() const { return frequency_ > 0 ? static_cast<float>(samples()) / frequency_ : 0.0f; }
   int channels() const { return channels_; }
   int frequency() const { return frequency_; }
-  int samples() const { return channels_ > 0 ? static_cast<int>(data_.size() / channels_) : 0; }  // frames
-  const std::vector<int16_t>& data() const { return data_; }  // interleaved
-  bool empty() const { return data_.empty(); }
+  int samples() const {  // frames
+    if (decoding_.valid()) return frames_;
+    return channels_ > 0 ? static_cast<int>(data_.size() / channels_) : 0;
+  }
+  const std::vector<int16_t>& data() const {  // interleaved
+    Finish();
+    return data_;
+  }
+  bool empty() const {
+    Finish();
+    return data_.empty();
+  }
+  // Waits for a background decode (if any) to end.
+  void Finish() const;
+  // False while a background decode is still running (nothing waits).
+  bool ready() const {
+    return !decoding_.valid() || decoding_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }
 
  private:
   std::string name_;
   int channels_ = 1;
   int frequency_ = 44100;
   std::vector<int16_t> data_;
+  // An OGG clip being decoded: its frame count from the header, the worker,
+  // and what went wrong (said on the main thread, in Finish).
+  int frames_ = 0;
+  mutable std::string decodeError_;  // (before the worker: it is gone after the worker's join)
+  mutable std::future<void> decoding_;
+  static std::shared_ptr<AudioClip> StartOgg(std::vector<uint8_t> bytes, std::string& error);
 };
 
 }  // namespace sky

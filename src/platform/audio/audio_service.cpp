@@ -180,7 +180,8 @@ void AudioService::Sync() {
   for (AudioSource* s : AudioSource::All()) {
     if (!s->voice_ && s->shots_.empty() && s->state_ != AudioSource::State::Playing) continue;
     // Playing from before the service opened (or after running out of voices): join in.
-    if (s->state_ == AudioSource::State::Playing && !s->voice_ && s->playing_ && !s->playing_->empty()) {
+    if (s->state_ == AudioSource::State::Playing && !s->voice_ && s->playing_ && s->playing_->ready() &&
+        !s->playing_->empty()) {
       if (s->ClockPlaying()) StartVoice(*s, s->ClockTime());
       else s->state_ = AudioSource::State::Stopped;
     }
@@ -292,6 +293,9 @@ void AudioService::DropDeadBuffers() {
 void AudioService::StartVoice(AudioSource& s, float atSeconds) {
   FreeVoice(s.voice_);
   if (!s.playing_) return;
+  // Music still being decoded starts from Sync once it is ready, at the
+  // position the source's clock has reached by then.
+  if (!s.playing_->ready()) return;
   ALuint buf = BufferOf(*s.playing_);
   if (!buf) return;
   s.voice_ = NewVoice();

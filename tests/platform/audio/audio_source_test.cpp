@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -368,6 +370,35 @@ TEST(AudioListenerVolume, SharedClampedAndUsableWithoutAnything) {
   s.clip = Tone(440, 0.1f);
   s.Play();
   EXPECT_FALSE(s.isPlaying());
+}
+
+}  // namespace
+}  // namespace sky
+
+namespace sky {
+namespace {
+
+// The music is decoded on a worker while the level builds: its length is
+// known at once, nothing waits for it, and it is heard once it is ready.
+TEST_F(AudioLoopbackTest, MusicDecodedInTheBackgroundIsHeardOnceReady) {
+  auto music = AudioClip::LoadFile(std::string(SKY_CONTENT_DIR) + "/sounds/music_game.ogg");
+  EXPECT_GT(music->length(), 10.0f);  // from the header, before any decoding
+  EXPECT_EQ(music->channels(), 2);
+  AudioSource* s = Source(music, /*loop=*/true);
+  s->Play();
+  EXPECT_TRUE(s->isPlaying());
+  music->Finish();
+  ASSERT_TRUE(music->ready());
+  EXPECT_EQ(static_cast<int>(music->data().size()), music->samples() * music->channels());
+  Listen(0.05f);  // the voice starts on the next sync
+  EXPECT_GT(test::Rms(Listen(0.5f)), 0.01f);
+  // A broken OGG still loads, as silence, with the reason said.
+  log::Capture cap;
+  std::string bad = (std::filesystem::temp_directory_path() / "skyramp-bad.ogg").string();
+  { std::ofstream(bad) << "OggS but not really"; }
+  auto broken = AudioClip::LoadFile(bad);
+  EXPECT_TRUE(broken->empty());
+  EXPECT_TRUE(cap.Contains("plays as silence"));
 }
 
 }  // namespace
