@@ -188,6 +188,8 @@ void RawBulletTestBench(benchmark::State& state) {
         raw.vehicle->setSteeringValue(w < 2 ? 0.05f : 0.0f, w);
       }
       raw.world.stepSimulation(kStep, 0, kStep);
+      // The drawn car's wheels are posed every frame, as the engine does.
+      for (int w = 0; w < 4; ++w) raw.vehicle->updateWheelTransform(w, false);
     }
   }
   benchmark::DoNotOptimize(raw.chassis->getWorldTransform().getOrigin());
