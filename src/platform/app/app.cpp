@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/app/low_memory_watch.h"
 #include "platform/app/services.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -160,10 +161,19 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
   bool windowed = !o.headless;
   Application::SetHeadless(!windowed);
   Screen::SetResolution(o.width, o.height, o.fullscreen);
+  Screen::SetWindowResolution(o.width, o.height);
 
   std::string data = o.dataDir.empty() ? PrefsStore::DefaultDataDir() : o.dataDir;
   Application::SetDataPath(data);
   PrefsStore::Open(data);
+  if (hooks.checkOptions) {
+    std::string bad = hooks.checkOptions(o);
+    if (!bad.empty()) {
+      std::fprintf(stderr, "skyramp: %s\n%s", bad.c_str(), Usage(hooks).c_str());
+      PrefsStore::Close();
+      return 2;
+    }
+  }
 
   int status = 0;
   {
@@ -177,7 +187,9 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
     }
     if (hooks.beforeStart) hooks.beforeStart(engine, o);
 
-    std::string scene = o.scene.empty() ? SceneManager::SceneNameAt(0) : o.scene;
+    std::string scene = o.scene;
+    if (scene.empty() && hooks.startScene) scene = hooks.startScene(o);
+    if (scene.empty()) scene = SceneManager::SceneNameAt(0);
     std::string loadError;
     if (scene.empty()) {
       std::fprintf(stderr, "skyramp: the build list (content/build.json) names no scene\n");
@@ -194,6 +206,11 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
     const float fixedDt = 1.0f / static_cast<float>(o.fps);
     double simulated = 0;
     auto last = std::chrono::steady_clock::now();
+    // SKYRAMP_PROC_ROOT points the watch at other figures (tests of a
+    // machine running out of memory).
+    const char* procRoot = std::getenv("SKYRAMP_PROC_ROOT");
+    LowMemoryWatch memoryWatch(procRoot ? procRoot : "");
+    auto lastPoll = last;
     while (!Application::quitRequested()) {
       float dt;
       if (fixedStep) {
@@ -205,6 +222,9 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
       }
       engine.Frame(dt);
       simulated += dt;
+      auto now = std::chrono::steady_clock::now();
+      memoryWatch.Tick(std::chrono::duration<double>(now - lastPoll).count());
+      lastPoll = now;
       bool lastFrame = o.seconds >= 0 && simulated + 1e-9 >= o.seconds;
       if (lastFrame && !o.screenshot.empty()) {
         if (!services.SaveScreenshot(o.screenshot, serr)) {
