@@ -8,8 +8,7 @@
 // another. A game killed in between pays the owed prize the next time the
 // wheel is opened, and never pays it twice.
 //
-// Stored keys (ints): "SpinWheelDay" (yyyymmdd of the last free spin) and
-// "SpinWheelOwed" (coins of a spin not yet paid, 0 when none).
+// Stored keys: DatabaseStrings::SpinWheelDay and SpinWheelOwed.
 #pragma once
 
 #include <memory>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "state/database_strings.h"
 
 namespace sky {
 class Button;
@@ -28,8 +28,8 @@ class Texture;
 class SpinWheel : public sky::Component {
   SKY_COMPONENT(SpinWheel, sky::Component)
  public:
-  static inline const std::string DayKey = "SpinWheelDay";
-  static inline const std::string OwedKey = "SpinWheelOwed";
+  static inline const std::string& DayKey = DatabaseStrings::SpinWheelDay;
+  static inline const std::string& OwedKey = DatabaseStrings::SpinWheelOwed;
 
   std::vector<int> prizes{100, 250, 50, 500, 150, 1000, 75, 300};  // coins, clockwise from the top
   float spinSeconds = 5;  // from the push to the stop
