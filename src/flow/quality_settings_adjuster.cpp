@@ -114,8 +114,10 @@ void QualitySettingsAdjuster::AdjustResolution() {
 void QualitySettingsAdjuster::ResetTimeLeft() { timeleft = 1 / updateRate; }
 
 void QualitySettingsAdjuster::UseOptimalResolution() {
-  if (PrefsStore::HasKey(kScreenWidth))
-    SetRenderSize(PrefsStore::GetInt(kScreenWidth, 0), PrefsStore::GetInt(kScreenHeight, 0));
+  if (!PrefsStore::HasKey(kScreenWidth)) return;
+  int w = PrefsStore::GetInt(kScreenWidth, 0), h = PrefsStore::GetInt(kScreenHeight, 0);
+  SetRenderSize(w, h);
+  sky::log::Info("quality: rendering at the stored ", w, "x", h);
 }
 
 void QualitySettingsAdjuster::UseOriginalResolution() {

@@ -149,6 +149,25 @@ TEST_F(StartupRuns, QualityIsStoredAndRemembered) {
   WithStore([] { EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::QualityIndex, 2), 0); });
 }
 
+TEST_F(StartupRuns, ASlowMachineStepsTheLevelSceneDownAndTheNextLevelStartsThere) {
+  // 20 frames a second, well below 30: four steps, 5 s of slow frames each.
+  GameRun slow = Game("--headless --fps 20 --mode 0 --seconds 30");
+  EXPECT_EQ(slow.status, 1) << slow.output;  // nobody drove: a timeout
+  for (const char* step : {"rendering at 1152x648 (90 %)", "rendering at 1024x576 (80 %)", "rendering at 896x504 (70 %)",
+                           "rendering at 768x432 (60 %)"})
+    EXPECT_TRUE(slow.Has(step)) << step << "\n" << slow.output;
+  WithStore([] {
+    EXPECT_EQ(PrefsStore::GetInt("ScreenResolutionCounter"), 3);
+    EXPECT_EQ(PrefsStore::GetInt("ScreenResolutionWidth"), 768);
+    EXPECT_EQ(PrefsStore::GetInt("OriginalResolutionWidth"), 1280);
+  });
+  GameRun next = Game("--headless --mode 0 --seconds 3");
+  EXPECT_TRUE(next.Has("quality: rendering at the stored 768x432")) << next.output;
+  EXPECT_FALSE(next.Has("(60 %)"));  // 60 frames a second: no further step
+  GameRun start = Game("--headless --seconds 3");  // the splash is not a level scene
+  EXPECT_FALSE(start.Has("rendering at the stored")) << start.output;
+}
+
 TEST_F(StartupRuns, LowMemoryQuitsWithTheStoreIntact) {
   WithStore([] {
     PrefsStore::SetInt(DatabaseStrings::TotalCoins, 4321);
