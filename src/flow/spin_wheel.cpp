@@ -1,5 +1,6 @@
 #include "flow/spin_wheel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -155,32 +156,44 @@ void SpinWheel::Update() {
 }
 
 void SpinWheel::Paint() {
-  if (!texture_ || angle_ == paintedAngle_) return;
+  if (!texture_ || !wheel || angle_ == paintedAngle_) return;
   paintedAngle_ = angle_;
   int n = static_cast<int>(prizes.size());
   const float r = kTexture * 0.5f;
   constexpr float kPi = 3.14159265f;
-  for (int y = 0; y < kTexture; ++y)
-    for (int x = 0; x < kTexture; ++x) {
-      float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
-      float d = std::sqrt(dx * dx + dy * dy);
-      sky::Color c(0, 0, 0, 0);
-      if (d < r - 1) {
-        if (d > r - 10) {
-          c = sky::Color(0.25f, 0.12f, 0.30f, 1);  // the rim
-        } else if (d < r * 0.12f) {
-          c = sky::Color(0.25f, 0.12f, 0.30f, 1);  // the hub
-        } else if (n > 0) {
-          // Clockwise from the top, in the wheel's own turned frame (rows grow downwards).
-          float a = std::atan2(dx, -dy) * 180.0f / kPi - angle_;
-          a = std::fmod(std::fmod(a, 360.0f) + 360.0f, 360.0f);
-          int i = std::min(n - 1, static_cast<int>(a / (360.0f / static_cast<float>(n))));
-          c = (n % 2 == 1 && i == n - 1 && n > 1) ? kColours[2] : kColours[i % 2];
-        }
-        c.a *= std::clamp(r - 1 - d, 0.0f, 1.0f);
+  if (pixelAngle_.empty()) {
+    // Each pixel's place on the wheel, once: its angle clockwise from the top
+    // (rows grow downwards), or a negative mark for the rim, the hub and outside.
+    pixelAngle_.resize(static_cast<size_t>(kTexture * kTexture));
+    pixelCover_.resize(pixelAngle_.size());
+    for (int y = 0; y < kTexture; ++y)
+      for (int x = 0; x < kTexture; ++x) {
+        float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
+        float d = std::sqrt(dx * dx + dy * dy);
+        size_t i = static_cast<size_t>(y * kTexture + x);
+        pixelCover_[i] = std::clamp(r - 1 - d, 0.0f, 1.0f);
+        if (d >= r - 1) pixelAngle_[i] = -3;
+        else if (d > r - 10 || d < r * 0.12f) pixelAngle_[i] = -2;
+        else pixelAngle_[i] = std::fmod(std::atan2(dx, -dy) * 180.0f / kPi + 360.0f, 360.0f);
       }
-      texture_->SetPixel(x, y, c);
+  }
+  const sky::Color frame(0.25f, 0.12f, 0.30f, 1);  // the rim and the hub
+  const float sector = n > 0 ? 360.0f / static_cast<float>(n) : 360.0f;
+  const float turn = std::fmod(angle_, 360.0f);
+  for (size_t p = 0; p < pixelAngle_.size(); ++p) {
+    float pa = pixelAngle_[p];
+    sky::Color c(0, 0, 0, 0);
+    if (pa == -2) {
+      c = frame;
+    } else if (pa >= 0 && n > 0) {
+      float a = pa - turn;
+      if (a < 0) a += 360.0f;
+      int i = std::min(n - 1, static_cast<int>(a / sector));
+      c = (n % 2 == 1 && i == n - 1 && n > 1) ? kColours[2] : kColours[i % 2];
     }
+    c.a *= pixelCover_[p];
+    texture_->SetPixel(static_cast<int>(p % kTexture), static_cast<int>(p / kTexture), c);
+  }
   texture_->Apply();
   // The prize labels ride round with their sectors.
   float width = wheel && wheel->rectTransform() ? wheel->rectTransform()->sizeDelta.x : 0;

@@ -66,4 +66,5 @@ class SpinWheel : public sky::Component {
   float angle_ = 0, from_ = 0, travel_ = 0, t_ = 0;
   int prizeIndex_ = -1;
   float paintedAngle_ = -1;
+  std::vector<float> pixelAngle_, pixelCover_;
 };

@@ -67,6 +67,7 @@ SplashTimeline RunSplash(ScreensTest*, std::function<void(float)> step, float dt
   int phase = 0;  // 0 brighten, 1 hold, 2 darken, 3 brighten loading, 4 hold
   for (int f = 0; f < 2000 && alive && s->gameObject()->activeSelf(); ++f) {
     step(dt);
+    if (!alive) break;  // the next scene replaced the splash (and its picture)
     float c = img->color.r;
     bool full = c >= 1.0f;
     if (ring->activeSelf() && !(img->sprite == loading && full)) t.indicatorEarly = true;
