@@ -32,10 +32,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Libraries the program links come from dpkg-shlibdeps; the drivers it opens at
-# run time (Mesa's GL, EGL and software rasteriser) are named by hand.
+# Libraries the program links come from dpkg-shlibdeps; what SDL and epoxy
+# open at run time (GL, EGL and Mesa's drivers, the software rasteriser
+# included, for machines with no GPU) is named by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri, libegl-mesa0, libglx-mesa0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, libgl1-mesa-dri, libegl-mesa0, libglx-mesa0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libopenal-data")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

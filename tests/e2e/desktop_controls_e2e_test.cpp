@@ -1,0 +1,219 @@
+// A desktop player's controls in a real level: the real engine and services,
+// the gameplay scene from content, input through the same SDL event path a
+// keyboard or a plugged-in pad takes.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/analytics/analytics.h"
+#include "platform/app/controls_store.h"
+#include "platform/app/services.h"
+#include "platform/core/assets.h"
+#include "platform/core/engine.h"
+#include "platform/core/settings.h"
+#include "platform/core/time.h"
+#include "platform/input/controls.h"
+#include "platform/input/input.h"
+#include "platform/store/prefs_store.h"
+#include "play/auto_driver.h"
+#include "play/game_action_manager.h"
+#include "play/hud_listner_controller.h"
+#include "play/my_level_manager.h"
+#include "state/database_strings.h"
+#include "state/global_script.h"
+
+namespace fs = std::filesystem;
+using sky::Controls;
+using sky::InputAction;
+using sky::InputBinding;
+using sky::PrefsStore;
+
+namespace {
+
+class DesktopFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = fs::temp_directory_path() / ("skyramp-desktop-e2e-" + std::to_string(::getpid()));
+    fs::remove_all(data_);
+    fs::create_directories(data_);
+    sky::Assets::SetContentRoot(SKY_CONTENT_DIR);
+    sky::Application::SetHeadless(true);
+    PrefsStore::Open(data_.string());
+    sky::Analytics::Open(data_.string());
+    GlobalScript::CheckPointTrigger = false;
+    GlobalScript::LastCheckPointPos = {};
+    MyLevelManager::updatedLevelIndex = 0;
+    MyLevelManager::LevelIndexCheck = 0;
+    AutoDriver::engaged = false;
+    sky::app::LoadStoredControls();
+    StartEngine();
+  }
+  void TearDown() override {
+    StopEngine();
+    sky::app::StopStoringControls();
+    Controls::ResetToDefaults();
+    sky::Analytics::Close();
+    PrefsStore::Close();
+    sky::Assets::ClearCache();
+    fs::remove_all(data_);
+  }
+  void StartEngine() {
+    engine_ = std::make_unique<sky::Engine>();
+    services_ = std::make_unique<sky::app::Services>();
+    sky::app::Options o;
+    o.headless = true;
+    std::string err;
+    ASSERT_TRUE(services_->Start(*engine_, o, err)) << err;
+  }
+  void StopEngine() {
+    services_.reset();
+    engine_.reset();
+  }
+  void Load(int mode) {
+    PrefsStore::SetInt(DatabaseStrings::SelectedMode, mode);
+    std::string err;
+    ASSERT_TRUE(engine_->LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) << err;
+  }
+  void Frame() { engine_->Frame(1.0f / 60.0f); }
+  bool RunUntil(const std::function<bool()>& done, float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      if (done()) return true;
+      Frame();
+    }
+    return done();
+  }
+  void RunFor(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) Frame();
+  }
+  static GameActionManager* Gam() { return GameActionManager::instance.get(); }
+  static bool HudOn() { return Gam() && Gam()->Ui_Canves && Gam()->Ui_Canves->activeInHierarchy(); }
+  static sky::Vec3 CarPos() { return Gam()->selectedVehicle->transform()->position(); }
+  void WaitForControl() {
+    ASSERT_TRUE(RunUntil([] { return Gam() && static_cast<bool>(Gam()->selectedVehicle); }, 5));
+    ASSERT_TRUE(RunUntil(HudOn, 20));
+  }
+
+  fs::path data_;
+  std::unique_ptr<sky::Engine> engine_;
+  std::unique_ptr<sky::app::Services> services_;
+};
+
+TEST_F(DesktopFlow, GasBoundToAnotherKeyIsStoredAndDrivesTheCar) {
+  // The player moves gas from W (and Up) to K on the controls page.
+  Controls::Set(InputAction::Gas, 0, InputBinding::Key(sky::KeyCode::K));
+  Controls::Set(InputAction::Gas, 1, {});
+  EXPECT_EQ(PrefsStore::GetString("Controls.Gas"), "Key:K,,Axis:RightTrigger+");
+
+  // The next start reads it back from the store.
+  sky::app::StopStoringControls();
+  Controls::ResetToDefaults();
+  sky::app::LoadStoredControls();
+  ASSERT_EQ(Controls::Get(InputAction::Gas)[0], InputBinding::Key(sky::KeyCode::K));
+
+  Load(0);
+  WaitForControl();
+  sky::Vec3 start = CarPos();
+  sky::Input::SimulateKeyDown(sky::KeyCode::W);  // the old key does nothing now
+  RunFor(2);
+  EXPECT_EQ(HUDListnerController::gasInput, 0.0f);
+  EXPECT_LT((CarPos() - start).z, 0.5f);
+  sky::Input::SimulateKeyUp(sky::KeyCode::W);
+
+  sky::Input::SimulateKeyDown(sky::KeyCode::K);
+  RunFor(2);
+  EXPECT_EQ(HUDListnerController::gasInput, 1.0f);
+  EXPECT_GT((CarPos() - start).z, 3.0f);
+  sky::Input::SimulateKeyUp(sky::KeyCode::K);
+  Frame();
+  EXPECT_EQ(HUDListnerController::gasInput, 0.0f);
+}
+
+// SDL's virtual joystick stands in for a pad on a cable: it goes through
+// SDL's controller database, its hot-plug events and the input service.
+class VirtualPad {
+ public:
+  bool Plug() {
+    SDL_VirtualJoystickDesc d;
+    SDL_zero(d);
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    d.naxes = SDL_CONTROLLER_AXIS_MAX;
+    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    d.name = "Test Pad";
+    index_ = SDL_JoystickAttachVirtualEx(&d);
+    if (index_ < 0) return false;
+    js_ = SDL_JoystickOpen(index_);
+    if (!js_) return false;
+    // A trigger at rest is the axis' low end.
+    SDL_JoystickSetVirtualAxis(js_, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_JOYSTICK_AXIS_MIN);
+    SDL_JoystickSetVirtualAxis(js_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MIN);
+    return true;
+  }
+  void Trigger(bool pressed) {
+    SDL_JoystickSetVirtualAxis(js_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
+                               pressed ? SDL_JOYSTICK_AXIS_MAX : SDL_JOYSTICK_AXIS_MIN);
+  }
+  void Unplug() {
+    if (js_) SDL_JoystickClose(js_);
+    js_ = nullptr;
+    if (index_ >= 0) {
+      // Device indices shift as pads come and go; find ours among the virtual ones.
+      for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickIsVirtual(i)) SDL_JoystickDetachVirtual(i);
+    }
+    index_ = -1;
+  }
+  ~VirtualPad() { Unplug(); }
+
+ private:
+  int index_ = -1;
+  SDL_Joystick* js_ = nullptr;
+};
+
+TEST_F(DesktopFlow, GamepadUnpluggedAndPluggedBackMidLevelKeepsWorking) {
+  // The input service pumps SDL's events once SDL's video is up, as with a window.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  Load(0);
+  WaitForControl();
+  ASSERT_TRUE(SDL_WasInit(SDL_INIT_GAMECONTROLLER));
+
+  VirtualPad pad;
+  ASSERT_TRUE(pad.Plug()) << SDL_GetError();
+  ASSERT_TRUE(RunUntil(sky::Input::gamepadConnected, 1));
+  pad.Trigger(true);
+  sky::Vec3 start = CarPos();
+  RunFor(2);
+  EXPECT_EQ(HUDListnerController::gasInput, 1.0f);
+  EXPECT_TRUE(sky::GamepadInfo::inUse());
+  EXPECT_EQ(Controls::ShownName(InputAction::Gas), "RT");
+  EXPECT_GT((CarPos() - start).z, 3.0f);
+
+  // Pulled out with the trigger held: the throttle must not stay open.
+  pad.Unplug();
+  ASSERT_TRUE(RunUntil([] { return !sky::Input::gamepadConnected(); }, 1));
+  Frame();
+  EXPECT_EQ(HUDListnerController::gasInput, 0.0f);
+  EXPECT_FALSE(sky::GamepadInfo::inUse());
+  EXPECT_EQ(Controls::ShownName(InputAction::Gas), "W");
+
+  // Plugged back in, the same level drives on with it.
+  ASSERT_TRUE(pad.Plug()) << SDL_GetError();
+  ASSERT_TRUE(RunUntil(sky::Input::gamepadConnected, 1));
+  pad.Trigger(true);
+  RunFor(0.5f);
+  EXPECT_EQ(HUDListnerController::gasInput, 1.0f);
+  pad.Trigger(false);
+  RunFor(0.2f);
+  EXPECT_EQ(HUDListnerController::gasInput, 0.0f);
+  pad.Unplug();
+  StopEngine();  // closes the pad before SDL's video goes
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+}
+
+}  // namespace
