@@ -20,6 +20,10 @@
 #include "platform/input/controls.h"
 #include "platform/input/input.h"
 #include "platform/store/prefs_store.h"
+#include "platform/ui/button.h"
+#include "platform/ui/controls_panel.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "play/auto_driver.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
@@ -131,6 +135,71 @@ TEST_F(DesktopFlow, GasBoundToAnotherKeyIsStoredAndDrivesTheCar) {
   sky::Input::SimulateKeyUp(sky::KeyCode::K);
   Frame();
   EXPECT_EQ(HUDListnerController::gasInput, 0.0f);
+}
+
+TEST_F(DesktopFlow, ControlsPageInThePausePanelRebindsMarksConflictsAndResets) {
+  Load(0);
+  WaitForControl();
+  auto at = [](const std::string& path) -> sky::GameObject* {
+    sky::Transform* t = sky::GameObject::Find("Panels")->transform()->Find(path);
+    return t ? t->gameObject() : nullptr;
+  };
+  auto click = [&](const std::string& path) {
+    sky::GameObject* g = at(path);
+    ASSERT_NE(g, nullptr) << path;
+    g->GetComponent<sky::Button>()->onClick.Invoke();
+  };
+  sky::Input::SimulateKeyDown(sky::KeyCode::Escape);
+  Frame();
+  sky::Input::SimulateKeyUp(sky::KeyCode::Escape);
+  ASSERT_TRUE(Gam()->pausePannal->activeInHierarchy());
+  click("PausePanel/Controls");
+  sky::GameObject* page = at("ControlsPage");
+  ASSERT_TRUE(page->activeInHierarchy());
+  auto* panel = page->GetComponent<sky::ControlsPanel>();
+  EXPECT_EQ(at("ControlsPage/Gas/Slot0/Label")->GetComponent<sky::Text>()->text, "W");
+
+  // Click the slot, then press the new key: the click's own frame binds nothing.
+  click("ControlsPage/Gas/Slot0");
+  EXPECT_TRUE(panel->listening());
+  Frame();
+  sky::Input::SimulateKeyDown(sky::KeyCode::K);
+  Frame();
+  sky::Input::SimulateKeyUp(sky::KeyCode::K);
+  EXPECT_FALSE(panel->listening());
+  EXPECT_EQ(Controls::Get(InputAction::Gas)[0], InputBinding::Key(sky::KeyCode::K));
+  EXPECT_EQ(PrefsStore::GetString("Controls.Gas").rfind("Key:K,", 0), 0u);
+  EXPECT_EQ(at("ControlsPage/Gas/Slot0/Label")->GetComponent<sky::Text>()->text, "K");
+
+  // The same key on nitro: both slots turn red and the page says why.
+  click("ControlsPage/Nitro/Slot0");
+  Frame();
+  sky::Input::SimulateKeyDown(sky::KeyCode::K);
+  Frame();
+  sky::Input::SimulateKeyUp(sky::KeyCode::K);
+  EXPECT_TRUE(Controls::HasConflicts());
+  EXPECT_NE(panel->status().find("Gas"), std::string::npos) << panel->status();
+  EXPECT_NE(panel->status().find("Nitro"), std::string::npos) << panel->status();
+  sky::Color red = at("ControlsPage/Gas/Slot0")->GetComponent<sky::Image>()->color;
+  EXPECT_GT(red.r, red.g * 2);
+
+  // Escape while listening cancels and leaves the binding alone.
+  click("ControlsPage/Pause/Slot0");
+  Frame();
+  sky::Input::SimulateKeyDown(sky::KeyCode::Escape);
+  Frame();
+  sky::Input::SimulateKeyUp(sky::KeyCode::Escape);
+  EXPECT_FALSE(panel->listening());
+  EXPECT_EQ(Controls::Get(InputAction::Pause)[0], InputBinding::Key(sky::KeyCode::Escape));
+
+  click("ControlsPage/ResetToDefaults");
+  EXPECT_FALSE(Controls::HasConflicts());
+  EXPECT_EQ(PrefsStore::GetString("Controls.Gas"), "Key:W,Key:UpArrow,Axis:RightTrigger+");
+  Frame();
+  EXPECT_TRUE(panel->status().empty());
+  click("ControlsPage/Back");
+  EXPECT_FALSE(page->activeSelf());
+  EXPECT_TRUE(Gam()->pausePannal->activeInHierarchy());  // back on the pause panel
 }
 
 // SDL's virtual joystick stands in for a pad on a cable: it goes through
