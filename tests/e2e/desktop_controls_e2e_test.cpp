@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -283,6 +287,36 @@ TEST_F(DesktopFlow, GamepadUnpluggedAndPluggedBackMidLevelKeepsWorking) {
   pad.Unplug();
   StopEngine();  // closes the pad before SDL's video goes
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+}
+
+// A player's start, windowed (offscreen here): what it prints is what a
+// player reads, so no sound-library chatter (this machine has no sound card)
+// and nothing twice; the same lines land in the log file.
+TEST(DesktopStart, APlayersStartSaysLittleAndKeepsItsLog) {
+  fs::path dir = fs::temp_directory_path() / ("skyramp-start-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  std::string cmd = "SDL_VIDEODRIVER=offscreen XDG_STATE_HOME=" + (dir / "state").string() +
+                    " " SKY_BINARY_DIR "/skyramp --seconds 0.2 --fps 20 --data " + (dir / "data").string() + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  std::array<char, 4096> buf;
+  while (fgets(buf.data(), buf.size(), p)) out += buf.data();
+  ASSERT_EQ(::pclose(p), 0) << out;
+  EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
+  EXPECT_EQ(out.find("AL lib"), std::string::npos) << out;
+  EXPECT_EQ(out.find("[ALSOFT]"), std::string::npos) << out;
+  std::istringstream lines(out);
+  int sound = 0, total = 0;
+  for (std::string l; std::getline(lines, l); ++total)
+    if (l.rfind("sound:", 0) == 0) ++sound;
+  EXPECT_LE(sound, 1) << out;
+  EXPECT_LE(total, 3) << out;  // the window, the sound device if missing, little else
+  std::ifstream log(dir / "state/skyramp/skyramp.log");
+  std::stringstream logged;
+  logged << log.rdbuf();
+  EXPECT_EQ(logged.str(), out);
+  fs::remove_all(dir);
 }
 
 }  // namespace

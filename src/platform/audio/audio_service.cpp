@@ -53,7 +53,9 @@ namespace {
 // word. The game's own line says what matters, so their chatter is held back
 // while the device opens (a player who wants it sets ALSOFT_LOGLEVEL).
 ALCdevice* QuietlyOpenDevice() {
-  if (std::getenv("ALSOFT_LOGLEVEL")) return alcOpenDevice(nullptr);
+  // Read once, before our own setting below: a level the player chose wins.
+  static const bool playerChoseLevel = std::getenv("ALSOFT_LOGLEVEL") != nullptr;
+  if (playerChoseLevel) return alcOpenDevice(nullptr);
   setenv("ALSOFT_LOGLEVEL", "0", 0);
   std::fflush(stderr);
   int saved = dup(STDERR_FILENO);

@@ -10,8 +10,19 @@
 #include <sstream>
 #include <string>
 
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/app/app.h"
 #include "platform/app/desktop_paths.h"
+#include "platform/app/services.h"
+#include "platform/audio/audio_service.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/settings.h"
+#include "platform/store/prefs_store.h"
 
 namespace fs = std::filesystem;
 
@@ -123,6 +134,105 @@ TEST_F(DesktopTest, LogFileKeepsTheLastRunsAndStopsAtItsCap) {
   // A folder that cannot be made: no file, and the game goes on.
   EXPECT_FALSE(log::OpenFile("/proc/skyramp/skyramp.log"));
   log::Info("still fine");
+}
+
+void Push(Uint32 type, Uint8 windowEvent = 0, SDL_Scancode key = SDL_SCANCODE_UNKNOWN, Uint16 mod = 0,
+          int w = 0, int h = 0) {
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = type;
+  if (type == SDL_WINDOWEVENT) {
+    e.window.event = windowEvent;
+    e.window.data1 = w;
+    e.window.data2 = h;
+  } else {
+    e.key.keysym.scancode = key;
+    e.key.keysym.mod = mod;
+    e.key.state = SDL_PRESSED;
+  }
+  SDL_PushEvent(&e);
+}
+
+TEST_F(DesktopTest, WindowKeysFocusVisibilityAndTheRememberedWindow) {
+  EnvVar v("SDL_VIDEODRIVER", "offscreen");
+  EnvVar st("XDG_STATE_HOME", (dir_ / "state").string());
+  std::string data = (dir_ / "data").string();
+  PrefsStore::Open(data);
+  {
+    Engine engine;
+    Services services;
+    Options o;
+    o.width = 800;
+    o.height = 450;
+    std::string err;
+    ASSERT_TRUE(services.Start(engine, o, err)) << err;
+    ASSERT_FALSE(Screen::fullScreen());
+    const struct {
+      const char* what;
+      SDL_Scancode key;
+      Uint16 mod;
+      bool fullScreen;
+    } keys[] = {
+        {"F11", SDL_SCANCODE_F11, 0, true},
+        {"F11 again", SDL_SCANCODE_F11, 0, false},
+        {"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT, true},
+        {"Enter alone", SDL_SCANCODE_RETURN, 0, true},
+        {"Alt+Enter again", SDL_SCANCODE_RETURN, KMOD_RALT, false},
+    };
+    for (const auto& k : keys) {
+      SCOPED_TRACE(k.what);
+      Push(SDL_KEYDOWN, 0, k.key, k.mod);
+      engine.Frame(1.0f / 60);
+      EXPECT_EQ(Screen::fullScreen(), k.fullScreen);
+    }
+
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+    engine.Frame(1.0f / 60);
+    EXPECT_FALSE(Application::isFocused());
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
+    engine.Frame(1.0f / 60);
+    EXPECT_TRUE(Application::isFocused());
+
+    ASSERT_NE(AudioService::current(), nullptr);
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED);
+    engine.Frame(1.0f / 60);
+    EXPECT_TRUE(AudioService::current()->quiet());
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED);
+    engine.Frame(1.0f / 60);
+    EXPECT_FALSE(AudioService::current()->quiet());
+
+    // The player drags the window to 900x600 and quits in full screen.
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED, SDL_SCANCODE_UNKNOWN, 0, 900, 600);
+    engine.Frame(1.0f / 60);
+    Push(SDL_KEYDOWN, 0, SDL_SCANCODE_F11);
+    engine.Frame(1.0f / 60);
+    ASSERT_TRUE(Screen::fullScreen());
+  }
+  EXPECT_EQ(PrefsStore::GetInt(kWindowWidthKey), 900);
+  EXPECT_EQ(PrefsStore::GetInt(kWindowHeightKey), 600);
+  EXPECT_EQ(PrefsStore::GetInt(kWindowFullScreenKey), 1);
+  PrefsStore::Close();
+
+  // The next start opens it so, unless the command line says otherwise.
+  Screen::SetResolution(1280, 720, false);
+  std::vector<std::string> args = {"skyramp", "--data", data, "--seconds", "0.05", "--fps", "20"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  ASSERT_EQ(sky::app::Run(static_cast<int>(argv.size()), argv.data()), 0);
+  EXPECT_TRUE(Screen::fullScreen());
+  EXPECT_TRUE(fs::exists(dir_ / "state/skyramp/skyramp.log"));  // a player's run keeps its log
+  args.push_back("--size");
+  args.push_back("640x360");
+  argv.clear();
+  for (auto& a : args) argv.push_back(a.data());
+  Screen::SetResolution(1280, 720, false);
+  PrefsStore::Open(data);
+  PrefsStore::SetInt(kWindowFullScreenKey, 0);
+  PrefsStore::Close();
+  ASSERT_EQ(sky::app::Run(static_cast<int>(argv.size()), argv.data()), 0);
+  EXPECT_EQ(Screen::width(), 640);
+  EXPECT_FALSE(Screen::fullScreen());
+  Screen::SetResolution(1280, 720, false);
 }
 
 }  // namespace
