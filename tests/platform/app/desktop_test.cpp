@@ -201,6 +201,18 @@ TEST_F(DesktopTest, WindowKeysFocusVisibilityAndTheRememberedWindow) {
     engine.Frame(1.0f / 60);
     EXPECT_FALSE(AudioService::current()->quiet());
 
+    // F12 puts a picture in the desktop's pictures folder.
+    {
+      EnvVar pics("XDG_PICTURES_DIR", (dir_ / "pics").string());
+      Push(SDL_KEYDOWN, 0, SDL_SCANCODE_F12);
+      engine.Frame(1.0f / 60);
+      ASSERT_TRUE(fs::is_directory(dir_ / "pics/Skyramp"));
+      auto shot = fs::directory_iterator(dir_ / "pics/Skyramp");
+      ASSERT_NE(shot, fs::directory_iterator());
+      EXPECT_EQ(shot->path().extension(), ".png");
+      EXPECT_GT(fs::file_size(shot->path()), 100u);
+    }
+
     // The player drags the window to 900x600 and quits in full screen.
     Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED, SDL_SCANCODE_UNKNOWN, 0, 900, 600);
     engine.Frame(1.0f / 60);
