@@ -71,7 +71,9 @@ Button* MakeButton(Transform* parent, const std::string& name, Vec2 pos, Vec2 si
 bool CapturePress(InputBinding& out) {
   for (int k = 1; k < static_cast<int>(KeyCode::Count); ++k) {
     auto key = static_cast<KeyCode>(k);
-    if (key == KeyCode::Escape || key == KeyCode::Delete) continue;
+    // Escape and Delete steer the listening itself; F11 and F12 belong to the
+    // window (full screen, screenshot) and would do both jobs at once.
+    if (key == KeyCode::Escape || key == KeyCode::Delete || key == KeyCode::F11 || key == KeyCode::F12) continue;
     if (Input::GetKeyDown(key)) {
       out = InputBinding::Key(key);
       return true;
