@@ -265,6 +265,10 @@ TEST_F(DesktopFlow, GamepadUnpluggedAndPluggedBackMidLevelKeepsWorking) {
   EXPECT_EQ(HUDListnerController::gasInput, 1.0f);
   EXPECT_TRUE(sky::GamepadInfo::inUse());
   EXPECT_EQ(Controls::ShownName(InputAction::Gas), "RT");
+  auto gasLabel = [] {
+    return sky::GameObject::Find("HUD")->transform()->Find("Gas/Label")->gameObject()->GetComponent<sky::Text>()->text;
+  };
+  EXPECT_EQ(gasLabel(), "GAS\n(RT)");  // the HUD speaks the pad's language
   EXPECT_GT((CarPos() - start).z, 3.0f);
 
   // Pulled out with the trigger held: the throttle must not stay open.
@@ -274,6 +278,8 @@ TEST_F(DesktopFlow, GamepadUnpluggedAndPluggedBackMidLevelKeepsWorking) {
   EXPECT_EQ(HUDListnerController::gasInput, 0.0f);
   EXPECT_FALSE(sky::GamepadInfo::inUse());
   EXPECT_EQ(Controls::ShownName(InputAction::Gas), "W");
+  Frame();
+  EXPECT_EQ(gasLabel(), "GAS\n[W]");
 
   // Plugged back in, the same level drives on with it.
   ASSERT_TRUE(pad.Plug()) << SDL_GetError();
