@@ -70,7 +70,7 @@ void GPULevelChecker::Start() {
   graphicLevelGPUBased = level;
   sky::QualitySettings::SetQualityLevel(2 - static_cast<int>(level));
   sky::log::Info("graphics level: ", sky::QualitySettings::names()[static_cast<size_t>(2 - static_cast<int>(level))],
-                 " (device score ", static_cast<int>(score), " %; graphics memory from ",
+                 " (device score ", static_cast<int>(score), " %; graphics memory ", graphics, " MB from ",
                  sky::SystemInfo::graphicsMemorySource(), ")");
   sky::Ref<GPULevelChecker> self(this);
   sky::Application::AddLowMemoryListener([self] {

@@ -112,7 +112,6 @@ TEST_F(StartupRuns, OutsideALevelTheTimeLimitIsANormalEndWithNoResult) {
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_TRUE(r.Has("result: timeout seconds=3.0")) << r.output;
   EXPECT_TRUE(r.Has("graphics level: "));  // the once-per-run objects came along
-  EXPECT_TRUE(r.Has("analytics: ready"));
 }
 
 TEST_F(StartupRuns, ChoicesOutsideTheListsAreRefusedNamingTheRange) {

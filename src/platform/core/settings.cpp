@@ -30,10 +30,11 @@ struct State {
   std::vector<std::string> urls;
   std::vector<std::function<void()>> lowMemory;
   std::string dataPath;
+  bool focused = true;
   int memoryMb = 0, graphicsMb = 0, processors = 0, frequency = 0;
   int reportedGraphicsMb = 0;
   std::string graphicsSource = "fallback";
-  bool saidMemory = false, saidGraphics = false, saidFrequency = false;
+  bool saidMemory = false, saidFrequency = false;
   std::string gpuName = "Mesa software renderer";
 };
 State& S() {
@@ -124,7 +125,9 @@ int SystemInfo::systemMemorySize() {
 int SystemInfo::graphicsMemorySize() {
   if (S().graphicsMb) return S().graphicsMb;
   if (S().reportedGraphicsMb > 0) return S().reportedGraphicsMb;
-  return Fallback("graphics memory (no renderer query answered)", kFallbackGraphicsMb, S().saidGraphics);
+  // Expected wherever the driver has no memory query (EGL, headless): the
+  // graphics level's own line says the figure came from here.
+  return kFallbackGraphicsMb;
 }
 void SystemInfo::SetGraphicsMemorySize(int mb, std::string source) {
   S().reportedGraphicsMb = mb;
@@ -229,5 +232,7 @@ void Application::RaiseLowMemory() {
 void Application::ClearListeners() { S().lowMemory.clear(); }
 const std::string& Application::dataPath() { return S().dataPath; }
 void Application::SetDataPath(std::string dir) { S().dataPath = std::move(dir); }
+bool Application::isFocused() { return S().focused; }
+void Application::SetFocused(bool focused) { S().focused = focused; }
 
 }  // namespace sky

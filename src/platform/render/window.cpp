@@ -44,7 +44,7 @@ void ReportGraphicsMemory() {
         query(0x8187 /* GLX_RENDERER_VIDEO_MEMORY_MESA */, &mb) && mb > 0)
       return SystemInfo::SetGraphicsMemorySize(static_cast<int>(mb), "GLX_MESA_query_renderer");
   }
-  log::Info("window: the driver reports no graphics memory; counting ", SystemInfo::kFallbackGraphicsMb, " MB");
+  log::Debug("window: the driver reports no graphics memory; counting ", SystemInfo::kFallbackGraphicsMb, " MB");
 }
 }  // namespace
 
