@@ -10,10 +10,25 @@ SKY_REGISTER(DesktopInput) {
   t.Field("steerDeadZone", &DesktopInput::steerDeadZone);
 }
 
+void DesktopInput::FixedUpdate() {
+  if (polledFrame_ != sky::Time::frameCount()) {
+    Poll();
+    return;
+  }
+  // Nitro that runs dry lets go at the step it does, not at the next frame.
+  HUDListnerController* hud = HUDListnerController::instance.get();
+  if (hud && hud->nosPressed && HUDListnerController::nosValue <= 5) hud->OnRelease_NOS();
+}
+
 void DesktopInput::Update() {
+  if (polledFrame_ != sky::Time::frameCount()) Poll();
+}
+
+void DesktopInput::Poll() {
   using sky::GamepadAxis;
   using sky::GamepadButton;
   using sky::Input;
+  polledFrame_ = sky::Time::frameCount();
   HUDListnerController* hud = HUDListnerController::instance.get();
   if (!hud) return;  // no HUD yet: nothing to drive
 
