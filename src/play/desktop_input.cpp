@@ -4,6 +4,7 @@
 #include "platform/core/time.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
+#include "play/panel_behaviours_handler.h"
 
 SKY_REGISTER(DesktopInput) {
   t.Field("triggerThreshold", &DesktopInput::triggerThreshold);
@@ -62,5 +63,15 @@ void DesktopInput::Poll() {
   // Back key and Start pause, but only from the driving view (the HUD is
   // showing) and not again while time already stands still on a panel.
   bool pause = Input::GetKeyDown(sky::KeyCode::Escape) || Input::GetGamepadButtonDown(GamepadButton::Start);
-  if (pause && hud->gameObject()->activeInHierarchy() && sky::Time::timeScale() > 0) hud->OnPress_Pause();
+  if (pause && hud->gameObject()->activeInHierarchy() && sky::Time::timeScale() > 0) {
+    hud->OnPress_Pause();
+    return;
+  }
+  // The same key again on the pause panel resumes, as its resume button does.
+  GameActionManager* gam = GameActionManager::instance.get();
+  sky::GameObject* panel = gam ? gam->pausePannal.get() : nullptr;
+  if (pause && panel && panel->activeInHierarchy() && gam->panelMode == 1) {
+    if (auto* handler = panel->GetComponent<PanelBehavioursHandler>()) handler->OnPress_Resume();
+    else gam->resume();
+  }
 }

@@ -307,6 +307,22 @@ TEST_F(GamePlayFlow, FailShowsBalanceReviveGoesOnRestartReloads) {
   EXPECT_FALSE(Active(Gam()->failPanal.get()));
 }
 
+TEST_F(GamePlayFlow, SkipOnTheIntroHandsOverControlAtOnce) {
+  Load(0);
+  // The Skip button is up from the spawn, while the HUD is not yet.
+  ASSERT_TRUE(RunUntil([] { return Active(At("VehicleCanvas", "Skip")); }, 5));
+  EXPECT_FALSE(HudOn());
+  double at = sky::Time::time();
+  sky::Vec3 start = CarPos();
+  Tap("VehicleCanvas", "Skip");
+  RunFor(2.0f);
+  EXPECT_TRUE(HudOn());
+  EXPECT_FALSE(Active(At("VehicleCanvas", "Skip")));
+  EXPECT_LT(sky::Time::time() - at, 3.0);  // not the 13.5 s of the full count
+  // The skip held the gas: the car is on its way.
+  EXPECT_GT(sky::math::Distance(CarPos(), start), 3.0f);
+}
+
 TEST_F(GamePlayFlow, PauseFreezesAndMutesResumeRestoresTheStoredVolume) {
   PrefsStore::SetFloat(DatabaseStrings::SoundVolume, 0.3f);
   PrefsStore::SetInt(DatabaseStrings::EnviornmnetSelection, 1);
