@@ -144,6 +144,12 @@ int OnExit(const sky::app::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before anything starts: a packager's check needs no display.
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--version") {
+      std::printf("skyramp %s\n", SKY_VERSION);
+      return 0;
+    }
   sky::app::GameHooks hooks;
   hooks.options = {
       {"--mode", "M", "game mode: 0 career, 1 stunt, 2 mega ramp"},
@@ -153,6 +159,7 @@ int main(int argc, char** argv) {
       {"--autopilot", "", "drive with the automated driver (presses the HUD's buttons)"},
       {"--trace", "FILE", "write the car's pose at every physics step of the automated driver to FILE"},
       {"--driver", "PROFILE", "the automated driver's profile: full, or human (reacts late, never retries)"},
+      {"--version", "", "print the version and exit"},
   };
   hooks.onOption = OnOption;
   hooks.beforeStart = BeforeStart;

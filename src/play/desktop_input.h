@@ -1,5 +1,6 @@
 // Keyboard and gamepad for desktop players, mapped onto the HUD's own button
-// operations so that every way of driving goes through the same code.
+// operations so that every way of driving goes through the same code. The
+// keys and pad controls are the player's bindings (platform/input/controls.h).
 #pragma once
 
 #include <cstdint>
@@ -17,10 +18,12 @@ class DesktopInput : public sky::Component {
   // no step (paused, or drawn between steps) reads them in Update.
   void FixedUpdate() override;
   void Update() override;
+  void OnDisable() override;
 
  private:
   void Poll();
   uint64_t polledFrame_ = ~0ull;
-  bool gas_ = false, brake_ = false;
+  bool gas_ = false, brake_ = false, handbrake_ = false, nitro_ = false;
   int steer_ = 0;  // -1, 0, 1
+  bool focused_ = true;
 };
