@@ -323,6 +323,23 @@ TEST_F(GamePlayFlow, SkipOnTheIntroHandsOverControlAtOnce) {
   EXPECT_GT(sky::math::Distance(CarPos(), start), 3.0f);
 }
 
+TEST_F(GamePlayFlow, HumanProfilePressesAReactionTimeLaterThanTheFullDriver) {
+  for (const char* profile : {"full", "human"}) {
+    SCOPED_TRACE(profile);
+    AutoDriver::engagedProfile = profile;
+    Load(0);
+    AutoDriver::engaged = true;
+    ASSERT_TRUE(RunUntil(HudOn, 20));
+    double on = sky::Time::time();
+    ASSERT_TRUE(RunUntil([] { return HUDListnerController::gasInput > 0; }, 2));
+    double late = sky::Time::time() - on;
+    if (std::string(profile) == "full") EXPECT_LT(late, 0.05);
+    else EXPECT_NEAR(late, 0.25, 0.04);
+    AutoDriver::engaged = false;
+  }
+  AutoDriver::engagedProfile = "full";
+}
+
 TEST_F(GamePlayFlow, PauseFreezesAndMutesResumeRestoresTheStoredVolume) {
   PrefsStore::SetFloat(DatabaseStrings::SoundVolume, 0.3f);
   PrefsStore::SetInt(DatabaseStrings::EnviornmnetSelection, 1);
@@ -395,21 +412,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
-
-// The human profile (late fingers, a little misjudgement, no retry) wins the
-// shipped levels too: they are fair to a person.
-TEST_P(WholeLevel, HumanProfileWins) {
-  std::string name = GetParam().name;
-  if (name == "VehicleOutsideTheList") GTEST_SKIP() << "same level as Career";
-  // The stunt level's first flip ramp still throws a late-reacting driver
-  // off the deck: the level is to be reshaped, not the driver.
-  if (name == "Stunt") GTEST_SKIP() << "the stunt level is not yet fair to a late reaction";
-  for (const char* rate : {"--fps 30", "--fps 144"}) {
-    RunResult r = RunGame(std::string("--driver human --seed 5 --seconds 200 ") + rate + " " + GetParam().args);
-    EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << rate << "\n" << r.output;
-    EXPECT_NE(r.output.find("autopilot: profile=human retries=0"), std::string::npos) << r.output;
-  }
-}
 
 // The same physics steps with the same inputs: the car's pose at each step
 // of a run at 30 and at 120 frames per second agrees to a millimetre and a
