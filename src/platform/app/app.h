@@ -25,6 +25,7 @@ struct Options {
   int width = 1280, height = 720;
   bool fullscreen = false;
   std::string contentDir;   // empty: the built-in content folder
+  std::string adServer;     // empty: the house ads built into the content
 };
 
 struct ExtraOption {
