@@ -150,13 +150,16 @@ size_t AdService::bannersShown() const { return banners_.size(); }
 
 void AdService::BeginFrame() {
   Engine& e = Engine::Get();
+  // Whether this frame runs the game was settled when it began; an ad that
+  // closes now lets game code hear of it from the next frame on.
+  const bool paused = e.appPaused();
   if (screen_) {
     if (screen_->closing) CloseFullScreen();
     else Advance(e.clock.appDeltaTime);
   }
   // Game code hears from the SDK only while the game runs: what arrives
   // behind a full-screen ad waits for its close.
-  if (e.appPaused()) return;
+  if (paused) return;
   std::vector<std::function<void()>> batch;
   {
     std::lock_guard<std::mutex> l(m_);
