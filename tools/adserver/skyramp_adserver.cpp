@@ -333,6 +333,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // A game that hangs up on an oversized answer must not take the server down.
+  signal(SIGPIPE, SIG_IGN);
   // Ctrl-C and kill stop the server cleanly.
   sigset_t sigs;
   sigemptyset(&sigs);
