@@ -259,7 +259,7 @@ void AdService::BuildFullScreen() {
   Screen& s = *screen_;
   const auto& c = s.creative;
   GameObject* root = Child(canvas_.get(), s.rewarded ? "Rewarded" : "Interstitial", {0, 0}, {1, 1});
-  root->AddComponent<Image>()->color = Color(0.02f, 0.02f, 0.04f, 0.96f);  // takes every pointer
+  root->AddComponent<Image>()->color = Color(0.02f, 0.02f, 0.04f, 1);  // covers the game and takes every pointer
   s.root = root;
 
   GameObject* pic = Child(root, "Creative", {0.08f, 0.2f}, {0.92f, 0.88f});
