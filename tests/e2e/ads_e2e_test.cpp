@@ -86,8 +86,15 @@ class AdServer {
   void Stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
-      int st;
-      waitpid(pid_, &st, 0);
+      // A server that does not stop must not hang the tests.
+      int st = 0;
+      for (int i = 0; i < 500 && waitpid(pid_, &st, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (waitpid(pid_, &st, WNOHANG) == 0) {
+        ADD_FAILURE() << "skyramp-adserver did not stop on SIGTERM";
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &st, 0);
+      }
       pid_ = -1;
     }
     if (reader_.joinable()) reader_.join();

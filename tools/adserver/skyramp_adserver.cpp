@@ -341,10 +341,14 @@ int main(int argc, char** argv) {
   sigaddset(&sigs, SIGINT);
   sigaddset(&sigs, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
+  std::atomic<bool> listenDone{false};
   std::thread stopper([&] {
     int sig = 0;
     sigwait(&sigs, &sig);
     stopping = true;
+    // A signal right after start-up may come before the server runs, and
+    // stop() on a server not yet running does nothing.
+    while (!svr.is_running() && !listenDone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     svr.stop();
   });
   stopper.detach();
@@ -352,6 +356,7 @@ int main(int argc, char** argv) {
   std::printf("skyramp-adserver: listening on http://%s:%d\n", bind.c_str(), bound);
   std::fflush(stdout);
   bool ok = svr.listen_after_bind();
+  listenDone = true;
   stopping = true;
   return ok ? 0 : 1;
 }
