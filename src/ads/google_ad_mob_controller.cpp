@@ -226,12 +226,18 @@ void GoogleAdMobController::ShowRewardedAd(sky::Component* owner, std::function<
     RequestAndLoadRewardedInterstital();
     return;
   }
+  // The handler belongs to its owner, or else to the scene that asked: a
+  // root object of that scene stands for it, and goes when the scene goes.
+  sky::Ref<sky::Component> weakOwner = owner;
+  sky::Ref<sky::GameObject> sceneToken;
+  if (!owner)
+    if (sky::Scene* s = sky::SceneManager::GetActiveScene())
+      if (!s->roots().empty()) sceneToken = s->roots().front().get();
+  bool owned = owner != nullptr, scoped = static_cast<bool>(sceneToken);
   // Consumed: never shown twice. It is kept until its dismissal arrives.
   shownRewarded_ = std::move(rewardedInterstitialAd);
-  sky::Ref<sky::Component> weak = owner;
-  bool owned = owner != nullptr;
-  shownRewarded_->Show([weak, owned, callback = std::move(callback)](ads::Reward r) {
-    if (owned && !weak) return;  // its object went with a scene change
+  shownRewarded_->Show([weakOwner, owned, sceneToken, scoped, callback = std::move(callback)](ads::Reward r) {
+    if ((owned && !weakOwner) || (scoped && !sceneToken)) return;  // gone with a scene change
     if (callback) callback(Reward{r.type, r.amount});
   });
 }

@@ -15,8 +15,8 @@
 // - An ad is shown once: a show with no fresh video starts a load and pays
 //   nothing, instead of putting up a video already watched.
 // - A second controller (its scene loaded again) removes itself, and the
-//   reward handler of the owner form is held weakly: a handler whose object
-//   has gone with a scene change is dropped, not called.
+//   reward handler is held weakly: a handler whose object (or scene) has
+//   gone with a scene change is dropped, not called.
 #pragma once
 
 #include <functional>
@@ -81,10 +81,11 @@ class GoogleAdMobController : public sky::Component {
   void ShowInterstitialAd();
   void DestroyInterstitialAd();
   void RequestAndLoadRewardedInterstital();
-  // `callback` runs only when the player has earned the reward.
+  // `callback` runs only when the player has earned the reward, and only if
+  // the scene that asked is still loaded then.
   void ShowRewardedAd(std::function<void(const Reward&)> callback);
-  // The same, with the handler tied to `owner`: dropped if `owner` is gone
-  // by the time the reward comes.
+  // The same, with the handler tied to `owner` instead: dropped if `owner`
+  // is gone by the time the reward comes.
   void ShowRewardedAd(sky::Component* owner, std::function<void(const Reward&)> callback);
 
   // Whether an unused rewarded video is ready now (the menu's marker, tests).

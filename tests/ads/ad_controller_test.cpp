@@ -217,7 +217,7 @@ TEST_F(AdControllerTest, FailedRewardedLoadsAreRetriedWithBackOffAndAShowWithNot
   EXPECT_FALSE(engine->appPaused());
 }
 
-TEST_F(AdControllerTest, RewardForAnOwnerThatHasGoneIsDropped) {
+TEST_F(AdControllerTest, RewardForAnOwnerOrSceneThatHasGoneIsDropped) {
   StartHouseAds();
   auto* c = MakeController();
   ASSERT_TRUE(StepUntil([&] { return c->rewardedReady(); }));
@@ -229,6 +229,16 @@ TEST_F(AdControllerTest, RewardForAnOwnerThatHasGoneIsDropped) {
   ASSERT_TRUE(Screen().rewardEarned) << static_cast<int>(Screen().kind) << " " << Screen().remaining;
   Press("Rewarded/Close");
   GameObject::DestroyImmediate(owner);
+  Step(3);
+  EXPECT_FALSE(paid);
+
+  // The plain form: held for the scene that asked.
+  GameObject::Create("MenuManager");
+  ASSERT_TRUE(StepUntil([&] { return c->rewardedReady(); }));
+  c->ShowRewardedAd([&](const Reward&) { paid = true; });
+  RunFor(10.2f);
+  Press("Rewarded/Close");
+  engine->NewScene("Next");  // the asking scene goes before the reward arrives
   Step(3);
   EXPECT_FALSE(paid);
 }
@@ -327,6 +337,26 @@ TEST_F(AdControllerTest, BannerPanelsFollowTheirPanelsAndShareTheSmallBanner) {
   ASSERT_EQ(sky::Application::openedURLs().size(), opened + 1);
   EXPECT_EQ(sky::Application::openedURLs().back().rfind("https://", 0), 0u);
   EXPECT_EQ(closed, 1);
+}
+
+TEST_F(AdControllerTest, TheAutomatedPlayerSitsThroughAdsAndTakesTheReward) {
+  StartHouseAds();
+  service->SetAutomatedViewer(true);
+  auto* c = MakeController();
+  ASSERT_TRUE(StepUntil([&] { return c->rewardedReady() && c->interstitialAd->IsLoaded(); }));
+  int rewards = 0;
+  c->ShowRewardedAd([&](const Reward&) { ++rewards; });
+  Step();
+  EXPECT_EQ(Screen().kind, ads::ScreenKind::Rewarded);
+  RunFor(9.5f);
+  EXPECT_EQ(rewards, 0);  // not a moment before the end
+  RunFor(1);
+  EXPECT_EQ(Screen().kind, ads::ScreenKind::None);
+  EXPECT_EQ(rewards, 1);
+  c->ShowInterstitialAd();
+  RunFor(3.5f);
+  EXPECT_EQ(Screen().kind, ads::ScreenKind::None);
+  EXPECT_FALSE(engine->appPaused());
 }
 
 TEST_F(AdControllerTest, WithoutAControllerPlacementsDoNothing) {
