@@ -84,7 +84,7 @@ void GoogleAdMobController::Start() {
 
 void GoogleAdMobController::HandleInitCompleteAction(bool) {
   // The SDK already calls back on the main thread at the start of a frame.
-  sky::log::Info("Initialization complete.");
+  sky::log::Debug("Initialization complete.");
   RequestAndLoadInterstitialAd();
   RequestAndLoadRewardedInterstital();
 }
