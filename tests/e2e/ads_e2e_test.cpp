@@ -199,11 +199,15 @@ class AdsFlow : public ::testing::Test {
     ASSERT_TRUE(RunUntil(HudOn, 20));
     EXPECT_NEAR(sky::Time::time() - spawned, 13.5, 0.25);  // no ad step held the countdown up
   }
+  // Turn left until the nose points off the deck, then straight on over the
+  // edge (held all the way, a car with grip may just drive round in circles).
   void DriveOffTheDeck() {
     Hold("Gas", true);
     Hold("LeftSteer", true);
-    ASSERT_TRUE(RunUntil([] { return Active(Gam()->failPanal.get()); }, 30));
+    ASSERT_TRUE(RunUntil([] { return Active(Gam()->failPanal.get()) ||
+                                     Gam()->selectedVehicle->transform()->forward().x < -0.7f; }, 10));
     Hold("LeftSteer", false);
+    ASSERT_TRUE(RunUntil([] { return Active(Gam()->failPanal.get()); }, 30));
     Hold("Gas", false);
   }
 
