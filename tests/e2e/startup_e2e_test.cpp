@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "ads/google_ad_mob_controller.h"
+#include "ads/load_interstitial.h"
 #include "flow/gpu_level_checker.h"
 #include "flow/quality_settings_adjuster.h"
 #include "flow/spin_wheel.h"
@@ -312,6 +314,12 @@ TEST_F(StartupFlow, PlainStartShowsTheSplashTheLoadingPictureThenBuildIndexOneAt
     ASSERT_TRUE(GPULevelChecker::Instance);
     EXPECT_EQ(GPULevelChecker::Instance->gameObject()->scene(), sky::SceneManager::DontDestroyOnLoadScene());
     EXPECT_NE(GPULevelChecker::Instance->GetComponent<Toolbox>(), nullptr);
+    // The level scene's own ad controller gave way to the run's.
+    engine_->Frame(dt);
+    ASSERT_TRUE(GoogleAdMobController::Instance);
+    EXPECT_EQ(GoogleAdMobController::Instance->transform()->root()->gameObject(), GPULevelChecker::Instance->gameObject());
+    ASSERT_TRUE(LoadInterstitial::Instance);
+    EXPECT_EQ(LoadInterstitial::Instance->gameObject(), GoogleAdMobController::Instance->gameObject());
   }
 }
 
