@@ -414,3 +414,11 @@ const UIDrawnItem* UIService::FindDrawnText(const std::string& text) const {
 }
 
 }  // namespace sky
+
+namespace sky {
+bool UIHitAt(Vec2 p) {
+  Engine* e = Engine::TryGet();
+  UIService* ui = e ? e->FindService<UIService>() : nullptr;
+  return ui && ui->Raycast(p) != nullptr;
+}
+}  // namespace sky
