@@ -177,7 +177,9 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
     }
     if (hooks.beforeStart) hooks.beforeStart(engine, o);
 
-    std::string scene = o.scene.empty() ? SceneManager::SceneNameAt(0) : o.scene;
+    std::string scene = o.scene;
+    if (scene.empty() && hooks.startScene) scene = hooks.startScene(o);
+    if (scene.empty()) scene = SceneManager::SceneNameAt(0);
     std::string loadError;
     if (scene.empty()) {
       std::fprintf(stderr, "skyramp: the build list (content/build.json) names no scene\n");

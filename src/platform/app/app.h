@@ -39,6 +39,8 @@ struct GameHooks {
   std::function<std::string(const std::string& name, const std::string& value)> onOption;
   // After the store is open and services exist, before the first scene loads.
   std::function<void(Engine&, const Options&)> beforeStart;
+  // The first scene when --scene is not given (empty: build index 0).
+  std::function<std::string(const Options&)> startScene;
   // Checked after every frame; true ends the run early (e.g. a result is known).
   std::function<bool()> shouldStop;
   // At the end of the run; returns the exit status (0 normal).

@@ -29,6 +29,7 @@ SKY_REGISTER(Canvas) {
   t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
   t.Field("scaleFactor", &Canvas::scaleFactor);
   t.Field("sortingOrder", &Canvas::sortingOrder);
+  t.Field("behindScene", &Canvas::behindScene);
 }
 
 float Canvas::pixelScale() const {

@@ -11,6 +11,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/render/render_service.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_mask.h"
@@ -112,9 +113,11 @@ UIService::UIService(const Options& o) : drawWithoutWindow_(o.drawWithoutWindow)
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  RenderService::SetUnderlay([this](int fw, int fh) { DrawUnderlay(fw, fh); });
 }
 
 UIService::~UIService() {
+  RenderService::SetUnderlay(nullptr);
   ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
   if (frameOpen_) ImGui::EndFrame();
   if (glReady_ && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext()) ImGui_ImplOpenGL3_Shutdown();
@@ -126,6 +129,7 @@ UIService::~UIService() {
 void UIService::BuildItems() {
   items_.clear();
   for (Canvas* c : Canvas::RootCanvases()) {
+    if (c->behindScene) continue;  // drawn by DrawUnderlay, never hit
     UILayout root;
     root.local = c->rect();
     root.frame.scale = Vec2(c->pixelScale());
@@ -335,6 +339,53 @@ void UIService::DrawItems() {
     g->Draw(ctx, it.screen, it.pixelScale);
     if (clipped) ctx.list->PopClipRect();
   }
+}
+
+// The backdrop canvases, drawn with ImGui's GL backend straight into the
+// frame the renderer has just cleared, before any camera draws.
+void UIService::DrawUnderlay(int fbW, int fbH) {
+  if (!glReady_) return;  // the backend starts with the first UI frame
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  std::vector<Item> saved;
+  saved.swap(items_);
+  for (Canvas* c : Canvas::RootCanvases()) {
+    if (!c->behindScene) continue;
+    UILayout root;
+    root.local = c->rect();
+    root.frame.scale = Vec2(c->pixelScale());
+    root.parentFrame = root.frame;
+    root.screen = root.frame.Apply(root.local);
+    Visit(c->gameObject(), root, ScreenRect());
+  }
+  std::vector<Item> behind;
+  behind.swap(items_);
+  items_.swap(saved);
+  if (behind.empty()) return;
+  ImDrawList list(ImGui::GetDrawListSharedData());
+  list._ResetForNewFrame();
+  list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+  float sw = std::max(1.0f, static_cast<float>(Screen::width())), sh = std::max(1.0f, ScreenH());
+  list.PushClipRect(ImVec2(0, 0), ImVec2(sw, sh));
+  std::vector<UIDrawnItem> drawn;
+  UIDrawContext ctx;
+  ctx.list = &list;
+  ctx.font = font_;
+  ctx.screenHeight = sh;
+  ctx.drawn = &drawn;
+  ctx.clip = ScreenRect();
+  for (const Item& it : behind)
+    if (const Graphic* g = it.graphic.get()) g->Draw(ctx, it.screen, it.pixelScale);
+  ImDrawList* lists[] = {&list};
+  ImDrawData dd;
+  dd.Valid = true;
+  dd.CmdLists = lists;
+  dd.CmdListsCount = 1;
+  dd.TotalVtxCount = list.VtxBuffer.Size;
+  dd.TotalIdxCount = list.IdxBuffer.Size;
+  dd.DisplayPos = ImVec2(0, 0);
+  dd.DisplaySize = ImVec2(sw, sh);
+  dd.FramebufferScale = ImVec2(static_cast<float>(fbW) / sw, static_cast<float>(fbH) / sh);
+  ImGui_ImplOpenGL3_RenderDrawData(&dd);
 }
 
 void UIService::EditFocusedField() {

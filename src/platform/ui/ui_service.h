@@ -85,6 +85,7 @@ class UIService : public EngineService {
   };
 
   void BuildItems();
+  void DrawUnderlay(int framebufferWidth, int framebufferHeight);
   void Visit(GameObject* g, const UILayout& layout, Rect clip);
   void HandleDown(int id, Vec2 p);
   void HandleMove(int id, Vec2 p);
