@@ -69,6 +69,7 @@ void CarSelectionScene::Start() {
   index = std::clamp(index, 0, totalCars - 1);
   carNum = index;
   GameMainMenuManager::carNum = index;
+  if (GameMainMenuManager* menu = GameMainMenuManager::instance.get()) menu->RefreshCarControls();
   StartCoroutine(GenrateCarUsingAssetRefrence(carsAssets[static_cast<size_t>(index)].carRefrence));
 }
 

@@ -527,8 +527,13 @@ void GameMainMenuManager::ActiveCurrentBike() {
     if (s->totalCars > 0) carNum = std::clamp(carNum, 0, s->totalCars - 1);
     s->GenrateCar(carNum);
   }
-  SetCarSpecValues(carNum);
   if (s) s->GenerateParticles();
+  RefreshCarControls();
+}
+
+void GameMainMenuManager::RefreshCarControls() {
+  CarSelectionScene* s = CarSelectionScene::Insatnce();
+  SetCarSpecValues(carNum);
   if (IsCarOwned(carNum)) {
     SetActive(Buy, false);
     SetActive(Play, true);

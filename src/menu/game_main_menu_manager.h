@@ -161,6 +161,10 @@ class GameMainMenuManager : public sky::Component {
   void Next();
   void Prev();
   void ActiveCurrentBike();
+  // The figures, price and Buy or Play of vehicle `carNum`, without a new
+  // load: the showroom calls it once its first vehicle stands, so the
+  // controls never show another vehicle's figures.
+  void RefreshCarControls();
   void SetCarSpecValues(int carIndex);
   void ChnageButtonLockState(bool lockState);
   void BuyBike();
