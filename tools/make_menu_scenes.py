@@ -234,7 +234,7 @@ def level_selection():
         title("SELECT LEVEL"),
         obj("Scroller", [rect((0, -30), (1060, 400)), image(color="#0d1b2a80"), {"type": "RectMask"},
                          {"type": "ScrollRect", "content": "MenuCanvas/LevelSelection/Scroller/Content",
-                          "horizontal": True, "vertical": False}], [
+                          "horizontal": True, "vertical": False, "inertia": True}], [
             obj("Content", [rect((0, 0), (width, 400), (0, 1), (0, 1))], [level_button(i) for i in range(LEVELS)])]),
         icon_button("ScrollLeft", "arrow_left", [call("ScrollDecButton")], (50, -30), 72, (0, 0.5)),
         icon_button("ScrollRight", "arrow_right", [call("ScrollIncButton")], (-50, -30), 72, (1, 0.5)),

@@ -30,6 +30,7 @@ SKY_REGISTER(Canvas) {
   t.Field("scaleFactor", &Canvas::scaleFactor);
   t.Field("sortingOrder", &Canvas::sortingOrder);
   t.Field("behindScene", &Canvas::behindScene);
+  t.Field("navigation", &Canvas::navigation);
 }
 
 float Canvas::pixelScale() const {

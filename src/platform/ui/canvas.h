@@ -32,6 +32,9 @@ class Canvas : public Component {
   // showroom car); it never catches pointers. Needs a window: cameras that
   // should let it show through clear neither colour nor sky.
   bool behindScene = false;
+  // Keyboard and gamepad focus may move onto its controls. A driving HUD
+  // turns it off: its keys steer, and its buttons are for fingers.
+  bool navigation = true;
 
   // Pixels per canvas unit on the current screen.
   float pixelScale() const;

@@ -14,7 +14,11 @@
 #include "platform/render/render_service.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/button.h"
 #include "platform/ui/rect_mask.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
 #include "platform/ui/selectable.h"
 
 namespace sky {
@@ -130,6 +134,7 @@ void UIService::BuildItems() {
   items_.clear();
   for (Canvas* c : Canvas::RootCanvases()) {
     if (c->behindScene) continue;  // drawn by DrawUnderlay, never hit
+    visitNavigable_ = c->navigation;
     UILayout root;
     root.local = c->rect();
     root.frame.scale = Vec2(c->pixelScale());
@@ -147,7 +152,7 @@ void UIService::Visit(GameObject* g, const UILayout& layout, Rect clip) {
   if (auto* m = g->GetComponent<RectMask>(); m && m->enabled()) clip = clip.Intersect(layout.screen);
   for (auto& c : g->components())
     if (c->enabled())
-      if (auto* gr = dynamic_cast<Graphic*>(c.get())) items_.push_back({Ref<Graphic>(gr), layout.screen, clip, layout.frame.scale.y});
+      if (auto* gr = dynamic_cast<Graphic*>(c.get())) items_.push_back({Ref<Graphic>(gr), layout.screen, clip, layout.frame.scale.y, visitNavigable_});
   for (size_t i = 0; i < g->children().size(); ++i) {
     GameObject* ch = g->children()[i].get();
     if (!ch->activeInHierarchy() || ch->destroyPending()) continue;
@@ -278,6 +283,176 @@ void UIService::BeginFrame() {
   }
   // Objects that went away while held: forget their pointers.
   std::erase_if(pointers_, [](const auto& kv) { return !kv.second.press && !kv.second.drag; });
+  ScrollWheel();
+  Navigate();
+}
+
+// ---- wheel and focus ----------------------------------------------------------
+
+void UIService::ScrollWheel() {
+  float notches = Input::mouseScrollDelta();
+  if (notches == 0) return;
+  Graphic* hit = Raycast(Input::mousePosition());
+  for (GameObject* g = hit ? hit->gameObject() : nullptr; g; g = g->parent())
+    if (auto* s = g->GetComponent<ScrollRect>(); s && s->enabled()) {
+      s->OnScroll(notches);
+      itemsDirty_ = true;
+      return;
+    }
+}
+
+Selectable* UIService::focused() const {
+  auto* s = dynamic_cast<Selectable*>(focus_.get());
+  return s && s->IsInteractable() && s->gameObject()->activeInHierarchy() ? s : nullptr;
+}
+
+void UIService::SetFocus(Selectable* s, bool visible) {
+  focus_ = s;
+  focusVisible_ = visible && s;
+}
+
+std::vector<Selectable*> UIService::FocusCandidates() {
+  if (itemsDirty_) BuildItems();
+  std::vector<std::pair<Rect, Selectable*>> found;
+  for (const Item& it : items_) {
+    Graphic* g = it.graphic.get();
+    if (!g || !g->isActiveAndEnabled() || !it.navigable) continue;
+    for (Selectable* s : g->gameObject()->GetComponents<Selectable>()) {
+      if (!s->IsInteractable()) continue;
+      // Only what a tap at its middle would reach: nothing covers it and it
+      // is inside its scroll view.
+      Vec2 c = it.screen.center();
+      if (!it.clip.Contains(c) || PressTargetAt(c) != s->gameObject()) continue;
+      bool dup = false;
+      for (auto& f : found) dup |= f.second == s;
+      if (!dup) found.push_back({it.screen, s});
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    float ay = a.first.y + a.first.height, by = b.first.y + b.first.height;
+    if (std::fabs(ay - by) > 8) return ay > by;
+    return a.first.x < b.first.x;
+  });
+  std::vector<Selectable*> out;
+  for (auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+namespace {
+Rect ScreenRectOf(const Component* c) {
+  auto* rt = c->GetComponent<RectTransform>();
+  return rt ? rt->screenRect() : Rect{};
+}
+bool KeyOrPad(KeyCode k, GamepadButton b) { return Input::GetKeyDown(k) || Input::GetGamepadButtonDown(b); }
+// The navigation keys this frame, taken once they moved or pressed something.
+void UseNavigationKeys() {
+  for (KeyCode k : {KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::LeftArrow, KeyCode::RightArrow, KeyCode::Tab,
+                    KeyCode::Return, KeyCode::Space})
+    if (Input::GetKeyDown(k)) Input::UseKeyDown(k);
+  for (GamepadButton b : {GamepadButton::DPadUp, GamepadButton::DPadDown, GamepadButton::DPadLeft,
+                          GamepadButton::DPadRight, GamepadButton::South})
+    if (Input::GetGamepadButtonDown(b)) Input::UseGamepadButtonDown(b);
+}
+}  // namespace
+
+void UIService::Navigate() {
+  // A text field being edited owns the keyboard: Escape there restores its
+  // text and must not also go Back; Return ends the edit only.
+  if (InputField::focused()) {
+    for (KeyCode k : {KeyCode::Escape, KeyCode::Return, KeyCode::Tab, KeyCode::Space, KeyCode::UpArrow,
+                      KeyCode::DownArrow, KeyCode::LeftArrow, KeyCode::RightArrow})
+      if (Input::GetKeyDown(k)) Input::UseKeyDown(k);
+    if (Input::GetGamepadButtonDown(GamepadButton::East)) {
+      Input::UseGamepadButtonDown(GamepadButton::East);
+      InputField::focused()->DeactivateInputField();
+    }
+    return;
+  }
+  // A press of the mouse or a finger moves the focus to what it pressed.
+  for (const PointerEvent& ev : Input::pointerEvents())
+    if (ev.type == PointerEvent::Type::Down) {
+      GameObject* g = PressTargetAt(ev.position);
+      Selectable* s = g ? g->GetComponent<Selectable>() : nullptr;
+      SetFocus(s, false);
+    }
+
+  int dir = -1;  // 0 up, 1 down, 2 left, 3 right
+  if (KeyOrPad(KeyCode::UpArrow, GamepadButton::DPadUp)) dir = 0;
+  else if (KeyOrPad(KeyCode::DownArrow, GamepadButton::DPadDown)) dir = 1;
+  else if (KeyOrPad(KeyCode::LeftArrow, GamepadButton::DPadLeft)) dir = 2;
+  else if (KeyOrPad(KeyCode::RightArrow, GamepadButton::DPadRight)) dir = 3;
+  // The left stick: a push moves once, a hold repeats after a pause.
+  if (dir < 0 && Input::gamepadConnected()) {
+    float sx = Input::GetGamepadAxis(GamepadAxis::LeftX), sy = Input::GetGamepadAxis(GamepadAxis::LeftY);
+    int sd = -1;
+    if (std::max(std::fabs(sx), std::fabs(sy)) > 0.5f)
+      sd = std::fabs(sx) > std::fabs(sy) ? (sx > 0 ? 3 : 2) : (sy > 0 ? 1 : 0);
+    stickRepeat_ -= Time::unscaledDeltaTime();
+    if (sd >= 0 && (sd != stickDir_ || stickRepeat_ <= 0)) {
+      stickRepeat_ = sd != stickDir_ ? 0.45f : 0.15f;
+      dir = sd;
+    }
+    stickDir_ = sd;
+  }
+  bool tab = Input::GetKeyDown(KeyCode::Tab);
+  // Only a focus the player moved with keys is pressed by keys: a button
+  // last touched with the mouse is not pressed again by Space.
+  bool submit = focusVisible_ && focused() &&
+                (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Space) ||
+                 Input::GetGamepadButtonDown(GamepadButton::South));
+  if (dir < 0 && !tab && !submit) return;
+
+  Selectable* cur = focused();
+  std::vector<Selectable*> cands = FocusCandidates();
+  if (cands.empty()) return;  // nothing to navigate: the keys are the game's
+  UseNavigationKeys();
+  bool reachable = cur && std::find(cands.begin(), cands.end(), cur) != cands.end();
+  if (!reachable) {
+    // Nothing (or something now covered) has the focus: the first press
+    // shows where the focus starts instead of moving it.
+    if (dir >= 0 || tab) SetFocus(cands.front());
+    return;
+  }
+  focusVisible_ = true;
+  if (submit) {
+    if (auto* b = dynamic_cast<Button*>(cur)) b->onClick.Invoke();
+    else if (auto* t = dynamic_cast<Toggle*>(cur)) t->SetIsOn(!t->isOn);
+    else if (auto* f = dynamic_cast<InputField*>(cur)) f->ActivateInputField();
+    itemsDirty_ = true;
+    return;
+  }
+  if (tab) {
+    auto it = std::find(cands.begin(), cands.end(), cur);
+    bool back = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+    size_t i = static_cast<size_t>(it - cands.begin());
+    SetFocus(cands[back ? (i + cands.size() - 1) % cands.size() : (i + 1) % cands.size()]);
+    return;
+  }
+  // A focused slider takes left and right as its own steps.
+  if (auto* s = dynamic_cast<Slider*>(cur); s && (dir == 2 || dir == 3)) {
+    float step = s->wholeNumbers ? 1.0f : (s->maxValue - s->minValue) * 0.1f;
+    s->SetValue(s->value + (dir == 3 ? step : -step));
+    return;
+  }
+  const Vec2 axes[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  Vec2 want = axes[dir];
+  Vec2 from = ScreenRectOf(cur).center();
+  Selectable* best = nullptr;
+  float bestScore = 0;
+  for (Selectable* c : cands) {
+    if (c == cur) continue;
+    Vec2 d = ScreenRectOf(c).center() - from;
+    float along = glm::dot(d, want);
+    if (along <= 1) continue;
+    float across = std::fabs(want.x != 0 ? d.y : d.x);
+    if (across > along * 2.5f) continue;  // well off to the side: not "that way"
+    float score = along + across * 2;
+    if (!best || score < bestScore) {
+      best = c;
+      bestScore = score;
+    }
+  }
+  if (best) SetFocus(best);
 }
 
 // ---- ImGui frame and drawing ---------------------------------------------------
@@ -338,6 +513,14 @@ void UIService::DrawItems() {
                              ImVec2(it.clip.x + it.clip.width, ctx.screenHeight - it.clip.y), false);
     g->Draw(ctx, it.screen, it.pixelScale);
     if (clipped) ctx.list->PopClipRect();
+  }
+  // The keyboard and gamepad focus: a bright frame round the control.
+  if (Selectable* f = focusVisible_ ? focused() : nullptr) {
+    Rect r = ScreenRectOf(f);
+    float t = static_cast<float>(Time::unscaledTime());
+    float a = 0.75f + 0.25f * std::sin(t * 6.0f);
+    ctx.list->AddRect(ctx.ToIm({r.x - 4, r.y + r.height + 4}), ctx.ToIm({r.x + r.width + 4, r.y - 4}),
+                      UIDrawContext::ToColor(Color(1.0f, 0.85f, 0.2f, a)), 10.0f, 0, 4.0f);
   }
 }
 

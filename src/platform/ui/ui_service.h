@@ -57,6 +57,21 @@ class UIService : public EngineService {
   // The object a press at `screenPoint` would go to (null: none).
   GameObject* PressTargetAt(Vec2 screenPoint);
 
+  // ---- keyboard and gamepad focus ----
+  // The arrows, the d-pad and the left stick move the focus to the nearest
+  // control on screen in that direction (controls covered by another panel,
+  // hidden or not interactable are skipped); Return, Space or the pad's A
+  // press it; Tab moves to the next one. Escape and B are left to the game
+  // (Back), except while a text field is being edited: the field takes them.
+  // The first direction pressed with nothing focused focuses the top-left
+  // control. A pointer press focuses what it pressed, without the frame.
+  class Selectable* focused() const;
+  void SetFocus(class Selectable* s, bool visible = true);
+  bool focusVisible() const { return focusVisible_ && focused(); }
+  // The controls the focus can move to now, in screen order (top to bottom,
+  // left to right).
+  std::vector<class Selectable*> FocusCandidates();
+
   // What the last frame drew, in order.
   const std::vector<UIDrawnItem>& drawn() const { return drawn_; }
   const UIDrawnItem* FindDrawnText(const std::string& text) const;
@@ -73,6 +88,7 @@ class UIService : public EngineService {
     Rect screen;
     Rect clip;
     float pixelScale = 1;
+    bool navigable = true;
   };
   struct PointerState {
     Ref<GameObject> press;
@@ -93,6 +109,13 @@ class UIService : public EngineService {
   void BeginImGuiFrame();
   void DrawItems();
   void EditFocusedField();
+  void Navigate();
+  void ScrollWheel();
+  Ref<Component> focus_;
+  bool focusVisible_ = false;
+  float stickRepeat_ = 0;  // seconds until a held stick moves the focus again
+  int stickDir_ = -1;
+  bool visitNavigable_ = true;
 
   std::vector<Item> items_;
   bool itemsDirty_ = true;
