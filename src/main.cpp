@@ -67,6 +67,7 @@ struct RunState {
   double limit = -1;  // simulated seconds; < 0 none
   Outcome outcome = Outcome::None;
   int coins = 0;
+  bool sawLevel = false;  // a gameplay scene ran: only then is there a result
 } run;
 
 std::string ParseIndex(const std::string& name, const std::string& value, int& out) {
@@ -293,6 +294,7 @@ bool ShouldStop() {
   if (!run.headless) return false;
   GameActionManager* gam = GameActionManager::instance.get();
   if (gam) {
+    run.sawLevel = true;
     if (gam->stuntWinPanel && gam->stuntWinPanel->activeInHierarchy()) {
       run.outcome = Outcome::Win;
       run.coins = gam->randomCoin;
@@ -329,7 +331,7 @@ int OnExit(const sky::app::Options& o) {
     bool all = campaign.done() && wins == campaign.target;
     return all ? 0 : 1;
   }
-  if (!o.headless) return 0;
+  if (!o.headless || !run.sawLevel) return 0;  // a run outside a level has no result
   int mode = PrefsStore::GetInt(DatabaseStrings::SelectedMode, 0);
   int level = PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
   int unlocked = PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(mode), 1);

@@ -408,9 +408,17 @@ void UIService::Navigate() {
   UseNavigationKeys();
   bool reachable = cur && std::find(cands.begin(), cands.end(), cur) != cands.end();
   if (!reachable) {
-    // Nothing (or something now covered) has the focus: the first press
-    // shows where the focus starts instead of moving it.
-    if (dir >= 0 || tab) SetFocus(cands.front());
+    // Nothing (or something now covered, a window that closed) has the
+    // focus: the first press shows where it starts instead of moving it -
+    // on the control nearest the middle of the screen, where a new window's
+    // own controls are, rather than on the bar along its edge.
+    if (dir >= 0 || tab) {
+      Vec2 mid = ScreenRect().center();
+      Selectable* best = cands.front();
+      for (Selectable* c : cands)
+        if (glm::length(ScreenRectOf(c).center() - mid) < glm::length(ScreenRectOf(best).center() - mid)) best = c;
+      SetFocus(best);
+    }
     return;
   }
   focusVisible_ = true;
@@ -445,7 +453,7 @@ void UIService::Navigate() {
     float along = glm::dot(d, want);
     if (along <= 1) continue;
     float across = std::fabs(want.x != 0 ? d.y : d.x);
-    if (across > along * 2.5f) continue;  // well off to the side: not "that way"
+    if (across > along) continue;  // more to the side than that way: not "that way"
     float score = along + across * 2;
     if (!best || score < bestScore) {
       best = c;

@@ -63,8 +63,8 @@ class UIService : public EngineService {
   // hidden or not interactable are skipped); Return, Space or the pad's A
   // press it; Tab moves to the next one. Escape and B are left to the game
   // (Back), except while a text field is being edited: the field takes them.
-  // The first direction pressed with nothing focused focuses the top-left
-  // control. A pointer press focuses what it pressed, without the frame.
+  // The first direction pressed with nothing focused focuses the control
+  // nearest the middle of the screen. A pointer press focuses what it pressed, without the frame.
   class Selectable* focused() const;
   void SetFocus(class Selectable* s, bool visible = true);
   bool focusVisible() const { return focusVisible_ && focused(); }
