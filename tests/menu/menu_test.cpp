@@ -116,8 +116,7 @@ TEST_F(MenuTest, BackgroundsCycleInOrderOrAtRandomAndOneImageNeverHangs) {
   };
   for (Case c : {Case{BG_SequenceType::Sequence, 3}, Case{BG_SequenceType::Random, 3},
                  Case{BG_SequenceType::Random, 1}, Case{BG_SequenceType::Sequence, 1}}) {
-    engine = std::make_unique<sky::Engine>();
-    engine->NewScene("Test");
+    engine->NewScene("Test");  // replaces the last case's scene
     GameMainMenuManager* m = MakeMenu();
     m->backgroundTransition = true;
     m->backgroundWaitTime = 0.5f;
