@@ -19,6 +19,8 @@ ENVS = ["SUNNY HILLS", "SUNSET CANYON", "NIGHT CITY", "DESERT RUN", "STORM PEAKS
 ENV_ART = [0, 1, 2, 1, 2]
 ENV_TINT = [[1, 1, 1, 1], [1, 1, 1, 1], [1, 1, 1, 1], [1, 0.85, 0.55, 1], [0.6, 0.7, 0.8, 1]]
 MODES = ["Career", "Gt Stunt", "Mega Ramp"]
+# The lists dim the showroom behind them (the car keeps turning there).
+LIST_BACKDROP = "#0d1b2ac0"
 AVATARS = 4
 FLAGS = [("France", 0), ("Germany", 1), ("Japan", 2), ("Sweden", 3), ("Italy", 4), ("Brazil", 5)]
 
@@ -222,8 +224,8 @@ def level_button(i):
             obj("Star", [rect((-70, 0), (34, 34)), image("star", raycast=False)]),
             obj("Caption", [rect((10, 0), (150, 50)), text("Level %02d" % (i + 1), 28)])]),
         obj("Lock", [rect(stretch=True), image(color="#00000090", raycast=False)], [
-            obj("Video", [rect((0, 0), (80, 80)), image("video", raycast=False)], active=False),
-            obj("Padlock", [rect((0, 0), (70, 70)), image("padlock", raycast=False)])]),
+            obj("Video", [rect((0, -12), (64, 64)), image("video", raycast=False)], active=False),
+            obj("Padlock", [rect((0, -12), (60, 60)), image("padlock", raycast=False)])]),
         obj("Mode", [rect((0, -50), (180, 34))], [obj("Text", [rect(stretch=True), text("Career", 20, color="#b3e5fc")])]),
     ])
 
@@ -238,7 +240,7 @@ def level_selection():
             obj("Content", [rect((0, 0), (width, 400), (0, 1), (0, 1))], [level_button(i) for i in range(LEVELS)])]),
         icon_button("ScrollLeft", "arrow_left", [call("ScrollDecButton")], (50, -30), 72, (0, 0.5)),
         icon_button("ScrollRight", "arrow_right", [call("ScrollIncButton")], (-50, -30), 72, (1, 0.5)),
-    ])
+    ], backdrop=LIST_BACKDROP)
 
 
 def step_row(name, y, minus, plus, slider=None, text_name=None):
@@ -405,8 +407,10 @@ def menu_scene():
             extra=[]),
         canvas("MenuCanvas", 0, [
             main_menu(),
-            panel("EnvironmentSelection", [title("SELECT ENVIRONMENT")] + [env_button(i) for i in range(len(ENVS))]),
-            panel("ModeSelection", [title("SELECT MODE")] + [mode_button(i) for i in range(len(MODES))]),
+            panel("EnvironmentSelection", [title("SELECT ENVIRONMENT")] + [env_button(i) for i in range(len(ENVS))],
+                  backdrop=LIST_BACKDROP),
+            panel("ModeSelection", [title("SELECT MODE")] + [mode_button(i) for i in range(len(MODES))],
+                  backdrop=LIST_BACKDROP),
             level_selection(),
             settings_panel(),
             exit_panel(),
