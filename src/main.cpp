@@ -346,6 +346,12 @@ int OnExit(const sky::app::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before anything starts: a packager's check needs no display.
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--version") {
+      std::printf("skyramp %s\n", SKY_VERSION);
+      return 0;
+    }
   sky::app::GameHooks hooks;
   hooks.options = {
       {"--mode", "M", "game mode: 0 career, 1 stunt, 2 mega ramp"},
@@ -354,6 +360,7 @@ int main(int argc, char** argv) {
       {"--env", "E", "environment index (the sky)"},
       {"--autopilot", "", "drive with the automated driver (presses the HUD's buttons)"},
       {"--campaign", "N", "with --autopilot: play N career levels through the menus, as a player"},
+      {"--version", "", "print the version and exit"},
   };
   // A choice of mode, level, vehicle or sky (or a lone --autopilot) goes
   // straight into the level; everything else starts where a player starts.

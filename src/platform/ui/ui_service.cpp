@@ -15,6 +15,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/button.h"
+#include "platform/ui/controls_panel.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
@@ -401,6 +402,9 @@ void UIService::Navigate() {
                 (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Space) ||
                  Input::GetGamepadButtonDown(GamepadButton::South));
   if (dir < 0 && !tab && !submit) return;
+  // A controls page waiting for the key to bind takes every key itself.
+  for (ControlsPanel* p : GameObject::FindObjectsOfType<ControlsPanel>())
+    if (p->listening()) return;
 
   Selectable* cur = focused();
   std::vector<Selectable*> cands = FocusCandidates();
