@@ -16,6 +16,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
+#include "platform/input/controls.h"
 #include "platform/input/input.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
@@ -338,10 +339,10 @@ void GameMainMenuManager::Update() {
     }
     k_bgTime += sky::Time::deltaTime();
   }
-  // The device back key: Escape on a keyboard, B (east) on a gamepad. A key
-  // a widget used (Escape in a text field) never reaches here.
-  if (sky::Input::GetKeyDown(sky::KeyCode::Escape) || sky::Input::GetGamepadButtonDown(sky::GamepadButton::East))
-    Back();
+  // The device back key: the player's "Menu back" binding (Escape or
+  // Backspace, the pad's B by default). A key a widget used (Escape in a
+  // text field) never reaches here.
+  if (sky::Controls::Pressed(sky::InputAction::MenuBack)) Back();
 }
 
 void GameMainMenuManager::OnDisable() { CancelInvoke("HideParticals"); }

@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
+#include "platform/input/controls.h"
 #include "platform/input/input.h"
 #include "platform/render/render_service.h"
 #include "platform/ui/canvas.h"
@@ -344,15 +345,23 @@ Rect ScreenRectOf(const Component* c) {
   auto* rt = c->GetComponent<RectTransform>();
   return rt ? rt->screenRect() : Rect{};
 }
-bool KeyOrPad(KeyCode k, GamepadButton b) { return Input::GetKeyDown(k) || Input::GetGamepadButtonDown(b); }
-// The navigation keys this frame, taken once they moved or pressed something.
+// Takes this frame's presses of the keys and pad buttons bound to `a`.
+void UseAction(InputAction a) {
+  for (const InputBinding& b : Controls::Get(a)) {
+    if (b.kind == InputBinding::Kind::Key) {
+      if (Input::GetKeyDown(static_cast<KeyCode>(b.code))) Input::UseKeyDown(static_cast<KeyCode>(b.code));
+    } else if (b.kind == InputBinding::Kind::Button) {
+      auto pb = static_cast<GamepadButton>(b.code);
+      if (Input::GetGamepadButtonDown(pb)) Input::UseGamepadButtonDown(pb);
+    }
+  }
+}
+// The navigation presses this frame, taken once they moved or pressed something.
 void UseNavigationKeys() {
-  for (KeyCode k : {KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::LeftArrow, KeyCode::RightArrow, KeyCode::Tab,
-                    KeyCode::Return, KeyCode::Space})
-    if (Input::GetKeyDown(k)) Input::UseKeyDown(k);
-  for (GamepadButton b : {GamepadButton::DPadUp, GamepadButton::DPadDown, GamepadButton::DPadLeft,
-                          GamepadButton::DPadRight, GamepadButton::South})
-    if (Input::GetGamepadButtonDown(b)) Input::UseGamepadButtonDown(b);
+  for (InputAction a : {InputAction::MenuUp, InputAction::MenuDown, InputAction::MenuLeft, InputAction::MenuRight,
+                        InputAction::MenuAccept})
+    UseAction(a);
+  if (Input::GetKeyDown(KeyCode::Tab)) Input::UseKeyDown(KeyCode::Tab);
 }
 }  // namespace
 
@@ -360,13 +369,14 @@ void UIService::Navigate() {
   // A text field being edited owns the keyboard: Escape there restores its
   // text and must not also go Back; Return ends the edit only.
   if (InputField::focused()) {
-    for (KeyCode k : {KeyCode::Escape, KeyCode::Return, KeyCode::Tab, KeyCode::Space, KeyCode::UpArrow,
-                      KeyCode::DownArrow, KeyCode::LeftArrow, KeyCode::RightArrow})
+    // Typing W or Backspace must not also move the focus or go Back; the
+    // field still sees the keys held (taking a press hides only its edge).
+    bool padBack = Input::GetGamepadButtonDown(GamepadButton::East);
+    for (int a = static_cast<int>(InputAction::MenuUp); a <= static_cast<int>(InputAction::MenuBack); ++a)
+      UseAction(static_cast<InputAction>(a));
+    for (KeyCode k : {KeyCode::Escape, KeyCode::Return, KeyCode::Tab})
       if (Input::GetKeyDown(k)) Input::UseKeyDown(k);
-    if (Input::GetGamepadButtonDown(GamepadButton::East)) {
-      Input::UseGamepadButtonDown(GamepadButton::East);
-      InputField::focused()->DeactivateInputField();
-    }
+    if (padBack) InputField::focused()->DeactivateInputField();
     return;
   }
   // A press of the mouse or a finger moves the focus to what it pressed.
@@ -377,11 +387,11 @@ void UIService::Navigate() {
       SetFocus(s, false);
     }
 
-  int dir = -1;  // 0 up, 1 down, 2 left, 3 right
-  if (KeyOrPad(KeyCode::UpArrow, GamepadButton::DPadUp)) dir = 0;
-  else if (KeyOrPad(KeyCode::DownArrow, GamepadButton::DPadDown)) dir = 1;
-  else if (KeyOrPad(KeyCode::LeftArrow, GamepadButton::DPadLeft)) dir = 2;
-  else if (KeyOrPad(KeyCode::RightArrow, GamepadButton::DPadRight)) dir = 3;
+  int dir = -1;  // 0 up, 1 down, 2 left, 3 right; the player's own bindings
+  if (Controls::Pressed(InputAction::MenuUp)) dir = 0;
+  else if (Controls::Pressed(InputAction::MenuDown)) dir = 1;
+  else if (Controls::Pressed(InputAction::MenuLeft)) dir = 2;
+  else if (Controls::Pressed(InputAction::MenuRight)) dir = 3;
   // The left stick: a push moves once, a hold repeats after a pause.
   if (dir < 0 && Input::gamepadConnected()) {
     float sx = Input::GetGamepadAxis(GamepadAxis::LeftX), sy = Input::GetGamepadAxis(GamepadAxis::LeftY);
@@ -398,9 +408,7 @@ void UIService::Navigate() {
   bool tab = Input::GetKeyDown(KeyCode::Tab);
   // Only a focus the player moved with keys is pressed by keys: a button
   // last touched with the mouse is not pressed again by Space.
-  bool submit = focusVisible_ && focused() &&
-                (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Space) ||
-                 Input::GetGamepadButtonDown(GamepadButton::South));
+  bool submit = focusVisible_ && focused() && Controls::Pressed(InputAction::MenuAccept);
   if (dir < 0 && !tab && !submit) return;
   // A controls page waiting for the key to bind takes every key itself.
   for (ControlsPanel* p : GameObject::FindObjectsOfType<ControlsPanel>())

@@ -58,11 +58,12 @@ class UIService : public EngineService {
   GameObject* PressTargetAt(Vec2 screenPoint);
 
   // ---- keyboard and gamepad focus ----
-  // The arrows, the d-pad and the left stick move the focus to the nearest
-  // control on screen in that direction (controls covered by another panel,
-  // hidden or not interactable are skipped); Return, Space or the pad's A
-  // press it; Tab moves to the next one. Escape and B are left to the game
-  // (Back), except while a text field is being edited: the field takes them.
+  // The menu bindings (arrows, WASD, the d-pad by default) and the left stick
+  // move the focus to the nearest control on screen in that direction
+  // (controls covered by another panel, hidden or not interactable are
+  // skipped); "Menu select" (Return, Space, the pad's A) presses it; Tab
+  // moves to the next one. "Menu back" is left to the game, except while a
+  // text field is being edited: the field takes every menu key.
   // The first direction pressed with nothing focused focuses the control
   // nearest the middle of the screen. A pointer press focuses what it pressed, without the frame.
   class Selectable* focused() const;
