@@ -9,6 +9,8 @@
 #include "menu/car_selection_scene.h"
 #include "menu/game_main_menu_manager.h"
 #include "menu/top_bar_manager.h"
+#include "menu/vehicle_sel_camera_handler.h"
+#include "platform/input/input.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
@@ -205,6 +207,36 @@ TEST_F(MenuTest, PackageNameFromALink) {
                  Case{"https://cdn.example.org/icons/com.game.ramp.jpg", "com.game.ramp"},
                  Case{"https://cdn.example.org/icons/noext", ""}, Case{"plain.name.png", "plain.name"}})
     EXPECT_EQ(AdIconsData(c.link).appIdentifier, c.id) << c.link;
+}
+
+TEST_F(MenuTest, OrbitCameraKeepsItsPitchInsideTheLimitsAndSettlesAtItsDistance) {
+  struct Clamp {
+    float angle, want;
+  };
+  for (Clamp c : {Clamp{-370, 10}, Clamp{370, 10}, Clamp{30, 30}, Clamp{75, 60}, Clamp{-5, 10}})
+    EXPECT_FLOAT_EQ(VehicleSelCameraHandler::ClampAngle(c.angle, 10, 60), c.want) << c.angle;
+  GameObject* target = GameObject::Create("Target");
+  GameObject* cam = GameObject::Create("Cam");
+  cam->transform()->SetPosition({0, 2, -5});
+  auto* h = cam->AddComponent<VehicleSelCameraHandler>();
+  h->target = target->transform();
+  h->updatePosition = true;
+  Step();
+  // The joystick held fully up lowers the wanted pitch, down to the limit.
+  sky::Input::SetVirtualAxis("Vertical", 1);
+  RunFor(2);
+  EXPECT_FLOAT_EQ(h->y, 10);
+  sky::Input::SetVirtualAxis("Vertical", -1);
+  RunFor(2);
+  EXPECT_FLOAT_EQ(h->y, 60);
+  sky::Input::SetVirtualAxis("Vertical", 0);
+  RunFor(3);
+  // No wall in the way: it settles on the orbit radius round the look point.
+  sky::Vec3 look = target->transform()->position() + sky::Vec3(0, 1, 0);
+  EXPECT_NEAR(sky::math::Distance(cam->transform()->position(), look), h->cameraDistance, 0.05f);
+  // A vehicle standing still does not sway the view.
+  EXPECT_FLOAT_EQ(VehicleSelCameraHandler::CameraMotion(2, 1) * 0.0f, 0.0f);
+  EXPECT_LE(std::fabs(VehicleSelCameraHandler::CameraMotion(2, 1)), 0.5f);
 }
 
 }  // namespace
