@@ -277,7 +277,8 @@ void BeforeStart(sky::Engine&, const sky::app::Options& o) {
   if (choices.env >= 0) PrefsStore::SetInt(DatabaseStrings::EnviornmnetSelection, choices.env);
   // Milestone events are kept beside the progress, in the same data folder.
   sky::Analytics::Open(sky::Application::dataPath());
-  AutoDriver::engaged = choices.autopilot;
+  // A campaign is played by the automated driver; --autopilot is implied.
+  AutoDriver::engaged = choices.autopilot || choices.campaign > 0;
   run.headless = o.headless;
   campaign.target = choices.campaign;
   if (o.headless && o.seconds < 0) run.limit = kDefaultHeadlessSeconds * (campaign.active() ? campaign.target : 1);

@@ -539,6 +539,9 @@ TEST(Campaign, SixCareerLevelsThroughTheMenusMatchTheStore) {
     if (!line.empty()) last = line;
   }
   EXPECT_EQ(results, 6) << r.output;
+  // Level 01 won (the count lags: still 1), Next, Level 02 won: it is open.
+  EXPECT_NE(r.output.find(" level=1 unlocked=1\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" level=2 unlocked=2\n"), std::string::npos) << r.output;
   // The figures printed are the store's.
   PrefsStore::Open(data.string());
   int vehicles = 0;
