@@ -237,7 +237,11 @@ def level_selection():
         obj("Scroller", [rect((0, -30), (1060, 400)), image(color="#0d1b2a80"), {"type": "RectMask"},
                          {"type": "ScrollRect", "content": "MenuCanvas/LevelSelection/Scroller/Content",
                           "horizontal": True, "vertical": False, "inertia": True}], [
-            obj("Content", [rect((0, 0), (width, 400), (0, 1), (0, 1))], [level_button(i) for i in range(LEVELS)])]),
+            obj("Content", [rect((0, 0), (width, 400), (0, 1), (0, 1)),
+                            {"type": "LayoutGroup", "direction": "Grid", "constraint": "Rows", "count": 2,
+                             "cellSize": list(CELL), "spacing": [GAP, GAP], "padding": [GAP, GAP, GAP, GAP],
+                             "fitContent": True}],
+                [level_button(i) for i in range(LEVELS)])]),
         icon_button("ScrollLeft", "arrow_left", [call("ScrollDecButton")], (50, -30), 72, (0, 0.5)),
         icon_button("ScrollRight", "arrow_right", [call("ScrollIncButton")], (-50, -30), 72, (1, 0.5)),
     ], backdrop=LIST_BACKDROP)
@@ -332,14 +336,19 @@ def profile_canvas():
             label("Heading", "PROFILE", (0, 250), (600, 60), 42, color="#ffd54f"),
             obj("Avatar", [rect((-330, 120), (150, 150)), image("avatar_0", raycast=False)]),
             input_field("Name", post + "/Name", (-330, -10), (300, 56)),
-            obj("Avatars", [rect((-330, -120), (320, 80))], [
+            obj("Avatars", [rect((-330, -120), (320, 80)),
+                            {"type": "LayoutGroup", "direction": "Row", "spacing": [10, 0], "padding": [5, 0, 5, 0],
+                             "cellSize": [70, 70]}], [
                 obj("Avatar%d" % i, [rect((-120 + i * 80, 0), (70, 70)), image("avatar_%d" % i),
                                      {"type": "Button", "onClick": [call("PostGameProfileAvatar_Button", i,
                                                                          target="ProfileHandler"), click_sound()]}])
                 for i in range(AVATARS)]),
             obj("Flag", [rect((170, 190), (90, 60)), image("flag_0", raycast=False)]),
             label("Country", "NO NAME", (330, 190), (220, 40), 26, align="MiddleLeft"),
-            obj("Flags", [rect((200, 0), (420, 220)), {"type": "FlagButtonListHandler",
+            obj("Flags", [rect((200, 0), (420, 220)),
+                          {"type": "LayoutGroup", "direction": "Grid", "constraint": "Columns", "count": 3,
+                           "cellSize": [120, 90], "spacing": [15, 12], "padding": [12, 0, 8, 0]},
+                          {"type": "FlagButtonListHandler",
                                                         "countryFlagScript": ["%s/Flags/Flag%d" % (post, i)
                                                                               for i in range(len(FLAGS))]}], flags),
             button("Accept", "SAVE", [call("PostGameAccept_Button", target="ProfileHandler")], (0, -230), (260, 80),

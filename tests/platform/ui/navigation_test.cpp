@@ -9,6 +9,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/layout_group.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
@@ -197,6 +198,56 @@ TEST_F(WheelTest, TheWheelGlidesOnSlowsDownAndStopsAtTheEnd) {
   Step();
   RunFor(0.5f);
   EXPECT_FLOAT_EQ(scroll->horizontalNormalizedPosition(), at);
+}
+
+}  // namespace
+}  // namespace sky
+
+namespace sky {
+namespace {
+
+class LayoutGroupTest : public test::UITest {};
+
+TEST_F(LayoutGroupTest, RowsColumnsAndGridsPlaceTheActiveChildren) {
+  GameObject* c = MakeCanvas();
+  struct Case {
+    LayoutDirection direction;
+    GridConstraint constraint;
+    std::vector<Vec2> want;  // top-left corners, canvas units from the group's top-left
+    Vec2 fitted;
+  };
+  const Case cases[] = {
+      {LayoutDirection::Row, GridConstraint::Columns, {{5, 2}, {115, 2}, {225, 2}, {335, 2}}, {435, 52}},
+      {LayoutDirection::Column, GridConstraint::Columns, {{5, 2}, {5, 62}, {5, 122}, {5, 182}}, {105, 232}},
+      {LayoutDirection::Grid, GridConstraint::Columns, {{5, 2}, {115, 2}, {225, 2}, {5, 62}}, {325, 112}},
+      {LayoutDirection::Grid, GridConstraint::Rows, {{5, 2}, {5, 62}, {5, 122}, {115, 2}}, {215, 172}},
+  };
+  for (const Case& k : cases) {
+    GameObject* g = MakeRect("group", c, {0, 1}, {0, 0}, {10, 10});
+    auto* lg = g->AddComponent<LayoutGroup>();
+    lg->direction = k.direction;
+    lg->constraint = k.constraint;
+    lg->count = 3;
+    lg->spacing = {10, 10};
+    lg->padding = {5, 0, 2, 0};
+    lg->cellSize = {100, 50};
+    lg->fitContent = true;
+    std::vector<GameObject*> kids;
+    for (int i = 0; i < 5; ++i) kids.push_back(MakeRect("c" + std::to_string(i), g, {0.5f, 0.5f}, {0, 0}, {1, 1}));
+    kids[2]->SetActive(false);  // left out of the layout
+    kids.erase(kids.begin() + 2);
+    Step();
+    Rect group = g->GetComponent<RectTransform>()->screenRect();
+    for (size_t i = 0; i < kids.size(); ++i) {
+      Rect r = kids[i]->GetComponent<RectTransform>()->screenRect();
+      EXPECT_NEAR(r.x - group.x, k.want[i].x, 1e-3f) << static_cast<int>(k.direction) << " child " << i;
+      EXPECT_NEAR((group.y + group.height) - (r.y + r.height), k.want[i].y, 1e-3f) << static_cast<int>(k.direction);
+      EXPECT_NEAR(r.width, 100, 1e-3f);
+    }
+    EXPECT_NEAR(group.width, k.fitted.x, 1e-3f) << static_cast<int>(k.direction);
+    EXPECT_NEAR(group.height, k.fitted.y, 1e-3f) << static_cast<int>(k.direction);
+    GameObject::DestroyImmediate(g);
+  }
 }
 
 }  // namespace
