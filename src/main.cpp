@@ -23,6 +23,7 @@
 
 #include "menu/car_selection_scene.h"
 #include "menu/game_main_menu_manager.h"
+#include "platform/ads/mobile_ads.h"
 #include "platform/analytics/analytics.h"
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
@@ -289,6 +290,7 @@ void BeforeStart(sky::Engine&, const sky::app::Options& o) {
   sky::Analytics::Open(sky::Application::dataPath());
   // A campaign is played by the automated driver; --autopilot is implied.
   AutoDriver::engaged = choices.autopilot || choices.campaign > 0;
+  if (sky::ads::AdService* ads = sky::ads::AdService::current()) ads->SetAutomatedViewer(AutoDriver::engaged);
   run.headless = o.headless;
   campaign.target = choices.campaign;
   if (o.headless && o.seconds < 0) run.limit = kDefaultHeadlessSeconds * (campaign.active() ? campaign.target : 1);
