@@ -103,9 +103,6 @@ void ProfileHandler::ToogleValueChanged() {
 }
 
 void ProfileHandler::AccceptButton_Click() {
-  // The button is off without consent; a binding that calls this anyway
-  // (a key, a script) must not get round it.
-  if (togglePrivacy && !togglePrivacy->isOn) return;
   if (menuManager) menuManager->PlayerProfileChange(NameFrom(preGameInputField.get()));
   PrefsStore::SetInt(DatabaseStrings::PreProfile, 1);
   if (preGameProfilePanel) preGameProfilePanel->SetActive(false);
