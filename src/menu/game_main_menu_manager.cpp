@@ -5,6 +5,7 @@
 
 #include "ads/fire_base_ga_event_calls.h"
 #include "ads/google_ad_mob_controller.h"
+#include "flow/scene_fader.h"
 #include "audio/settings.h"
 #include "audio/sound_manager.h"
 #include "menu/car_selection_scene.h"
@@ -460,7 +461,9 @@ void GameMainMenuManager::levelSelection(int num) {
                                       std::to_string(num));
     ShowInterstitial();
     if (CarSelectionScene* s = CarSelectionScene::Insatnce()) s->DestroyForcefully();
-    Invoke(&GameMainMenuManager::GoToGame, 5);
+    // The scene changes 5 s after the choice; with a fader the last second
+    // of the wait is the fade to black.
+    Invoke(&GameMainMenuManager::GoToGame, SceneFader::Current() ? 5 - SceneFader::kSeconds : 5);
     return;
   }
   if (GoogleAdMobController* ads = GoogleAdMobController::Instance.get()) {
@@ -497,7 +500,7 @@ void GameMainMenuManager::ShowInterstitial() {
   if (GoogleAdMobController* ads = GoogleAdMobController::Instance.get()) ads->ShowInterstitialAd();
 }
 
-void GameMainMenuManager::GoToGame() { sky::SceneManager::LoadScene("GamePlay"); }
+void GameMainMenuManager::GoToGame() { SceneFader::Go("GamePlay"); }
 
 // ---- 5.3 showroom controls --------------------------------------------------------
 
