@@ -29,7 +29,9 @@
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/store/prefs_store.h"
+#include "platform/input/controls.h"
 #include "platform/ui/button.h"
+#include "platform/ui/controls_panel.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -497,6 +499,45 @@ TEST_F(MenuFlow, TopBarLinksOpenTheConfiguredPagesAndSettingsReachTheMusic) {
   Tap("MenuCanvas/SettingPanel/Box/Done");
   EXPECT_EQ(State(), WindowsState::MainMenu);
   EXPECT_FALSE(Menu()->isSettingOn);
+}
+
+TEST_F(MenuFlow, SettingsOpenTheControlsPageAndTheKeyBeingBoundDoesNothingElse) {
+  using sky::Controls;
+  using sky::InputAction;
+  using sky::InputBinding;
+  LoadMenu();
+  EXPECT_EQ(TextOf("MenuCanvas/Hints/Select").rfind("SELECT [", 0), 0u) << TextOf("MenuCanvas/Hints/Select");
+  Tap("MenuCanvas/TopBar/Settings");
+  ASSERT_EQ(State(), WindowsState::SettingPanel);
+  Tap("MenuCanvas/SettingPanel/Box/Controls");
+  const std::string page = "MenuCanvas/SettingPanel/Controls";
+  ASSERT_TRUE(Active(At(page)));
+  auto* controls = At(page)->GetComponent<sky::ControlsPanel>();
+  auto* ui = engine_->FindService<sky::UIService>();
+  ASSERT_TRUE(controls && ui);
+
+  // A menu key bound to a slot binds it and moves nothing.
+  Tap(page + "/Gas/Slot1");
+  ASSERT_TRUE(controls->listening());
+  sky::Selectable* focus = ui->focused();
+  ASSERT_NE(focus, nullptr);
+  Key(KeyCode::RightArrow);
+  EXPECT_FALSE(controls->listening());
+  EXPECT_EQ(Controls::Get(InputAction::Gas)[1], InputBinding::Key(KeyCode::RightArrow));
+  EXPECT_EQ(ui->focused(), focus);
+  // Escape while a slot listens cancels the listening only: no Back.
+  Tap(page + "/Gas/Slot0");
+  ASSERT_TRUE(controls->listening());
+  Key(KeyCode::Escape);
+  EXPECT_FALSE(controls->listening());
+  EXPECT_EQ(Controls::Get(InputAction::Gas)[0], InputBinding::Key(KeyCode::W));
+  EXPECT_EQ(State(), WindowsState::SettingPanel);
+  EXPECT_TRUE(Active(At(page)));
+  // With nothing listening Escape is the menu's Back again; the page goes with its window.
+  Key(KeyCode::Escape);
+  EXPECT_EQ(State(), WindowsState::MainMenu);
+  EXPECT_FALSE(Active(At(page)));
+  Controls::ResetToDefaults();
 }
 
 TEST_F(MenuFlow, TheHopLeadsToTheMenu) {
