@@ -457,8 +457,8 @@ def menu_scene():
             exit_panel(),
             top_bar(),
             obj("Hints", [rect((24, 20), (400, 30), (0, 0), (0, 0))], [
-                hint("Select", "MenuAccept", "SELECT", (0, 15)),
-                hint("Back", "MenuBack", "BACK", (190, 15))]),
+                hint("Select", "MenuAccept", "SELECT", (85, 15)),
+                hint("Back", "MenuBack", "BACK", (275, 15))]),
         ]),
         profile_canvas(),
         # The lists' banner: the ad controller draws it along the bottom edge while this is active.
