@@ -1,5 +1,7 @@
 #include "platform/render/scene_render_settings.h"
 
+#include "platform/render/light.h"
+
 namespace sky {
 
 namespace {
@@ -20,6 +22,10 @@ SKY_REGISTER(SceneRenderSettings) {
   t.Field("fogEndDistance", &SceneRenderSettings::fogEndDistance);
   t.Field("ambientLight", &SceneRenderSettings::ambientLight);
   t.Field("ambientGroundColor", &SceneRenderSettings::ambientGroundColor);
+  t.Field("setSun", &SceneRenderSettings::setSun);
+  t.Field("sunColor", &SceneRenderSettings::sunColor);
+  t.Field("sunIntensity", &SceneRenderSettings::sunIntensity);
+  t.Field("sunRotation", &SceneRenderSettings::sunRotation);
   t.Method("Apply", &SceneRenderSettings::Apply);
 }
 
@@ -35,6 +41,11 @@ void SceneRenderSettings::Apply() {
   RenderSettings::fogEndDistance = fogEndDistance;
   RenderSettings::ambientLight = ambientLight;
   RenderSettings::ambientGroundColor = ambientGroundColor;
+  if (Light* sun = setSun ? Light::sun() : nullptr) {
+    sun->color = sunColor;
+    sun->intensity = sunIntensity;
+    sun->transform()->SetEulerAngles(sunRotation);
+  }
 }
 
 }  // namespace sky
