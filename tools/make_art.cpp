@@ -195,7 +195,7 @@ Image Asphalt(bool markings) {
     img.Rect(S - kerb - 8, y, S - kerb - 4, y + 1, Hex(0xe8e8e0));
   }
   // Dashed centre line: half of each 4 m tile.
-  img.Rect(S / 2 - 3, 0, S / 2 + 3, S / 2, Hex(0xf0d040));
+  img.Rect(S / 2 - 2, 0, S / 2 + 2, S / 2, Hex(0xf0d040));
   return img;
 }
 
