@@ -23,6 +23,7 @@
 #include "platform/core/time.h"
 #include "platform/store/prefs_store.h"
 #include "play/auto_driver.h"
+#include "play/panel_showcase.h"
 #include "play/game_action_manager.h"
 #include "state/database_strings.h"
 
@@ -76,6 +77,11 @@ std::string OnOption(const std::string& name, const std::string& value) {
   if (name == "--env") return ParseIndex(name, value, choices.env);
   if (name == "--autopilot") {
     choices.autopilot = true;
+    return "";
+  }
+  if (name == "--open-panel") {
+    if (value != "pause" && value != "fail" && value != "win") return "--open-panel: expected pause, fail or win, not '" + value + "'";
+    PanelShowcase::openPanel = value;
     return "";
   }
   return "";
@@ -140,6 +146,7 @@ int main(int argc, char** argv) {
       {"--vehicle", "V", "vehicle index (0 is the first)"},
       {"--env", "E", "environment index (the sky)"},
       {"--autopilot", "", "drive with the automated driver (presses the HUD's buttons)"},
+      {"--open-panel", "P", "open the pause, fail or win panel a second after control (for screenshots)"},
   };
   hooks.onOption = OnOption;
   hooks.beforeStart = BeforeStart;
