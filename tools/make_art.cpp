@@ -185,17 +185,18 @@ Image Asphalt(bool markings) {
       img.at(x, y) = {g, g, g * 1.04f, 1};
     }
   if (!markings) return img;
-  // Edge strips: red and white kerb blocks along the side; a white line inside.
+  // Edge strips: red and white kerb blocks along the side; a white line
+  // inside. Alpha is the glow mask (0 glows at night, see RenderSettings::glow).
   const int kerb = 10;
   for (int y = 0; y < S; ++y) {
-    Rgba k = (y / 32) % 2 ? Hex(0xd8d8d8) : Hex(0xc8261e);
+    Rgba k = (y / 32) % 2 ? Hex(0xd8d8d8, 0) : Hex(0xc8261e, 0);
     img.Rect(0, y, kerb, y + 1, k);
     img.Rect(S - kerb, y, S, y + 1, k);
-    img.Rect(kerb + 4, y, kerb + 8, y + 1, Hex(0xe8e8e0));
-    img.Rect(S - kerb - 8, y, S - kerb - 4, y + 1, Hex(0xe8e8e0));
+    img.Rect(kerb + 4, y, kerb + 8, y + 1, Hex(0xe8e8e0, 0));
+    img.Rect(S - kerb - 8, y, S - kerb - 4, y + 1, Hex(0xe8e8e0, 0));
   }
   // Dashed centre line: half of each 4 m tile.
-  img.Rect(S / 2 - 2, 0, S / 2 + 2, S / 2, Hex(0xf0d040));
+  img.Rect(S / 2 - 2, 0, S / 2 + 2, S / 2, Hex(0xf0d040, 0.5f));
   return img;
 }
 
@@ -212,7 +213,7 @@ Image Checker(uint32_t a, uint32_t b, int squares) {
     }
   // Kerb strips on both edges, as on the road.
   for (int y = 0; y < S; ++y) {
-    Rgba k = (y / 32) % 2 ? Hex(0xffffff) : Hex(0xd0201a);
+    Rgba k = (y / 32) % 2 ? Hex(0xffffff, 0) : Hex(0xd0201a, 0);
     img.Rect(0, y, 10, y + 1, k);
     img.Rect(S - 10, y, S, y + 1, k);
   }
@@ -622,8 +623,9 @@ void WriteGlb(const std::string& rel, Mesh m, const std::string& meshName) {
 
 Image Palette(const CarStyle& c) {
   Image img(64, 64);
-  Rgba sw[kSwatches] = {Hex(c.paint), Mix(Hex(c.paint), Hex(0x000000), 0.45f), Hex(0x1c2a38), Hex(0xfff4d0),
-                        Hex(0xe01010), Hex(0x16171a), Hex(0xd0d4da), Hex(0x1e1e20), Hex(0xb8bcc4), Hex(c.stripe),
+  // Lights are glow-masked (alpha 0): they shine at night.
+  Rgba sw[kSwatches] = {Hex(c.paint), Mix(Hex(c.paint), Hex(0x000000), 0.45f), Hex(0x1c2a38), Hex(0xfff4d0, 0),
+                        Hex(0xe01010, 0), Hex(0x16171a), Hex(0xd0d4da), Hex(0x1e1e20), Hex(0xb8bcc4), Hex(c.stripe),
                         Hex(0x101012)};
   for (int i = 0; i < kSwatches; ++i) img.Rect((i % 4) * 16, (i / 4) * 16, (i % 4) * 16 + 16, (i / 4) * 16 + 16, sw[i]);
   return img;
@@ -657,7 +659,7 @@ int main(int argc, char** argv) {
   WritePng("textures/land_sea.png", Ramp({{0.0f, 0x0d4f7a}, {0.30f, 0x1b78a8}, {0.33f, 0xe6d39a}, {0.4f, 0x4f9a3a}, {0.75f, 0x2f6e2a}, {1.0f, 0x8a8a80}}, 1));
   WritePng("textures/land_canyon.png", Ramp({{0.0f, 0x6a2c14}, {0.3f, 0xa4481c}, {0.55f, 0xd27a3a}, {0.7f, 0xb85a28}, {0.85f, 0xe09a5a}, {1.0f, 0xf0c080}}, 2));
   WritePng("textures/land_city.png", Ramp({{0.0f, 0x101418}, {1.0f, 0x1c222a}}, 3));
-  WritePng("textures/land_snow.png", Ramp({{0.0f, 0x2a3a48}, {0.35f, 0x4a5a66}, {0.55f, 0x8a96a0}, {0.65f, 0xe8eef4}, {1.0f, 0xffffff}}, 4));
+  WritePng("textures/land_snow.png", Ramp({{0.0f, 0x1e2a36}, {0.3f, 0x33404c}, {0.5f, 0x5a6470}, {0.62f, 0xdfe7f0}, {1.0f, 0xffffff}}, 4));
   WritePng("textures/land_valley.png", Ramp({{0.0f, 0x2a6a9a}, {0.12f, 0x3f8a3a}, {0.5f, 0x5aa640}, {0.8f, 0x3a7a30}, {1.0f, 0x6a6a50}}, 5));
 
   // The UI skin: white pictures the UI tints, cut by their borders.

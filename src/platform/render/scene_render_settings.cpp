@@ -1,5 +1,8 @@
 #include "platform/render/scene_render_settings.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/render/light.h"
 
 namespace sky {
@@ -22,6 +25,7 @@ SKY_REGISTER(SceneRenderSettings) {
   t.Field("fogEndDistance", &SceneRenderSettings::fogEndDistance);
   t.Field("ambientLight", &SceneRenderSettings::ambientLight);
   t.Field("ambientGroundColor", &SceneRenderSettings::ambientGroundColor);
+  t.Field("glow", &SceneRenderSettings::glow);
   t.Field("setSun", &SceneRenderSettings::setSun);
   t.Field("sunColor", &SceneRenderSettings::sunColor);
   t.Field("sunIntensity", &SceneRenderSettings::sunIntensity);
@@ -41,6 +45,7 @@ void SceneRenderSettings::Apply() {
   RenderSettings::fogEndDistance = fogEndDistance;
   RenderSettings::ambientLight = ambientLight;
   RenderSettings::ambientGroundColor = ambientGroundColor;
+  RenderSettings::glow = std::isfinite(glow) ? std::clamp(glow, 0.0f, 8.0f) : 0.0f;
   if (Light* sun = setSun ? Light::sun() : nullptr) {
     sun->color = sunColor;
     sun->intensity = sunIntensity;

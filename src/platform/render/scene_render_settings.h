@@ -26,6 +26,7 @@ class SceneRenderSettings : public Component {
   Color ambientGroundColor{0.25f, 0.24f, 0.22f, 1};
   // With setSun, the scene's sun (Light::sun) takes this colour, intensity
   // and rotation too: an environment brings its time of day.
+  float glow = 0;  // RenderSettings::glow: how glow-masked surfaces shine
   bool setSun = false;
   Color sunColor{1.0f, 0.96f, 0.88f, 1};
   float sunIntensity = 1;
