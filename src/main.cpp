@@ -15,6 +15,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/ads/mobile_ads.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
 #include "platform/core/engine.h"
@@ -79,6 +80,16 @@ std::string OnOption(const std::string& name, const std::string& value) {
     choices.autopilot = true;
     return "";
   }
+  if (name == "--trace") {
+    AutoDriver::traceFile = value;
+    return "";
+  }
+  if (name == "--driver") {
+    if (value != "full" && value != "human") return "--driver takes full or human, not '" + value + "'";
+    choices.autopilot = true;
+    AutoDriver::engagedProfile = value;
+    return "";
+  }
   if (name == "--open-panel") {
     if (value != "pause" && value != "fail" && value != "win") return "--open-panel: expected pause, fail or win, not '" + value + "'";
     PanelShowcase::openPanel = value;
@@ -96,6 +107,7 @@ void BeforeStart(sky::Engine&, const sky::app::Options& o) {
   // Milestone events are kept beside the progress, in the same data folder.
   sky::Analytics::Open(sky::Application::dataPath());
   AutoDriver::engaged = choices.autopilot;
+  if (sky::ads::AdService* ads = sky::ads::AdService::current()) ads->SetAutomatedViewer(choices.autopilot);
   run.headless = o.headless;
   if (o.headless && o.seconds < 0) run.limit = kDefaultHeadlessSeconds;
 }
@@ -130,6 +142,7 @@ int OnExit(const sky::app::Options& o) {
   int unlocked = PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(mode), 1);
   const char* word = run.outcome == Outcome::Win ? "win" : run.outcome == Outcome::Fail ? "fail" : "timeout";
   std::fflush(stderr);
+  if (choices.autopilot) std::printf("autopilot: profile=%s retries=%d\n", AutoDriver::engagedProfile.c_str(), AutoDriver::runRetries);
   std::printf("result: %s seconds=%.1f coins=%d level=%d unlocked=%d\n", word, sky::Time::unscaledTime(),
               run.coins, level, unlocked);
   std::fflush(stdout);
@@ -139,6 +152,12 @@ int OnExit(const sky::app::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before anything starts: a packager's check needs no display.
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--version") {
+      std::printf("skyramp %s\n", SKY_VERSION);
+      return 0;
+    }
   sky::app::GameHooks hooks;
   hooks.options = {
       {"--mode", "M", "game mode: 0 career, 1 stunt, 2 mega ramp"},
@@ -146,6 +165,9 @@ int main(int argc, char** argv) {
       {"--vehicle", "V", "vehicle index (0 is the first)"},
       {"--env", "E", "environment index (the sky)"},
       {"--autopilot", "", "drive with the automated driver (presses the HUD's buttons)"},
+      {"--trace", "FILE", "write the car's pose at every physics step of the automated driver to FILE"},
+      {"--driver", "PROFILE", "the automated driver's profile: full, or human (reacts late, never retries)"},
+      {"--version", "", "print the version and exit"},
       {"--open-panel", "P", "open the pause, fail or win panel a second after control (for screenshots)"},
   };
   hooks.onOption = OnOption;

@@ -5,7 +5,15 @@
 #include <cstdlib>
 #include <thread>
 
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ads/mobile_ads.h"
+#include "platform/app/desktop_paths.h"
 #include "platform/audio/audio_service.h"
+#include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -14,6 +22,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_service.h"
 #include "platform/render/window.h"
+#include "platform/store/prefs_store.h"
 #include "platform/ui/ui_service.h"
 
 namespace sky::app {
@@ -27,11 +36,20 @@ struct Services::Impl {
   std::unique_ptr<Window> window;
   std::unique_ptr<RenderService> render;
   std::unique_ptr<UIService> ui;
+  std::unique_ptr<ads::AdService> ads;
   int quitListener = -1;
+  int desktopListener = -1;
+  int windowedW = 0, windowedH = 0;  // the last size not in full screen
+  bool remember = false;
+  void OnDesktopEvent(const SDL_Event& e);
+  void RememberWindow();
   ~Impl() {
     if (quitListener >= 0) Input::RemoveEventListener(quitListener);
+    if (desktopListener >= 0) Input::RemoveEventListener(desktopListener);
+    RememberWindow();
     if (window) Input::SetWindowMapping(nullptr);
     // Services go in the reverse order they came, while the engine still lives.
+    ads.reset();
     for (EngineService* s : {static_cast<EngineService*>(ui.get()), static_cast<EngineService*>(render.get()),
                              static_cast<EngineService*>(audio.get()), static_cast<EngineService*>(physics.get()),
                              static_cast<EngineService*>(input.get())})
@@ -40,6 +58,60 @@ struct Services::Impl {
 };
 
 Services::Services() : impl_(std::make_unique<Impl>()) {}
+
+// What a desktop player expects of a game window: full screen on F11 and
+// Alt+Enter, F12 for a screenshot, a level that pauses when the window loses
+// the focus (the game reads Application::isFocused) and silence while the
+// window cannot be seen.
+void Services::Impl::OnDesktopEvent(const SDL_Event& e) {
+  if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+    SDL_Scancode sc = e.key.keysym.scancode;
+    bool altEnter = (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+    if (sc == SDL_SCANCODE_F11 || altEnter) {
+      Screen::SetFullScreen(!Screen::fullScreen());
+      if (window) window->ApplySettings();
+    } else if (sc == SDL_SCANCODE_F12 && window) {
+      std::string dir = ScreenshotDir();
+      std::error_code ec;
+      std::filesystem::create_directories(dir, ec);
+      std::string file = NewScreenshotPath(dir);
+      if (window->SaveScreenshot(file)) log::Info("screenshot saved to ", file);
+      else log::Warn("cannot save a screenshot in ", dir);
+    }
+    return;
+  }
+  if (e.type != SDL_WINDOWEVENT) return;
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Application::SetFocused(true); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: Application::SetFocused(false); break;
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (audio) audio->SetQuiet(true);
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_EXPOSED:
+      if (audio) audio->SetQuiet(false);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (window && !(SDL_GetWindowFlags(window->sdlWindow()) & SDL_WINDOW_FULLSCREEN)) {
+        windowedW = e.window.data1;
+        windowedH = e.window.data2;
+      }
+      break;
+    default: break;
+  }
+}
+
+// The next start opens the window as the player left it.
+void Services::Impl::RememberWindow() {
+  if (!remember || !window || !PrefsStore::isOpen()) return;
+  if (windowedW >= 64 && windowedH >= 64) {
+    PrefsStore::SetInt(kWindowWidthKey, windowedW);
+    PrefsStore::SetInt(kWindowHeightKey, windowedH);
+  }
+  PrefsStore::SetInt(kWindowFullScreenKey, Screen::fullScreen() ? 1 : 0);
+}
 Services::~Services() = default;
 
 namespace {
@@ -77,10 +149,14 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
 
   s.input = std::make_unique<InputService>();
   engine.AddService(s.input.get());
-  if (s.windowed)
+  if (s.windowed) {
     s.quitListener = Input::AddEventListener([](const SDL_Event& e) {
       if (e.type == SDL_QUIT) Application::Quit();  // closing the window ends the run cleanly
     });
+    s.desktopListener = Input::AddEventListener([&s](const SDL_Event& e) { s.OnDesktopEvent(e); });
+    s.remember = o.screenshot.empty();  // a scripted screenshot is not the player's window
+    if (!o.fullscreen) SDL_GetWindowSize(s.window->sdlWindow(), &s.windowedW, &s.windowedH);
+  }
 
   if (s.window) {
     // Pointers land on the letterboxed picture, not on the raw window.
@@ -109,6 +185,29 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   uo.drawWithoutWindow = s.window != nullptr;  // headless: layout for pointers only, nothing to draw
   s.ui = std::make_unique<UIService>(uo);
   engine.AddService(s.ui.get());
+
+  // Ads come last: their screens take the pointers the UI has just sorted
+  // and draw over everything.
+  std::string adsDir = Assets::ContentRoot() + "/ads";
+  std::string server = o.adServer;
+  if (server.empty()) {
+    // The network a build talks to is a setting of the house-ads file.
+    std::ifstream in(adsDir + "/ads.json");
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    if (!j.is_discarded() && j.is_object() && j.value("server", nlohmann::json()).is_string())
+      server = j["server"].get<std::string>();
+  }
+  ads::AdServiceOptions ao;
+  if (!server.empty()) {
+    std::string aerr;
+    ao.source = ads::MakeNetworkSource(server, ads::NetworkLimits{}, aerr);
+    if (!ao.source) log::Error("ads: ", aerr, "; showing the house ads instead");
+  }
+  if (!ao.source) ao.source = ads::MakeEmbeddedSource(adsDir);
+  // The house ads are the quiet default; an ad server is worth a line.
+  if (!server.empty()) log::Info("ads: ", ao.source->name());
+  s.ads = std::make_unique<ads::AdService>(std::move(ao));
+  engine.AddService(s.ads.get());
   return true;
 }
 

@@ -57,7 +57,15 @@ class AudioService final : public EngineService {
   // Applies transforms, volumes and the listener now (EndFrame does it too).
   void Sync();
 
+  // Quiet while the window is hidden or minimised: the device plays nothing,
+  // but the game's own listener volume (a shared game value) is left alone.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  bool quiet() const { return quiet_; }
+
   void EndFrame() override;
+  // The application pause holds every voice where it is and lets exactly
+  // those go on afterwards.
+  void OnAppPause(bool paused) override;
 
   // Device voices in use (Play and one-shots), for leak checks in tests.
   size_t voicesInUse() const { return voicesInUse_; }
@@ -66,6 +74,7 @@ class AudioService final : public EngineService {
   friend class AudioSource;
   struct Device;  // backend state (OpenAL), defined in the .cpp
   AudioService() = default;
+  bool quiet_ = false;
 
   // Called by AudioSource.
   void StartVoice(AudioSource& s, float atSeconds);
@@ -93,6 +102,7 @@ class AudioService final : public EngineService {
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> buffers_;  // clip id -> device buffer
   double nullCarry_ = 0;  // Null mode: frames owed to the mixer
   bool warnedNoVoice_ = false;
+  std::vector<uint32_t> heldByAppPause_;
 };
 
 }  // namespace sky

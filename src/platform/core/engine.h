@@ -4,7 +4,9 @@
 //
 // Frame order:
 //   services' BeginFrame (input)      pending Starts
-//   fixed steps: FixedUpdate, physics step, trigger and collision events
+//   fixed steps: FixedUpdate, physics step, trigger and collision events,
+//                delayed calls and scaled waits begun in a step that are due
+//   services' AfterFixedSteps (drawn poses between the last two steps)
 //   Update        delayed calls and routines that are due     LateUpdate
 //   rendering and post effects        immediate-mode GUI (OnGUI)
 //   deferred destruction              pending scene loads and asset loads
@@ -30,11 +32,16 @@ class EngineService {
   virtual void BeginFrame() {}
   virtual void PhysicsStep(float /*dt*/) {}
   virtual void AfterPhysicsStep() {}  // deliver gathered events
+  // After the frame's last physics step, before Update: the frame stands
+  // Time::stepFraction() of the way from the last step to the next.
+  virtual void AfterFixedSteps() {}
   virtual void Render() {}
   virtual void GUI() {}
   virtual void EndFrame() {}
   // A component is about to be destroyed (release what refers to it).
   virtual void OnComponentDestroyed(Component*) {}
+  // The application pause began (true) or ended (false); see Engine::SetAppPaused.
+  virtual void OnAppPause(bool /*paused*/) {}
 };
 
 class Engine {
@@ -58,6 +65,17 @@ class Engine {
   // Runs one frame of `realSeconds` of real time.
   void Frame(float realSeconds);
 
+  // The application-level pause, for whatever takes the whole screen over
+  // the game (a full-screen ad), as a phone pauses an app behind one. While
+  // paused a frame runs only the services (input, sound, drawing, UI and the
+  // overlay itself): no fixed steps, Update, delayed calls, routines,
+  // LateUpdate, OnGUI, destruction or scene loads, and neither game time nor
+  // the game's real time moves, so no countdown runs behind the overlay. The
+  // time scale is left alone: it belongs to the game. A change takes effect
+  // from the next frame on.
+  void SetAppPaused(bool paused);
+  bool appPaused() const { return appPaused_; }
+
   // Loads the scene now (tests, start-up); false with the loader's message
   // in `error` when the file cannot be read at all.
   bool LoadSceneNow(const std::string& name, LoadSceneMode mode, std::string* error = nullptr);
@@ -75,9 +93,17 @@ class Engine {
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
     double time = 0, unscaledTime = 0, fixedTime = 0;
+    // Real seconds not yet spent on physics steps. A step costs
+    // fixedDeltaTime / timeScale of real time at the scale in force when it
+    // starts, so a time scale set inside a step already paces the next one.
     double accumulator = 0;
     uint64_t frame = 0;
+    uint64_t steps = 0;       // physics steps begun so far
+    float stepFraction = 0;   // 0..1: how far the frame is from the last step to the next
     bool inFixed = false;
+    // Real seconds of this frame, paused or not: what an overlay runs on
+    // while the application pause holds the game's clocks still.
+    float appDeltaTime = 0;
   } clock;
 
   void OnActivated(Component* c);  // Awake/OnEnable done: queue Start or join lists
@@ -97,6 +123,10 @@ class Engine {
     std::function<void(Component*)> fn;
     float repeat;  // < 0: once
     bool cancelled = false;
+    // Scheduled inside a physics step: due on physics time and run inside a
+    // step, so that a timer the simulation sets lands on the same step at any
+    // frame rate.
+    bool fixed = false;
   };
   void ScheduleCall(Component* owner, std::string name, std::function<void(Component*)> fn,
                     float delay, float repeat);
@@ -117,18 +147,23 @@ class Engine {
 
  private:
   void RunStarts();
-  void RunDueCalls();
+  void RunDueCalls(std::vector<Call>& heap, double now);
+  void RunFixedRoutines();
   void RunRoutines();
   void RunDestroys();
   void RunPending();
   void Dispatch(int list, void (Component::*fn)());
 
+  void PausedFrame();
+
+  bool appPaused_ = false;
   std::vector<EngineService*> services_;
   std::vector<Ref<Component>> pendingStart_;
   // 0 Update, 1 FixedUpdate, 2 LateUpdate, 3 OnGUI
   std::vector<Component*> lists_[4];
   bool listDirty_[4] = {};
   std::vector<Call> calls_;  // a heap on (due, seq)
+  std::vector<Call> fixedCalls_;  // the same, for calls scheduled inside a step
   std::vector<Call> dueBatch_;  // the calls running this frame
   uint64_t callSeq_ = 0;
 
