@@ -28,7 +28,7 @@ std::string Slurp(const fs::path& p) {
 TEST(ShippedArt, TheContentToolRemakesEveryShippedFileBitForBit) {
   fs::path out = fs::temp_directory_path() / ("skyramp-art-" + std::to_string(::getpid()));
   fs::remove_all(out);
-  std::string cmd = std::string(SKY_BINARY_DIR "/make_art ") + out.string() + " > /dev/null";
+  std::string cmd = std::string(SKY_BINARY_DIR "/make_game_art ") + out.string() + " > /dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   int compared = 0;
   for (auto& e : fs::recursive_directory_iterator(out)) {
