@@ -25,6 +25,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
+#include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
@@ -32,6 +33,7 @@
 #include "platform/input/controls.h"
 #include "platform/ui/button.h"
 #include "platform/ui/controls_panel.h"
+#include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -538,6 +540,23 @@ TEST_F(MenuFlow, SettingsOpenTheControlsPageAndTheKeyBeingBoundDoesNothingElse) 
   EXPECT_EQ(State(), WindowsState::MainMenu);
   EXPECT_FALSE(Active(At(page)));
   Controls::ResetToDefaults();
+}
+
+TEST_F(MenuFlow, TheDailySpinIsATapAwayThroughAFadeAndBackThroughTheHop) {
+  LoadMenu();
+  auto* fade = At("FadeCanvas/Fade")->GetComponent<sky::Image>();
+  ASSERT_NE(fade, nullptr);
+  EXPECT_LT(fade->color.a, 0.01f);
+  double tapped = sky::Time::time();
+  Tap(kMain + "Spin");
+  EXPECT_GT(fade->color.a, 0.05f);  // going to black, still the menu
+  EXPECT_NE(Menu(), nullptr);
+  ASSERT_TRUE(RunUntil([] { return sky::SceneManager::GetActiveScene()->name() == "SpinWheel"; }, 1.5f));
+  EXPECT_NEAR(sky::Time::time() - tapped, 1.0, 0.1);
+  RunFor(1.2f);
+  Tap("Canvas/BackButton");
+  ASSERT_TRUE(RunUntil([] { return Menu() != nullptr; }, 5));
+  EXPECT_EQ(sky::SceneManager::GetActiveScene()->name(), "mainmenu_scene1");
 }
 
 TEST_F(MenuFlow, TheHopLeadsToTheMenu) {
