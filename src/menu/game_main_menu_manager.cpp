@@ -344,6 +344,20 @@ void GameMainMenuManager::Update() {
   // Backspace, the pad's B by default). A key a widget used (Escape in a
   // text field) never reaches here.
   if (sky::Controls::Pressed(sky::InputAction::MenuBack)) Back();
+  if (windowsState == WindowsState::LevelSelection) ShowVideoReady();
+}
+
+// A video still on its way (or none to be had) dims the marker: a tap then
+// only asks for one, and the player can see why nothing plays.
+void GameMainMenuManager::ShowVideoReady() {
+  if (levelsLockState < 0 || levelsLockState >= static_cast<int>(levelsButtons.size())) return;
+  GameObject* marker = Child(Child(levelsButtons[static_cast<size_t>(levelsLockState)].get(), 1), 0);
+  auto* img = marker ? marker->GetComponent<sky::Image>() : nullptr;
+  if (!img) return;
+  GoogleAdMobController* ads = GoogleAdMobController::Instance.get();
+  sky::Color c = img->color;
+  c.a = ads && ads->rewardedReady() ? 1.0f : 0.35f;
+  img->SetColor(c);
 }
 
 void GameMainMenuManager::OnDisable() { CancelInvoke("HideParticals"); }

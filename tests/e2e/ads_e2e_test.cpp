@@ -37,6 +37,7 @@
 #include "platform/store/prefs_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_trigger.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "play/auto_driver.h"
 #include "play/game_action_manager.h"
@@ -306,6 +307,8 @@ class MenuAds : public AdsFlow {
     // The video marker: given up early it unlocks nothing...
     ASSERT_TRUE(RunUntilReal([] { return Ads()->rewardedReady(); }));
     ASSERT_TRUE(Active(At("MenuCanvas", levels + "Level02/Lock/Video")));
+    RunFor(0.1f);
+    EXPECT_EQ(At("MenuCanvas", levels + "Level02/Lock/Video")->GetComponent<sky::Image>()->color.a, 1.0f);
     Press("MenuCanvas", levels + "Level02");
     ASSERT_EQ(Screen().kind, ads::ScreenKind::Rewarded);
     EXPECT_TRUE(engine_->appPaused());

@@ -268,7 +268,8 @@ TEST_F(MenuFlow, FirstStartLocksThenLevelOneStartsGamePlayWithTheChoicesAndHomeS
   EXPECT_TRUE(Active(At(kLevels + "Level03/Lock/Padlock")));
   EXPECT_FALSE(Interactable(kLevels + "Level03"));
 
-  // The locked next level with no ad controller: nothing happens.
+  // The locked next level with no ad controller: its marker is dimmed and nothing happens.
+  EXPECT_LT(At(kLevels + "Level02/Lock/Video")->GetComponent<sky::Image>()->color.a, 1.0f);
   Tap(kLevels + "Level02");
   EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 1), 1);
 
