@@ -27,6 +27,8 @@ void watchvideo::OnTriggerEnter(sky::Collider* other) {
 }
 
 void watchvideo::MoveToRevivePoint() {
+  // A car blown up by a laser was switched off: the revive brings it back.
+  if (!gameObject()->activeSelf()) gameObject()->SetActive(true);
   if (auto* rb = GetComponent<sky::Rigidbody>()) rb->isKinematic = true;
   if (!posToRestart) return;  // no marker: the car stays where it failed
   sky::Transform* marker = posToRestart->transform();

@@ -85,11 +85,16 @@ class WholeLevel : public ::testing::TestWithParam<LevelCase> {};
 TEST_P(WholeLevel, AutopilotWinsFromSpawnToFinish) {
   RunResult r = RunGame(std::string("--autopilot ") + GetParam().args);
   ASSERT_EQ(r.status, 0) << r.output;
-  // A first win of level 0 pays 1500 (no coin props on these tracks), moves
-  // the stored level on to 1 and leaves the unlock count (1) as it was,
-  // since the won index is below it.
+  // A first win of level 0 pays 1500 plus the coins picked up on the way
+  // (the driver's line crosses rows of them), moves the stored level on to 1
+  // and leaves the unlock count (1) as it was, since the won index is below it.
   EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << r.output;
-  EXPECT_NE(r.last.find(" coins=1500 level=1 unlocked=1"), std::string::npos) << r.last;
+  EXPECT_NE(r.last.find(" level=1 unlocked=1"), std::string::npos) << r.last;
+  size_t at = r.last.find(" coins=");
+  ASSERT_NE(at, std::string::npos) << r.last;
+  int coins = std::stoi(r.last.substr(at + 7));
+  EXPECT_GT(coins, 1500) << r.last;
+  EXPECT_LE(coins, 1500 + 30) << r.last;  // no level holds more than 30 coins on the line
   EXPECT_NE(r.output.find("analytics: GAME_WIN_MODE"), std::string::npos);
 }
 
@@ -206,7 +211,8 @@ class GamePlayFlow : public ::testing::Test {
     ASSERT_TRUE(RunUntil([] { return Gam() && static_cast<bool>(Gam()->selectedVehicle); }, 5));
     double spawned = sky::Time::time();
     EXPECT_FALSE(Active(Gam()->LoadingPanel.get()));
-    ASSERT_TRUE(RunUntil(HudOn, 20));
+    // The intro's half speed stretches the first part of the countdown.
+    ASSERT_TRUE(RunUntil(HudOn, 40));
     EXPECT_NEAR(sky::Time::time() - spawned, 13.5, 0.25);
   }
 
