@@ -18,8 +18,7 @@ SKY_REGISTER(watchVideoToResume) {
 }
 
 namespace {
-// The tag finds only an active car; a car blown up by a laser is switched
-// off, and the level flow still knows it.
+// The car by its tag, or the one the level flow spawned.
 sky::GameObject* FindPlayer() {
   if (sky::GameObject* g = sky::GameObject::FindWithTag("Player")) return g;
   GameActionManager* gam = GameActionManager::instance.get();

@@ -1,6 +1,9 @@
 #include "track/laser_blast.h"
 
 #include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "platform/render/line_renderer.h"
 #include "play/game_action_manager.h"
 #include "track/track_touch.h"
@@ -31,7 +34,7 @@ void LaserBlast::Touch(sky::Collider* other) {
     explosion->transform()->SetPosition(other->transform()->position());
     explosion->SetActive(true);
   }
-  other->gameObject()->SetActive(false);
+  Blast(other->gameObject());
   failPending_ = true;
   Invoke(&LaserBlast::failed, kFailDelay);
 }
@@ -43,4 +46,21 @@ void LaserBlast::failed() {
     return;
   }
   if (failpannal) failpannal->SetActive(true);
+}
+
+void LaserBlast::Blast(sky::GameObject* victim) {
+  auto* car = victim->GetComponent<sky::VehicleController>();
+  if (!car) {
+    victim->SetActive(false);
+    return;
+  }
+  // A car is not switched off whole: its ray-cast wheels do not come back
+  // sound from that, and the revive must bring it back. It vanishes (every
+  // renderer off) and is held where it blew up; the revive undoes both.
+  for (sky::MeshRenderer* r : victim->GetComponentsInChildren<sky::MeshRenderer>()) r->SetEnabled(false);
+  car->SetEnabled(false);
+  if (auto* rb = victim->GetComponent<sky::Rigidbody>()) {
+    rb->SetVelocity(sky::Vec3(0.0f));
+    rb->isKinematic = true;
+  }
 }

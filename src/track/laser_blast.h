@@ -1,5 +1,5 @@
 // A laser gate: a car body that touches the volume while the beam is on
-// blows up (explosion shown, car hidden) and the level fails 1 s later
+// blows up (explosion shown, car hidden and held) and the level fails 1 s later
 // through the game's own failure, so the fail panel, its balance, the
 // failure event and the revive work as for any other failure. One blast
 // schedules one failure, however many steps the car spends in the beam.
@@ -22,5 +22,6 @@ class LaserBlast : public sky::Component {
 
  private:
   void Touch(sky::Collider* other);
+  void Blast(sky::GameObject* victim);
   bool failPending_ = false;
 };

@@ -242,14 +242,15 @@ TEST_F(TrackLifeTest, LaserBlowsUpTheCarOnlyWhileLitAndFailsTheLevelOnce) {
   line->SetEnabled(false);
   laser->OnTriggerEnter(skid);
   laser->OnTriggerStay(skid);
-  EXPECT_TRUE(car->gameObject()->activeSelf());
+  EXPECT_TRUE(car->enabled());
   laser->OnTriggerStay(CarPart());  // an untagged part does not count
-  EXPECT_TRUE(car->gameObject()->activeSelf());
+  EXPECT_TRUE(car->enabled());
 
   line->SetEnabled(true);  // switches on with the car inside
   laser->OnTriggerStay(skid);
   laser->OnTriggerStay(skid);
-  EXPECT_FALSE(car->gameObject()->activeSelf());
+  EXPECT_FALSE(car->enabled());  // blown up: held, out of control
+  EXPECT_TRUE(rb->isKinematic);
   EXPECT_TRUE(laser->explosion->activeSelf());
   EXPECT_EQ(gam->panelMode, 0);
   RunScaled(1.05);

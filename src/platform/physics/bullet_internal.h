@@ -65,12 +65,6 @@ struct BodyRec {
   bool hasMoveP = false, hasMoveR = false;
   Vec3 moveP{0.0f};
   Quat moveR{1, 0, 0, 0};
-  // Local pose and parent a dynamic body's transform had when the step last
-  // wrote it: a later change with these intact came from an ancestor moving.
-  bool localSeen = false;
-  const Transform* parentSeen = nullptr;
-  Vec3 localP{0.0f};
-  Quat localR{1, 0, 0, 0};
 };
 
 struct PhysicsWorld::Impl {

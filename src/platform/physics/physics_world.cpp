@@ -453,19 +453,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
   for (auto& bp : bodies) {
     BodyRec* b = bp.get();
     btRigidBody* body = b->body.get();
-    Transform* t = b->rb->transform();
-    if (t->version() != b->version && !b->kinematic && b->localSeen && t->parent() &&
-        t->parent() == b->parentSeen && t->localPosition() == b->localP && t->localRotation() == b->localR) {
-      // Only an ancestor moved (a car parented to a turning ramp): the body
-      // rides by contact in the step, so the tree must not carry it a second
-      // time. The transform goes back to where the body is.
-      const btTransform& x = body->getWorldTransform();
-      Quat q = glm::normalize(FromBt(x.getRotation()));
-      t->SetPositionAndRotation(FromBt(x.getOrigin()) - q * b->comOffset, q);
-      b->localP = t->localPosition();
-      b->localR = t->localRotation();
-      b->version = t->version();
-    }
+    const Transform* t = b->rb->transform();
     if (t->version() != b->version) {
       btTransform target = BodyFrame(b);
       if (b->kinematic) {
@@ -546,10 +534,6 @@ void PhysicsWorld::Impl::PostStep() {
       const btTransform& x = b->body->getWorldTransform();
       Quat q = glm::normalize(FromBt(x.getRotation()));
       t->SetPositionAndRotation(FromBt(x.getOrigin()) - q * b->comOffset, q);
-      b->localSeen = true;
-      b->parentSeen = t->parent();
-      b->localP = t->localPosition();
-      b->localR = t->localRotation();
     } else if (b->hasMoveP || b->hasMoveR) {
       t->SetPositionAndRotation(b->hasMoveP ? b->moveP : t->position(), b->hasMoveR ? b->moveR : t->rotation());
       b->hasMoveP = b->hasMoveR = false;
