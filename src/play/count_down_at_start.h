@@ -23,6 +23,9 @@ class CountDownAtStart : public sky::Component {
 
   void Awake() override;
   void StartCountDownForcely();
+  // The intro's Skip button: control now, with no more numbers. Nothing
+  // once control has been released.
+  void SkipCountdown();
 
  private:
   sky::Routine CountDownStart();
@@ -30,4 +33,5 @@ class CountDownAtStart : public sky::Component {
   void ReleaseControl();
   // The intro fly-in of the scene, if it has one (found even while inactive).
   static LookAtVehicleCam* IntroCam();
+  bool released_ = false;
 };

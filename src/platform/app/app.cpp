@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <thread>
 
+#include "platform/app/controls_store.h"
+#include "platform/app/desktop_paths.h"
 #include "platform/app/services.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -17,6 +20,19 @@
 namespace sky::app {
 
 namespace {
+// The window opens as the player left it, unless the command line says otherwise.
+void RestoreWindow(Options& o) {
+  if (!o.sizeSet && PrefsStore::HasKey(kWindowWidthKey) && PrefsStore::HasKey(kWindowHeightKey)) {
+    int w = PrefsStore::GetInt(kWindowWidthKey), h = PrefsStore::GetInt(kWindowHeightKey);
+    if (w >= 64 && h >= 64 && w <= 16384 && h <= 16384) {
+      o.width = w;
+      o.height = h;
+    }
+  }
+  if (!o.fullscreenSet && PrefsStore::HasKey(kWindowFullScreenKey))
+    o.fullscreen = PrefsStore::GetInt(kWindowFullScreenKey) == 1;
+}
+
 bool ParseNumber(const std::string& s, double& out) {
   try {
     size_t used = 0;
@@ -33,6 +49,7 @@ std::string Usage(const GameHooks& hooks) {
       "usage: skyramp [options]\n"
       "  --headless          run with no window and no sound device, as fast as possible\n"
       "  --fps N             simulated frames per second when headless or taking a screenshot (default 60)\n"
+      "  --frame-jitter MIN,MAX  simulated frame times drawn from MIN..MAX ms (seeded by --seed)\n"
       "  --scene NAME        the first scene (default: the first scene of the build list)\n"
       "  --seconds N         stop after N simulated seconds\n"
       "  --data DIR          keep progress in DIR (default: the desktop's data folder)\n"
@@ -72,6 +89,7 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
       o.headless = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+      o.fullscreenSet = true;
     } else if (a == "--fps") {
       if (!value(v)) return false;
       if (!ParseNumber(v, n) || n < 1 || n > 1000 || n != static_cast<int>(n)) {
@@ -79,6 +97,17 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
         return false;
       }
       o.fps = static_cast<int>(n);
+    } else if (a == "--frame-jitter") {
+      if (!value(v)) return false;
+      double lo = 0, hi = 0;
+      size_t comma = v.find(',');
+      if (comma == std::string::npos || !ParseNumber(v.substr(0, comma), lo) ||
+          !ParseNumber(v.substr(comma + 1), hi) || lo < 1 || hi < lo || hi > 1000) {
+        error = "--frame-jitter takes MIN,MAX in milliseconds, 1 <= MIN <= MAX <= 1000, not '" + v + "'";
+        return false;
+      }
+      o.jitterMinMs = lo;
+      o.jitterMaxMs = hi;
     } else if (a == "--scene") {
       if (!value(v)) return false;
       o.scene = v;
@@ -118,6 +147,7 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
       }
       o.width = w;
       o.height = h;
+      o.sizeSet = true;
     } else {
       bool known = false;
       for (const auto& x : hooks.options) {
@@ -164,6 +194,15 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
   std::string data = o.dataDir.empty() ? PrefsStore::DefaultDataDir() : o.dataDir;
   Application::SetDataPath(data);
   PrefsStore::Open(data);
+  LoadStoredControls();
+  if (windowed && o.screenshot.empty()) {
+    // A player's run keeps a log they can find and attach to a report; the
+    // last few runs' logs stay beside it. Scripted (headless) runs have stderr.
+    std::string logFile = StateDir() + "/skyramp.log";
+    if (!log::OpenFile(logFile)) log::Warn("cannot write the log to ", logFile);
+    RestoreWindow(o);
+    Screen::SetResolution(o.width, o.height, o.fullscreen);
+  }
 
   int status = 0;
   {
@@ -192,12 +231,18 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
 
     const bool fixedStep = !windowed || !o.screenshot.empty();
     const float fixedDt = 1.0f / static_cast<float>(o.fps);
+    // Its own generator: drawing frame times must not move the game's own
+    // random choices, so a run with jitter differs from one without only in
+    // where its frames fall.
+    std::mt19937_64 jitterRng(o.seed ^ 0x6a09e667f3bcc909ull);
+    std::uniform_real_distribution<double> jitterMs(o.jitterMinMs, o.jitterMaxMs);
+    const bool jitter = o.jitterMaxMs > 0;
     double simulated = 0;
     auto last = std::chrono::steady_clock::now();
     while (!Application::quitRequested()) {
       float dt;
       if (fixedStep) {
-        dt = fixedDt;
+        dt = jitter ? static_cast<float>(jitterMs(jitterRng) / 1000.0) : fixedDt;
       } else {
         auto now = std::chrono::steady_clock::now();
         dt = std::chrono::duration<float>(now - last).count();
@@ -222,7 +267,9 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
       if (status == 0) status = s;
     }
   }
+  StopStoringControls();
   PrefsStore::Close();
+  log::OpenFile("");
   return status;
 }
 
