@@ -505,6 +505,12 @@ TEST_F(TrackFlow, LaserFailsTheLevelOnceAndAReviveBringsTheCarBack) {
   EXPECT_EQ(sky::Time::timeScale(), 0.0f);
 
   Tap("Panels", "FailPanel/WatchVideo");
+  // The revive comes after its rewarded video, watched to the end and closed.
+  Frame();
+  auto* ads = sky::ads::AdService::current();
+  ASSERT_NE(ads, nullptr);
+  ASSERT_TRUE(RunUntil([ads] { return ads->screen().rewardEarned; }, 30));
+  Tap(sky::ads::AdService::kCanvasName, "Rewarded/Close");
   RunFor(0.5f);
   EXPECT_TRUE(Car()->enabled());
   EXPECT_TRUE(Gam()->selectedVehicle->GetComponentInChildren<sky::MeshRenderer>()->enabled());
