@@ -296,6 +296,10 @@ TEST_F(MenuFlow, FirstStartLocksThenLevelOneStartsGamePlayWithTheChoicesAndHomeS
   sky::Vec2 c = home->GetComponent<sky::RectTransform>()->screenRect().center();
   Input::SimulatePointerDown(0, c);
   Input::SimulatePointerUp(0, c);
+  // Home goes through black: the level is still there, fading out.
+  RunFor(1.2f);
+  ASSERT_NE(GameActionManager::instance, nullptr);
+  EXPECT_GT(At("SceneFade/Fade")->GetComponent<sky::Image>()->color.a, 0.2f);
   ASSERT_TRUE(RunUntil([] { return Menu() && Showroom() && Showroom()->IsCarAvailable(); }, 5));
   RunFor(0.2f);
   EXPECT_EQ(TextOf("MenuCanvas/TopBar/Coins/Amount"), std::to_string(balance));
