@@ -9,7 +9,10 @@
 // A headless run ends as soon as its result is known and prints it as its
 // last line, with the figures a script wants to check:
 //
-//   result: win seconds=41.3 coins=1503 level=1 unlocked=2
+//   result: win seconds=41.3 coins=1503 level=1 unlocked=2 saved=yes
+//
+// `saved=no` (and exit status 4) says the store could not keep the run's
+// progress: the save file was locked or the disk full, even after retries.
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -115,18 +118,26 @@ bool ShouldStop() {
   return run.limit >= 0 && sky::Time::unscaledTime() + 1e-9 >= run.limit;
 }
 
+// Exit status when the run's progress could not be stored (a locked save
+// file, a full disk): a script must not take the run's result as kept.
+constexpr int kExitNotSaved = 4;
+
 int OnExit(const sky::app::Options& o) {
   sky::Analytics::Close();
-  if (!o.headless) return 0;
   using sky::PrefsStore;
+  // One last try for values a locked or full disk refused during the run.
+  PrefsStore::RetryUnsaved();
+  bool saved = PrefsStore::allSaved();
+  if (!o.headless) return saved ? 0 : kExitNotSaved;
   int mode = PrefsStore::GetInt(DatabaseStrings::SelectedMode, 0);
   int level = PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
   int unlocked = PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(mode), 1);
   const char* word = run.outcome == Outcome::Win ? "win" : run.outcome == Outcome::Fail ? "fail" : "timeout";
   std::fflush(stderr);
-  std::printf("result: %s seconds=%.1f coins=%d level=%d unlocked=%d\n", word, sky::Time::unscaledTime(),
-              run.coins, level, unlocked);
+  std::printf("result: %s seconds=%.1f coins=%d level=%d unlocked=%d saved=%s\n", word, sky::Time::unscaledTime(),
+              run.coins, level, unlocked, saved ? "yes" : "no");
   std::fflush(stdout);
+  if (!saved) return kExitNotSaved;
   return run.outcome == Outcome::Win ? 0 : 1;
 }
 

@@ -49,8 +49,11 @@ void Complete_script::complete() {
   if (temp) {
     int n = GameMainMenuManager::levelNum;
     int pay = n < 6 ? 300 : n * 100 - 200;
+    // Coins and unlock together, or neither.
+    PrefsStore::BeginBatch();
     PayCoins(pay);
-    PrefsStore::SetInt(DatabaseStrings::ModeCarrerUnlockState, a + 1);
+    PrefsStore::SetInt(DatabaseStrings::ModeCarrerUnlockState, NextCountSaturating(a));
+    PrefsStore::EndBatch();
     temp = false;
   }
 }

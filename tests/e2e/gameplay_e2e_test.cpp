@@ -115,7 +115,7 @@ TEST(CommandLine, BadValuesAreBadUsageAndNothingRuns) {
 TEST(CommandLine, NoDriverMeansTimeoutAtTheLimit) {
   RunResult r = RunGame("--mode 0 --seconds 20");
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_EQ(r.last, "result: timeout seconds=20.0 coins=0 level=0 unlocked=1");
+  EXPECT_EQ(r.last, "result: timeout seconds=20.0 coins=0 level=0 unlocked=1 saved=yes");
 }
 
 // ---------------------------------------------------------------------------

@@ -221,6 +221,7 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
         last = now;
       }
       engine.Frame(dt);
+      PrefsStore::RetryUnsaved();  // values a locked or full disk refused; never waits
       simulated += dt;
       bool lastFrame = o.seconds >= 0 && simulated + 1e-9 >= o.seconds;
       if (lastFrame && !o.screenshot.empty()) {
