@@ -160,7 +160,19 @@ bool Flush(Database& db, bool force = false) {
     int code = sqlite3_extended_errcode(h);
     // SQLite may have rolled back already (a full disk does); never leave a transaction open.
     if (!sqlite3_get_autocommit(h)) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-    db.ReportFailure(op, st.unsaved.size() == 1 ? st.unsaved.begin()->first : failedKey, code ? code : rc);
+    if (failedKey == "*" && !st.unsaved.empty()) {
+      // Refused before any row: name the keys waiting (the first few).
+      failedKey.clear();
+      size_t n = 0;
+      for (auto& [k, v] : st.unsaved) {
+        if (n++ == 3) {
+          failedKey += ", ...";
+          break;
+        }
+        failedKey += (failedKey.empty() ? "" : ", ") + k;
+      }
+    }
+    db.ReportFailure(op, failedKey, code ? code : rc);
     st.failing = true;
     st.nextRetry = now + kRetryInterval;
     return false;
