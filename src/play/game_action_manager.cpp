@@ -209,8 +209,11 @@ void GameActionManager::k_StuntLevelComplete(int score) {
 // has put it there (the store retries by itself from the frame loop).
 void GameActionManager::ShowSaveState() {
   if (!stuntWinSaveText) return;
-  stuntWinSaveText->text = levelEndSaved ? "PROGRESS SAVED"
-                                         : "PROGRESS NOT SAVED: the save file cannot be written. Retrying...";
+  // A store that could not open its file at start keeps this run in memory
+  // only; one that lost the file midway retries by itself.
+  stuntWinSaveText->text = levelEndSaved             ? "PROGRESS SAVED"
+                           : PrefsStore::isOpen() ? "PROGRESS NOT SAVED: the save file cannot be written. Retrying..."
+                                                  : "PROGRESS NOT SAVED: the save file could not be opened for writing";
   stuntWinSaveText->gameObject()->SetActive(!levelEndSaved || saveWarningShown);
   saveWarningShown = saveWarningShown || !levelEndSaved;
 }

@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long a call waits for another connection's lock while the file is healthy.
+constexpr int kBusyWaitMs = 2000;
+
 bool IsDamageCode(int rc) {
   int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
@@ -138,7 +141,7 @@ Database::Outcome Database::TryOpen(const std::string& file, std::string* reason
   // delete its -wal: a damaged file is to be kept exactly as we found it.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // A second copy of the game holding a write for a moment must not fail us.
-  sqlite3_busy_timeout(db_, 2000);
+  sqlite3_busy_timeout(db_, kBusyWaitMs);
 
   // SQLite reads the file lazily, so this is the first moment a file that is
   // not a database at all shows itself.
@@ -329,6 +332,9 @@ bool Database::Writable() {
 }
 
 void Database::ReportFailure(const std::string& operation, const std::string& key, int rc) {
+  // While the file is failing nothing waits for its lock again: one wait per
+  // episode, not one per write, so the frame loop keeps running.
+  if (db_) sqlite3_busy_timeout(db_, 0);
   if (failing_) {
     ++suppressedFailures_;
     return;
@@ -341,6 +347,7 @@ void Database::ReportFailure(const std::string& operation, const std::string& ke
 
 void Database::ReportSuccess() {
   if (!failing_) return;
+  sqlite3_busy_timeout(db_, kBusyWaitMs);
   log::Info(config_.owner, ": ", path_.empty() ? std::string("the in-memory database") : path_,
             " works again after ", suppressedFailures_ + 1, " failed calls");
   failing_ = false;
