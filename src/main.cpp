@@ -144,6 +144,12 @@ int OnExit(const sky::app::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before anything starts: a packager's check needs no display.
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--version") {
+      std::printf("skyramp %s\n", SKY_VERSION);
+      return 0;
+    }
   sky::app::GameHooks hooks;
   hooks.options = {
       {"--mode", "M", "game mode: 0 career, 1 stunt, 2 mega ramp"},
@@ -151,6 +157,7 @@ int main(int argc, char** argv) {
       {"--vehicle", "V", "vehicle index (0 is the first)"},
       {"--env", "E", "environment index (the sky)"},
       {"--autopilot", "", "drive with the automated driver (presses the HUD's buttons)"},
+      {"--version", "", "print the version and exit"},
   };
   hooks.onOption = OnOption;
   hooks.beforeStart = BeforeStart;

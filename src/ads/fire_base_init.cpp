@@ -9,7 +9,7 @@ SKY_REGISTER(FireBaseInit) {}
 // right here on the main thread.
 void FireBaseInit::Start() {
   if (sky::Analytics::dependenciesOk())
-    sky::log::Info("analytics: ready");
+    sky::log::Debug("analytics: ready");
   else
     sky::log::Error("analytics: could not resolve all dependencies: ", sky::Analytics::status());
 }

@@ -1,7 +1,10 @@
 #include "play/desktop_input.h"
 
-#include "platform/input/input.h"
+#include "platform/core/settings.h"
 #include "platform/core/time.h"
+#include "platform/input/controls.h"
+#include "platform/input/input.h"
+#include "platform/vehicle/vehicle_camera.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
 
@@ -10,27 +13,63 @@ SKY_REGISTER(DesktopInput) {
   t.Field("steerDeadZone", &DesktopInput::steerDeadZone);
 }
 
-void DesktopInput::Update() {
-  using sky::GamepadAxis;
-  using sky::GamepadButton;
+namespace {
+using sky::Controls;
+using sky::InputAction;
+using sky::InputBinding;
+
+// Held, with the component's own thresholds for analogue sources: a trigger
+// past triggerThreshold, a stick past steerDeadZone.
+bool HeldWith(InputAction a, float trigger, float stick) {
   using sky::Input;
+  if (Controls::Pressed(a)) return true;  // a tap shorter than a frame still counts
+  for (const InputBinding& b : Controls::Get(a)) {
+    switch (b.kind) {
+      case InputBinding::Kind::Key:
+        if (Input::GetKey(static_cast<sky::KeyCode>(b.code))) return true;
+        break;
+      case InputBinding::Kind::Button:
+        if (Input::GetGamepadButton(static_cast<sky::GamepadButton>(b.code))) return true;
+        break;
+      case InputBinding::Kind::Axis: {
+        auto axis = static_cast<sky::GamepadAxis>(b.code);
+        bool isTrigger = axis == sky::GamepadAxis::LeftTrigger || axis == sky::GamepadAxis::RightTrigger;
+        if (Input::GetGamepadAxis(axis) * static_cast<float>(b.direction) > (isTrigger ? trigger : stick)) return true;
+        break;
+      }
+      case InputBinding::Kind::None:
+        break;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+void DesktopInput::Update() {
   HUDListnerController* hud = HUDListnerController::instance.get();
   if (!hud) return;  // no HUD yet: nothing to drive
 
-  hud->KeyboardControls();
+  // An empty tank ends the boost even while the key is held (checked before
+  // this frame's presses, as the HUD's own keyboard poll does).
+  if (hud->nosPressed && HUDListnerController::nosValue <= 5) hud->OnRelease_NOS();
 
-  // The pad's analogue controls become the HUD's press and release edges,
-  // so a pad driver gets exactly what a touch driver gets.
-  bool gas = Input::GetGamepadAxis(GamepadAxis::RightTrigger) > triggerThreshold;
-  if (gas != gas_) gas ? hud->OnPress_Gas() : hud->OnRelease_Gas();
-  gas_ = gas;
+  // Every source becomes the HUD's press and release edges, so a key or pad
+  // driver gets exactly what a touch driver gets.
+  auto edge = [](bool now, bool& last, auto press, auto release) {
+    if (now != last) now ? press() : release();
+    last = now;
+  };
+  const float t = triggerThreshold, d = steerDeadZone;
+  edge(HeldWith(InputAction::Gas, t, d), gas_, [&] { hud->OnPress_Gas(); }, [&] { hud->OnRelease_Gas(); });
+  edge(HeldWith(InputAction::Brake, t, d), brake_, [&] { hud->OnPress_Brake(); }, [&] { hud->OnRelease_Brake(); });
+  edge(HeldWith(InputAction::Handbrake, t, d), handbrake_, [&] { hud->OnPress_Handbrake(); },
+       [&] { hud->OnRelease_Handbrake(); });
+  edge(HeldWith(InputAction::Nitro, t, d), nitro_, [&] { hud->OnPress_NOS(); }, [&] { hud->OnRelease_NOS(); });
 
-  bool brake = Input::GetGamepadAxis(GamepadAxis::LeftTrigger) > triggerThreshold;
-  if (brake != brake_) brake ? hud->OnPress_Brake() : hud->OnRelease_Brake();
-  brake_ = brake;
-
-  float x = Input::GetGamepadAxis(GamepadAxis::LeftX);
-  int steer = x < -steerDeadZone ? -1 : x > steerDeadZone ? 1 : 0;
+  // Both sides held: the side held first keeps the wheel, as with the HUD's
+  // own buttons, until it is let go.
+  bool left = HeldWith(InputAction::SteerLeft, t, d), right = HeldWith(InputAction::SteerRight, t, d);
+  int steer = left && right ? steer_ : left ? -1 : right ? 1 : 0;
   if (steer != steer_) {
     if (steer_ == -1) hud->OnRelease_Steer1();
     if (steer_ == 1) hud->OnRelease_Steer2();
@@ -39,13 +78,22 @@ void DesktopInput::Update() {
   }
   steer_ = steer;
 
-  if (Input::GetGamepadButtonDown(GamepadButton::South)) hud->OnPress_NOS();
-  else if (Input::GetGamepadButtonUp(GamepadButton::South)) hud->OnRelease_NOS();
-  if (Input::GetGamepadButtonDown(GamepadButton::West)) hud->OnPress_Handbrake();
-  else if (Input::GetGamepadButtonUp(GamepadButton::West)) hud->OnRelease_Handbrake();
+  // Pause and the camera only from the driving view (the HUD is showing),
+  // and pause not again while time already stands still on a panel.
+  bool driving = hud->gameObject()->activeInHierarchy();
+  // A player who switches to another window comes back to a paused level,
+  // not to a car that drove on without them.
+  bool focused = sky::Application::isFocused();
+  bool focusLost = focused_ && !focused;
+  focused_ = focused;
+  if ((Controls::Pressed(InputAction::Pause) || focusLost) && driving && sky::Time::timeScale() > 0)
+    hud->OnPress_Pause();
+  if (Controls::Pressed(InputAction::Camera) && driving)
+    if (sky::VehicleCamera* cam = sky::VehicleCamera::instance.get()) cam->ChangeCamera();
+}
 
-  // Back key and Start pause, but only from the driving view (the HUD is
-  // showing) and not again while time already stands still on a panel.
-  bool pause = Input::GetKeyDown(sky::KeyCode::Escape) || Input::GetGamepadButtonDown(GamepadButton::Start);
-  if (pause && hud->gameObject()->activeInHierarchy() && sky::Time::timeScale() > 0) hud->OnPress_Pause();
+void DesktopInput::OnDisable() {
+  // A held key must not stay pressed across a scene or a panel.
+  gas_ = brake_ = handbrake_ = nitro_ = false;
+  steer_ = 0;
 }

@@ -1,5 +1,6 @@
 // Keyboard and gamepad for desktop players, mapped onto the HUD's own button
-// operations so that every way of driving goes through the same code.
+// operations so that every way of driving goes through the same code. The
+// keys and pad controls are the player's bindings (platform/input/controls.h).
 #pragma once
 
 #include "platform/core/component.h"
@@ -11,8 +12,10 @@ class DesktopInput : public sky::Component {
   float steerDeadZone = 0.35f;    // 0..1: stick x within this counts as centred
 
   void Update() override;
+  void OnDisable() override;
 
  private:
-  bool gas_ = false, brake_ = false;
+  bool gas_ = false, brake_ = false, handbrake_ = false, nitro_ = false;
   int steer_ = 0;  // -1, 0, 1
+  bool focused_ = true;
 };

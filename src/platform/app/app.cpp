@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/app/controls_store.h"
+#include "platform/app/desktop_paths.h"
 #include "platform/app/services.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -20,6 +22,19 @@
 namespace sky::app {
 
 namespace {
+// The window opens as the player left it, unless the command line says otherwise.
+void RestoreWindow(Options& o) {
+  if (!o.sizeSet && PrefsStore::HasKey(kWindowWidthKey) && PrefsStore::HasKey(kWindowHeightKey)) {
+    int w = PrefsStore::GetInt(kWindowWidthKey), h = PrefsStore::GetInt(kWindowHeightKey);
+    if (w >= 64 && h >= 64 && w <= 16384 && h <= 16384) {
+      o.width = w;
+      o.height = h;
+    }
+  }
+  if (!o.fullscreenSet && PrefsStore::HasKey(kWindowFullScreenKey))
+    o.fullscreen = PrefsStore::GetInt(kWindowFullScreenKey) == 1;
+}
+
 // Numbers on the command line are plain decimals: no NaN or infinity (they
 // pass every range check), no hex, no spaces, no trailing junk.
 bool ParseNumber(const std::string& s, double& out) {
@@ -85,6 +100,7 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
       o.headless = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+      o.fullscreenSet = true;
     } else if (a == "--fps") {
       if (!value(v)) return false;
       if (!ParseNumber(v, n) || n < 1 || n > 1000 || n != static_cast<int>(n)) {
@@ -135,6 +151,7 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
       }
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
+      o.sizeSet = true;
     } else {
       bool known = false;
       for (const auto& x : hooks.options) {
@@ -181,6 +198,15 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
   std::string data = o.dataDir.empty() ? PrefsStore::DefaultDataDir() : o.dataDir;
   Application::SetDataPath(data);
   PrefsStore::Open(data);
+  LoadStoredControls();
+  if (windowed && o.screenshot.empty()) {
+    // A player's run keeps a log they can find and attach to a report; the
+    // last few runs' logs stay beside it. Scripted (headless) runs have stderr.
+    std::string logFile = StateDir() + "/skyramp.log";
+    if (!log::OpenFile(logFile)) log::Warn("cannot write the log to ", logFile);
+    RestoreWindow(o);
+    Screen::SetResolution(o.width, o.height, o.fullscreen);
+  }
 
   int status = 0;
   {
@@ -240,7 +266,9 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
       if (status == 0) status = s;
     }
   }
+  StopStoringControls();
   PrefsStore::Close();
+  log::OpenFile("");
   return status;
 }
 

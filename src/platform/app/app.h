@@ -24,6 +24,7 @@ struct Options {
   std::string screenshot;   // PNG of the last frame
   int width = 1280, height = 720;
   bool fullscreen = false;
+  bool sizeSet = false, fullscreenSet = false;  // given on the command line: wins over the remembered window
   std::string contentDir;   // empty: the built-in content folder
 };
 

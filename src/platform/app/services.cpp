@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include <filesystem>
+
+#include "platform/app/desktop_paths.h"
 #include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -14,6 +17,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_service.h"
 #include "platform/render/window.h"
+#include "platform/store/prefs_store.h"
 #include "platform/ui/ui_service.h"
 
 namespace sky::app {
@@ -28,8 +32,15 @@ struct Services::Impl {
   std::unique_ptr<RenderService> render;
   std::unique_ptr<UIService> ui;
   int quitListener = -1;
+  int desktopListener = -1;
+  int windowedW = 0, windowedH = 0;  // the last size not in full screen
+  bool remember = false;
+  void OnDesktopEvent(const SDL_Event& e);
+  void RememberWindow();
   ~Impl() {
     if (quitListener >= 0) Input::RemoveEventListener(quitListener);
+    if (desktopListener >= 0) Input::RemoveEventListener(desktopListener);
+    RememberWindow();
     if (window) Input::SetWindowMapping(nullptr);
     // Services go in the reverse order they came, while the engine still lives.
     for (EngineService* s : {static_cast<EngineService*>(ui.get()), static_cast<EngineService*>(render.get()),
@@ -40,6 +51,60 @@ struct Services::Impl {
 };
 
 Services::Services() : impl_(std::make_unique<Impl>()) {}
+
+// What a desktop player expects of a game window: full screen on F11 and
+// Alt+Enter, F12 for a screenshot, a level that pauses when the window loses
+// the focus (the game reads Application::isFocused) and silence while the
+// window cannot be seen.
+void Services::Impl::OnDesktopEvent(const SDL_Event& e) {
+  if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+    SDL_Scancode sc = e.key.keysym.scancode;
+    bool altEnter = (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+    if (sc == SDL_SCANCODE_F11 || altEnter) {
+      Screen::SetFullScreen(!Screen::fullScreen());
+      if (window) window->ApplySettings();
+    } else if (sc == SDL_SCANCODE_F12 && window) {
+      std::string dir = ScreenshotDir();
+      std::error_code ec;
+      std::filesystem::create_directories(dir, ec);
+      std::string file = NewScreenshotPath(dir);
+      if (window->SaveScreenshot(file)) log::Info("screenshot saved to ", file);
+      else log::Warn("cannot save a screenshot in ", dir);
+    }
+    return;
+  }
+  if (e.type != SDL_WINDOWEVENT) return;
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Application::SetFocused(true); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: Application::SetFocused(false); break;
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (audio) audio->SetQuiet(true);
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_EXPOSED:
+      if (audio) audio->SetQuiet(false);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (window && !(SDL_GetWindowFlags(window->sdlWindow()) & SDL_WINDOW_FULLSCREEN)) {
+        windowedW = e.window.data1;
+        windowedH = e.window.data2;
+      }
+      break;
+    default: break;
+  }
+}
+
+// The next start opens the window as the player left it.
+void Services::Impl::RememberWindow() {
+  if (!remember || !window || !PrefsStore::isOpen()) return;
+  if (windowedW >= 64 && windowedH >= 64) {
+    PrefsStore::SetInt(kWindowWidthKey, windowedW);
+    PrefsStore::SetInt(kWindowHeightKey, windowedH);
+  }
+  PrefsStore::SetInt(kWindowFullScreenKey, Screen::fullScreen() ? 1 : 0);
+}
 Services::~Services() = default;
 
 namespace {
@@ -77,10 +142,14 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
 
   s.input = std::make_unique<InputService>();
   engine.AddService(s.input.get());
-  if (s.windowed)
+  if (s.windowed) {
     s.quitListener = Input::AddEventListener([](const SDL_Event& e) {
       if (e.type == SDL_QUIT) Application::Quit();  // closing the window ends the run cleanly
     });
+    s.desktopListener = Input::AddEventListener([&s](const SDL_Event& e) { s.OnDesktopEvent(e); });
+    s.remember = o.screenshot.empty();  // a scripted screenshot is not the player's window
+    if (!o.fullscreen) SDL_GetWindowSize(s.window->sdlWindow(), &s.windowedW, &s.windowedH);
+  }
 
   if (s.window) {
     // Pointers land on the letterboxed picture, not on the raw window.

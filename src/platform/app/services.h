@@ -15,6 +15,11 @@ class Engine;
 
 namespace sky::app {
 
+// Where the window's size and mode are kept between runs.
+inline constexpr const char* kWindowWidthKey = "Window.Width";
+inline constexpr const char* kWindowHeightKey = "Window.Height";
+inline constexpr const char* kWindowFullScreenKey = "Window.FullScreen";
+
 class Services {
  public:
   Services();

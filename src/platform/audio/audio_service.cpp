@@ -3,9 +3,13 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_listener.h"
@@ -43,6 +47,29 @@ struct AudioService::Device {
   std::vector<int16_t> scratch16;
 };
 
+namespace {
+// With no sound card, OpenAL and the sound systems under it (ALSA, Pulse)
+// each write their failures to stderr, a screenful before the game has said a
+// word. The game's own line says what matters, so their chatter is held back
+// while the device opens (a player who wants it sets ALSOFT_LOGLEVEL).
+ALCdevice* QuietlyOpenDevice() {
+  // Read once, before our own setting below: a level the player chose wins.
+  static const bool playerChoseLevel = std::getenv("ALSOFT_LOGLEVEL") != nullptr;
+  if (playerChoseLevel) return alcOpenDevice(nullptr);
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  std::fflush(stderr);
+  int saved = dup(STDERR_FILENO);
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  ALCdevice* dev = alcOpenDevice(nullptr);
+  std::fflush(stderr);
+  if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
+  if (null >= 0) close(null);
+  if (saved >= 0) close(saved);
+  return dev;
+}
+}  // namespace
+
 AudioService* AudioService::current() { return g_current; }
 
 std::unique_ptr<AudioService> AudioService::Open(AudioMode mode) {
@@ -56,10 +83,10 @@ std::unique_ptr<AudioService> AudioService::Open(AudioMode mode) {
   std::vector<ALCint> attrs;
 
   if (mode == AudioMode::Device) {
-    d.device = alcOpenDevice(nullptr);
+    d.device = QuietlyOpenDevice();
     if (!d.device) {
       // No sound card (servers, containers): play on as if there were one.
-      log::Info("sound: no sound device could be opened; playing silently");
+      log::Info("sound: no sound device; playing silently");
       mode = AudioMode::Null;
     }
   }
@@ -166,7 +193,7 @@ void AudioService::EndFrame() {
 }
 
 void AudioService::Sync() {
-  alListenerf(AL_GAIN, AudioListener::volume());
+  alListenerf(AL_GAIN, quiet_ ? 0.0f : AudioListener::volume());
   if (AudioListener* l = AudioListener::current()) {
     const Transform* t = l->transform();
     ALfloat pos[3], orient[6];

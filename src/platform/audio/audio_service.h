@@ -57,6 +57,11 @@ class AudioService final : public EngineService {
   // Applies transforms, volumes and the listener now (EndFrame does it too).
   void Sync();
 
+  // Quiet while the window is hidden or minimised: the device plays nothing,
+  // but the game's own listener volume (a shared game value) is left alone.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  bool quiet() const { return quiet_; }
+
   void EndFrame() override;
 
   // Device voices in use (Play and one-shots), for leak checks in tests.
@@ -66,6 +71,7 @@ class AudioService final : public EngineService {
   friend class AudioSource;
   struct Device;  // backend state (OpenAL), defined in the .cpp
   AudioService() = default;
+  bool quiet_ = false;
 
   // Called by AudioSource.
   void StartVoice(AudioSource& s, float atSeconds);

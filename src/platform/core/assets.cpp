@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/content_loader.h"
@@ -19,13 +20,30 @@ namespace sky {
 // ------------------------------------------------------------------ Assets
 
 namespace {
-std::string& Root() {
-  static std::string r =
-#ifdef SKY_CONTENT_DIR
-      SKY_CONTENT_DIR;
-#else
-      "content";
+// The content ships beside the program, never at a path of the machine that
+// built it: an installed game finds it through the install layout relative to
+// its own executable (bin/ -> share/skyramp/content), and a build-tree run
+// through the build folder's "content" link to the sources. The first folder
+// that holds a build list wins; the working folder's "content" is the last try.
+std::string FindContentRoot() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  std::vector<fs::path> tries;
+  if (!ec) {
+    fs::path dir = exe.parent_path();
+#ifdef SKY_CONTENT_FROM_BIN
+    tries.push_back(dir / SKY_CONTENT_FROM_BIN);
 #endif
+    tries.push_back(dir / "content");
+    tries.push_back(dir.parent_path() / "content");
+  }
+  for (const fs::path& t : tries)
+    if (fs::exists(t / "build.json", ec)) return fs::weakly_canonical(t, ec).string();
+  return "content";
+}
+
+std::string& Root() {
+  static std::string r = FindContentRoot();
   return r;
 }
 std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>>& Cache() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace sky::log {
 namespace {
@@ -18,6 +20,17 @@ bool& Echo() {
   static bool e = true;
   return e;
 }
+struct LogFile {
+  std::FILE* f = nullptr;
+  long written = 0;
+  ~LogFile() {
+    if (f) std::fclose(f);
+  }
+};
+LogFile& File() {
+  static LogFile lf;
+  return lf;
+}
 const char* Prefix(LogLevel l) {
   switch (l) {
     case LogLevel::Debug: return "debug: ";
@@ -32,8 +45,32 @@ const char* Prefix(LogLevel l) {
 void Write(LogLevel level, const std::string& message) {
   std::string line = std::string(Prefix(level)) + message;
   for (Capture* c : Captures()) const_cast<std::vector<std::string>&>(c->lines()).push_back(line);
-  if (level < MinLevel() || !Echo()) return;
+  if (level < MinLevel()) return;
+  LogFile& lf = File();
+  if (lf.f && lf.written < kMaxFileBytes) {
+    lf.written += static_cast<long>(line.size()) + 1;
+    std::fprintf(lf.f, "%s\n", lf.written < kMaxFileBytes ? line.c_str() : "(log full; later lines are not kept)");
+    std::fflush(lf.f);  // a crash must not lose the lines that explain it
+  }
+  if (!Echo()) return;
   std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+bool OpenFile(const std::string& path, int keep) {
+  namespace fs = std::filesystem;
+  LogFile& lf = File();
+  if (lf.f) std::fclose(lf.f);
+  lf.f = nullptr;
+  lf.written = 0;
+  if (path.empty()) return true;
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  auto nth = [&](int i) { return i == 0 ? path : path + "." + std::to_string(i); };
+  fs::remove(nth(keep), ec);
+  for (int i = keep - 1; i >= 0; --i)
+    if (fs::exists(nth(i), ec)) fs::rename(nth(i), nth(i + 1), ec);
+  lf.f = std::fopen(path.c_str(), "w");
+  return lf.f != nullptr;
 }
 
 void SetMinLevel(LogLevel level) { MinLevel() = level; }

@@ -31,6 +31,13 @@ template <class... Args> void Error(const Args&... a) { Write(LogLevel::Error, S
 void SetMinLevel(LogLevel level);
 // When false, nothing reaches stderr (captures still see every line).
 void SetEcho(bool echo);
+// Also writes every shown line to `path`, after moving the logs of earlier
+// runs aside (path.1, path.2, ... up to `keep` of them; the oldest goes).
+// A run writes at most kMaxFileBytes there, so a message repeated every frame
+// cannot fill the disk. False (and no file) when the file cannot be opened.
+// An empty path closes the file.
+constexpr long kMaxFileBytes = 4L << 20;
+bool OpenFile(const std::string& path, int keep = 3);
 
 // Receives every line while alive; tests use it to check what was said.
 class Capture {

@@ -28,6 +28,7 @@ struct State {
   std::vector<std::string> urls;
   std::vector<std::function<void()>> lowMemory;
   std::string dataPath;
+  bool focused = true;
   int memoryMb = 0, graphicsMb = 0, processors = 0, frequency = 0;
   std::string gpuName = "Mesa software renderer";
 };
@@ -160,5 +161,7 @@ void Application::RaiseLowMemory() {
 void Application::ClearListeners() { S().lowMemory.clear(); }
 const std::string& Application::dataPath() { return S().dataPath; }
 void Application::SetDataPath(std::string dir) { S().dataPath = std::move(dir); }
+bool Application::isFocused() { return S().focused; }
+void Application::SetFocused(bool focused) { S().focused = focused; }
 
 }  // namespace sky

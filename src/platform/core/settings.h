@@ -83,6 +83,10 @@ class Application {
   static void ClearListeners();
   static const std::string& dataPath();
   static void SetDataPath(std::string dir);
+  // Whether the window has the keyboard focus (headless runs always do). The
+  // front end sets it; the game pauses a level when it goes.
+  static bool isFocused();
+  static void SetFocused(bool focused);
 };
 
 }  // namespace sky

@@ -62,6 +62,7 @@ struct State {
   uint64_t scrollFrame = kNever;
 
   bool padConnected = false;
+  bool padInUse = false;
   std::array<float, static_cast<size_t>(GamepadAxis::Count)> padAxes{};
   std::array<Button, static_cast<size_t>(GamepadButton::Count)> padButtons;
 
@@ -106,7 +107,8 @@ const char* const kKeyNames[] = {
     "T", "U", "V", "W", "X", "Y", "Z", "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6",
     "Alpha7", "Alpha8", "Alpha9", "Space", "Return", "Escape", "Backspace", "Tab", "Delete", "Home", "End",
     "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt", "UpArrow", "DownArrow",
-    "LeftArrow", "RightArrow"};
+    "LeftArrow", "RightArrow", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "PageUp", "PageDown", "Insert", "Comma", "Period", "Slash", "Semicolon", "Minus", "Equals"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(KeyCode::Count));
 
 float DeadZone(float v) { return std::fabs(v) < Input::kStickDeadZone ? 0.0f : v; }
@@ -152,7 +154,9 @@ bool Input::anyKeyDown() {
 std::string Input::inputString() { return S().textFrame == Now() ? S().text : std::string(); }
 
 void Input::SimulateKeyDown(KeyCode k) {
-  if (ValidKey(k)) KeyAt(k).Press(Now());
+  if (!ValidKey(k)) return;
+  KeyAt(k).Press(Now());
+  S().padInUse = false;
 }
 void Input::SimulateKeyUp(KeyCode k) {
   if (ValidKey(k)) KeyAt(k).Release(Now());
@@ -207,6 +211,7 @@ const std::vector<PointerEvent>& Input::pointerEvents() {
 
 void Input::SimulatePointerDown(int id, Vec2 position) {
   uint64_t now = Now();
+  S().padInUse = false;
   Prune(now);
   if (FindLive(id)) SimulatePointerUp(id);  // a lost "up": end the old touch first
   PointerState p;
@@ -287,6 +292,7 @@ void Input::SimulateScroll(float notches) {
 // ---- gamepad -----------------------------------------------------------------
 
 bool Input::gamepadConnected() { return S().padConnected; }
+bool Input::gamepadInUse() { return S().padConnected && S().padInUse; }
 float Input::GetGamepadAxis(GamepadAxis a) {
   size_t i = static_cast<size_t>(a);
   return i < S().padAxes.size() ? S().padAxes[i] : 0.0f;
@@ -318,12 +324,17 @@ void Input::SimulateGamepadAxis(GamepadAxis a, float value) {
   if (i >= S().padAxes.size()) return;
   bool trigger = a == GamepadAxis::LeftTrigger || a == GamepadAxis::RightTrigger;
   S().padAxes[i] = std::clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
+  if (std::fabs(S().padAxes[i]) > 0.5f) S().padInUse = true;  // a resting stick's noise is not use
 }
 void Input::SimulateGamepadButton(GamepadButton b, bool down) {
   size_t i = static_cast<size_t>(b);
   if (i >= S().padButtons.size()) return;
-  if (down) S().padButtons[i].Press(Now());
-  else S().padButtons[i].Release(Now());
+  if (down) {
+    S().padButtons[i].Press(Now());
+    S().padInUse = true;
+  } else {
+    S().padButtons[i].Release(Now());
+  }
 }
 
 // ---- axes --------------------------------------------------------------------

@@ -35,6 +35,8 @@ enum class KeyCode : int {
   Space, Return, Escape, Backspace, Tab, Delete, Home, End,
   LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
   UpArrow, DownArrow, LeftArrow, RightArrow,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  PageUp, PageDown, Insert, Comma, Period, Slash, Semicolon, Minus, Equals,
   Count
 };
 
@@ -106,6 +108,9 @@ class Input {
   static bool GetGamepadButton(GamepadButton b);
   static bool GetGamepadButtonDown(GamepadButton b);
   static bool GetGamepadButtonUp(GamepadButton b);
+  // The gamepad was used after the keyboard, mouse or touch: the HUD and the
+  // menus then show the pad's buttons instead of keys.
+  static bool gamepadInUse();
 
   // --- named axes ---
   // "Horizontal": right/D +1, left/A -1, the left stick, the on-screen joystick.

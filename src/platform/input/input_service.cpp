@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <map>
+#include <string>
 
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
+#include "platform/input/controls.h"
 #include "platform/input/input.h"
 
 namespace sky {
@@ -14,6 +17,8 @@ namespace {
 KeyCode FromScancode(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
     return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (sc - SDL_SCANCODE_A));
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (sc - SDL_SCANCODE_F1));
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
     return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + (sc - SDL_SCANCODE_1));
   switch (sc) {
@@ -38,6 +43,15 @@ KeyCode FromScancode(SDL_Scancode sc) {
     case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
     case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
     case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
+    case SDL_SCANCODE_PAGEUP: return KeyCode::PageUp;
+    case SDL_SCANCODE_PAGEDOWN: return KeyCode::PageDown;
+    case SDL_SCANCODE_INSERT: return KeyCode::Insert;
+    case SDL_SCANCODE_COMMA: return KeyCode::Comma;
+    case SDL_SCANCODE_PERIOD: return KeyCode::Period;
+    case SDL_SCANCODE_SLASH: return KeyCode::Slash;
+    case SDL_SCANCODE_SEMICOLON: return KeyCode::Semicolon;
+    case SDL_SCANCODE_MINUS: return KeyCode::Minus;
+    case SDL_SCANCODE_EQUALS: return KeyCode::Equals;
     default: return KeyCode::None;
   }
 }
@@ -84,6 +98,31 @@ SDL_GameController*& Pad() {
   return pad;
 }
 
+GamepadFamily FamilyOf(SDL_GameController* pad) {
+  switch (SDL_GameControllerGetType(pad)) {
+    case SDL_CONTROLLER_TYPE_XBOX360:
+    case SDL_CONTROLLER_TYPE_XBOXONE: return GamepadFamily::Xbox;
+    case SDL_CONTROLLER_TYPE_PS3:
+    case SDL_CONTROLLER_TYPE_PS4:
+    case SDL_CONTROLLER_TYPE_PS5: return GamepadFamily::PlayStation;
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_LEFT:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT:
+    case SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_JOYCON_PAIR: return GamepadFamily::Nintendo;
+    default: return GamepadFamily::Generic;
+  }
+}
+
+void OpenPad(int deviceIndex) {
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) || !SDL_IsGameController(deviceIndex)) return;
+  Pad() = SDL_GameControllerOpen(deviceIndex);
+  if (!Pad()) return;
+  const char* name = SDL_GameControllerName(Pad());
+  log::Info("input: gamepad '", name ? name : "unnamed", "' connected");
+  GamepadInfo::SetFamily(FamilyOf(Pad()));
+  Input::SimulateGamepadConnected(true);
+}
+
 float AxisValue(SDL_GameControllerAxis a, Sint16 v) {
   float f = static_cast<float>(v) / 32767.0f;
   if (a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) return f;
@@ -110,8 +149,19 @@ void InputService::BeginFrame() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
   if (!controllersStarted_) {
     controllersStarted_ = true;
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
       log::Warn("input: no gamepad support (", SDL_GetError(), ")");
+    } else {
+      // SDL's own controller database knows the common pads (and reads
+      // SDL_GAMECONTROLLERCONFIG); a player's extra mappings can sit in the
+      // data folder under the database's usual file name.
+      std::string extra = Application::dataPath() + "/gamecontrollerdb.txt";
+      if (std::FILE* f = std::fopen(extra.c_str(), "r")) {
+        std::fclose(f);
+        int n = SDL_GameControllerAddMappingsFromFile(extra.c_str());
+        if (n < 0) log::Warn("input: ", extra, ": ", SDL_GetError());
+      }
+    }
   }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -170,19 +220,18 @@ void InputService::HandleEvent(const SDL_Event& e) {
       break;
     }
     case SDL_CONTROLLERDEVICEADDED:
-      if (!Pad() && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
-        Pad() = SDL_GameControllerOpen(e.cdevice.which);
-        if (Pad()) {
-          log::Info("input: gamepad '", SDL_GameControllerName(Pad()), "' connected");
-          Input::SimulateGamepadConnected(true);
-        }
-      }
+      // The first pad drives; one plugged in later waits until that one goes.
+      if (!Pad()) OpenPad(e.cdevice.which);
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
       if (Pad() && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(Pad())) == e.cdevice.which) {
+        log::Info("input: gamepad disconnected");
         SDL_GameControllerClose(Pad());
         Pad() = nullptr;
         Input::SimulateGamepadConnected(false);
+        // Another pad still plugged in takes over at once.
+        for (int i = 0; i < SDL_NumJoysticks() && !Pad(); ++i)
+          if (SDL_IsGameController(i)) OpenPad(i);
       }
       break;
     case SDL_CONTROLLERAXISMOTION:

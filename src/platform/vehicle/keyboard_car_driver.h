@@ -1,6 +1,6 @@
-// Drives the current car straight from the keyboard or a gamepad, for test
-// scenes that have no HUD (the test bench, the sandbox). The game itself
-// drives through its HUD.
+// Drives the current car straight from the keyboard or a gamepad (the
+// player's bindings, as in a level), for test scenes that have no HUD (the
+// test bench, the sandbox). The game itself drives through its HUD.
 #pragma once
 
 #include "platform/core/component.h"
