@@ -105,6 +105,11 @@ TEST(AppTest, ExitStatusForANormalRunBadUsageAndAMissingScene) {
   EXPECT_EQ(RunWith({"--headless", "--nonsense"}), 2);
   EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content, "--scene", "Missing"}), 3);
   EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content, "--scene", "NotJson"}), 3);
+  // Names the file system refuses (too long) are a scene that cannot be loaded, not a crash.
+  EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content, "--scene", std::string(300, 'A')}), 3);
+  EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content + "/" + std::string(5000, 'd')}), 3);
+  EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content, "--scene", "../../x"}), 2);
+  EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content, "--seconds", "nan"}), 2);
   EXPECT_TRUE(Application::isHeadless());
   Assets::SetContentRoot(SKY_CONTENT_DIR);
 }
