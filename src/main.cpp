@@ -81,6 +81,16 @@ std::string OnOption(const std::string& name, const std::string& value) {
     choices.autopilot = true;
     return "";
   }
+  if (name == "--trace") {
+    AutoDriver::traceFile = value;
+    return "";
+  }
+  if (name == "--driver") {
+    if (value != "full" && value != "human") return "--driver takes full or human, not '" + value + "'";
+    choices.autopilot = true;
+    AutoDriver::engagedProfile = value;
+    return "";
+  }
   return "";
 }
 
@@ -134,6 +144,7 @@ int OnExit(const sky::app::Options& o) {
   int unlocked = PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(mode), 1);
   const char* word = run.outcome == Outcome::Win ? "win" : run.outcome == Outcome::Fail ? "fail" : "timeout";
   std::fflush(stderr);
+  if (choices.autopilot) std::printf("autopilot: profile=%s retries=%d\n", AutoDriver::engagedProfile.c_str(), AutoDriver::runRetries);
   std::printf("result: %s seconds=%.1f coins=%d level=%d unlocked=%d saved=%s\n", word, sky::Time::unscaledTime(),
               run.coins, level, unlocked, saved ? "yes" : "no");
   std::fflush(stdout);
@@ -157,6 +168,8 @@ int main(int argc, char** argv) {
       {"--vehicle", "V", "vehicle index (0 is the first)"},
       {"--env", "E", "environment index (the sky)"},
       {"--autopilot", "", "drive with the automated driver (presses the HUD's buttons)"},
+      {"--trace", "FILE", "write the car's pose at every physics step of the automated driver to FILE"},
+      {"--driver", "PROFILE", "the automated driver's profile: full, or human (reacts late, never retries)"},
       {"--version", "", "print the version and exit"},
   };
   hooks.onOption = OnOption;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/game_object.h"
+#include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_trigger.h"
@@ -26,6 +27,10 @@ SKY_REGISTER(AutoDriver) {
   t.Field("nitroMinDistance", &AutoDriver::nitroMinDistance);
   t.Field("stuckSeconds", &AutoDriver::stuckSeconds);
   t.Field("upsideDownSeconds", &AutoDriver::upsideDownSeconds);
+  t.Field("profile", &AutoDriver::profile);
+  t.Field("reactionSeconds", &AutoDriver::reactionSeconds);
+  t.Field("steerNoiseDegrees", &AutoDriver::steerNoiseDegrees);
+  t.Field("sightDistance", &AutoDriver::sightDistance);
 }
 
 namespace {
@@ -66,6 +71,19 @@ float BendAngle(sky::Vec3 a, sky::Vec3 b, sky::Vec3 c) {
 }  // namespace
 
 bool AutoDriver::driving() const { return (engaged || drive) && pathFound_; }
+
+bool AutoDriver::human() const { return (engaged ? engagedProfile : profile) == "human"; }
+
+void AutoDriver::Start() {
+  // Its own generator, seeded from the run's: the same --seed gives the same
+  // misjudgements, and they take nothing from the game's random choices.
+  noiseRng_.seed(static_cast<uint32_t>(sky::Random::seed() ^ 0x9e3779b9u));
+}
+
+void AutoDriver::OnDestroy() {
+  if (trace_) std::fclose(trace_);
+  trace_ = nullptr;
+}
 
 bool AutoDriver::FindPath() {
   sky::GameObject* path = sky::GameObject::Find(pathName);
@@ -123,6 +141,7 @@ void AutoDriver::ReleaseAll() {
 void AutoDriver::Retry() {
   ReleaseAll();
   ++retries_;
+  ++runRetries;
   GameActionManager* gam = GameActionManager::instance.get();
   sky::GameObject* canvas = gam && gam->Ui_Canves ? gam->Ui_Canves.get() : nullptr;
   sky::GameObject* g = FindBelow(canvas, "Retry");
@@ -143,7 +162,7 @@ int AutoDriver::NearestAheadOf(sky::Vec3 p) const {
   return static_cast<int>(points_.size()) - 1;
 }
 
-void AutoDriver::Update() {
+void AutoDriver::FixedUpdate() {
   if (!engaged && !drive) return;
   GameActionManager* gam = GameActionManager::instance.get();
   if (!gam || !gam->selectedVehicle) return;
@@ -154,24 +173,63 @@ void AutoDriver::Update() {
   if (!hudOn) {
     if (hudWasOn_) {
       for (bool& d : down_) d = false;
+      for (bool& d : decided_) d = false;
     }
     hudWasOn_ = false;
+    intents_.clear();
     return;
   }
   hudWasOn_ = true;
   if (!pathFound_ && !FindPath()) return;
+  if (!traceFile.empty() && !trace_ && traceStep_ == 0) {
+    trace_ = std::fopen(traceFile.c_str(), "w");
+    if (!trace_) std::fprintf(stderr, "skyramp: cannot write the trace file '%s'\n", traceFile.c_str());
+  }
+  if (trace_) {
+    const sky::Transform& t = *gam->selectedVehicle->transform();
+    sky::Vec3 p = t.position();
+    sky::Quat q = t.rotation();
+    auto* v = gam->selectedVehicle->GetComponent<sky::VehicleController>();
+    std::fprintf(trace_, "%ld %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.6g\n", traceStep_, p.x, p.y, p.z, q.w, q.x, q.y, q.z,
+                 v ? v->speed : 0.0f);
+  }
+  ++traceStep_;
   if (sky::Time::timeScale() <= 0) return;  // paused: fingers off
 
+  bool want[kButtons] = {};
+  std::copy(decided_, decided_ + kButtons, want);
+  Decide(want);
+  std::copy(want, want + kButtons, decided_);
+  if (!human()) {
+    for (int b = 0; b < kButtons; ++b) Press(static_cast<Button>(b), want[b]);
+    return;
+  }
+  // A person's fingers carry out what they saw a reaction time ago.
+  double now = sky::Time::fixedTime();
+  Intent in{now + reactionSeconds, {}};
+  std::copy(want, want + kButtons, in.want);
+  intents_.push_back(in);
+  while (!intents_.empty() && intents_.front().at <= now + 1e-6) {
+    for (int b = 0; b < kButtons; ++b) Press(static_cast<Button>(b), intents_.front().want[b]);
+    intents_.pop_front();
+  }
+}
+
+// What the driver would have its fingers on now, from what it sees now.
+// `want` comes in as the buttons it last chose (its dead bands need them).
+void AutoDriver::Decide(bool want[kButtons]) {
+  GameActionManager* gam = GameActionManager::instance.get();
   sky::Transform& car = *gam->selectedVehicle->transform();
   auto* vc = gam->selectedVehicle->GetComponent<sky::VehicleController>();
   float speed = vc ? std::fabs(vc->speed) : 0.0f;
-  // Wheel contact is only fresh on frames with a physics step; a car counts
-  // as airborne once no wheel has touched for a few frames running.
+  // A car counts as airborne once no wheel has touched for a few steps
+  // running (a bump is not a jump).
   bool touching = vc ? vc->AnyWheelGrounded() : true;
-  airFrames_ = touching ? 0 : airFrames_ + 1;
-  bool grounded = airFrames_ < 4;
+  airSteps_ = touching ? 0 : airSteps_ + 1;
+  bool grounded = airSteps_ < 4;
   sky::Vec3 pos = car.position();
   float dt = sky::Time::deltaTime();
+  const bool person = human();
 
   // Move on once a point is reached or passed.
   while (index_ < static_cast<int>(points_.size()) - 1) {
@@ -187,15 +245,22 @@ void AutoDriver::Update() {
     }
   }
   const Point& next = points_[index_];
+  // A person knows the track only as far as it can see: past that, the next
+  // point is just "straight on", with no bend to brake for yet.
+  auto seen = [&](int i) {
+    return !person || glm::length(Flat(points_[static_cast<size_t>(i)].position - pos)) <= sightDistance;
+  };
 
   // A car on its roof or going nowhere gets the retry button, as a player
-  // would press it, and picks the path up again from where it is put.
+  // would press it, and picks the path up again from where it is put. The
+  // human profile never does: it drives on or loses.
   upsideTimer_ = car.up().y < 0.3f && !next.noSteer ? upsideTimer_ + dt : 0;
   stuckTimer_ = speed < 4 ? stuckTimer_ + dt : 0;
-  if (upsideTimer_ > upsideDownSeconds || stuckTimer_ > stuckSeconds) {
+  if (!person && (upsideTimer_ > upsideDownSeconds || stuckTimer_ > stuckSeconds)) {
     upsideTimer_ = stuckTimer_ = 0;
     Retry();
     index_ = NearestAheadOf(gam->selectedVehicle->transform()->position());
+    for (int b = 0; b < kButtons; ++b) want[b] = false;
     return;
   }
 
@@ -217,44 +282,50 @@ void AutoDriver::Update() {
     }
   }
   float angle = AngleTo(car, aim);
-  if (!grounded || next.noSteer) {
-    Press(Left, false);
-    Press(Right, false);
-  } else if (down_[Left] || down_[Right]) {
-    bool wrongSide = (down_[Left] && angle > steerOnAngle) || (down_[Right] && angle < -steerOnAngle);
-    if (std::fabs(angle) < steerOffAngle || wrongSide) {
-      Press(Left, false);
-      Press(Right, false);
-    }
+  if (person && steerNoiseDegrees > 0) {
+    // The misjudgement drifts: a slow random walk held near zero, not a
+    // fresh shake every step.
+    std::normal_distribution<float> step(0.0f, steerNoiseDegrees * 0.2f);
+    noise_ = std::clamp(noise_ * 0.98f + step(noiseRng_), -2 * steerNoiseDegrees, 2 * steerNoiseDegrees);
+    angle += noise_;
   }
-  if (grounded && !next.noSteer && !down_[Left] && !down_[Right] && std::fabs(angle) > steerOnAngle)
-    Press(angle < 0 ? Left : Right, true);
+  bool noSteer = next.noSteer && seen(index_);
+  if (!grounded || noSteer) {
+    want[Left] = want[Right] = false;
+  } else if (want[Left] || want[Right]) {
+    bool wrongSide = (want[Left] && angle > steerOnAngle) || (want[Right] && angle < -steerOnAngle);
+    if (std::fabs(angle) < steerOffAngle || wrongSide) want[Left] = want[Right] = false;
+  }
+  if (grounded && !noSteer && !want[Left] && !want[Right] && std::fabs(angle) > steerOnAngle)
+    want[angle < 0 ? Left : Right] = true;
 
   // Speed: brake before a sharp bend at the next point, on the way to a
   // "Slow" point, and when the point is far off the nose.
   float distance = glm::length(Flat(next.position - pos));
   float bend = 0;
-  if (index_ + 1 < static_cast<int>(points_.size())) {
+  if (index_ + 1 < static_cast<int>(points_.size()) && seen(index_ + 1)) {
     sky::Vec3 prev = index_ > 0 ? points_[index_ - 1].position : pos;
     bend = BendAngle(prev, next.position, points_[index_ + 1].position);
   }
   float limit = 1e9f;
-  if (next.slow) limit = slowSpeed;
+  bool slow = next.slow && seen(index_);
+  bool noNitro = next.noNitro && seen(index_);
+  if (slow) limit = slowSpeed;
   if (bend >= sharpTurnAngle) {
     // About 8 m/s² of braking: start early enough to be at corner speed.
     float v = speed / 3.6f, vc2 = cornerSpeed / 3.6f;
     float need = (v * v - vc2 * vc2) / (2 * 8.0f) + 10;
     if (distance < need) limit = std::min(limit, cornerSpeed);
   }
-  if (std::fabs(angle) > 50 && !next.noSteer) limit = std::min(limit, 40.0f);
+  if (std::fabs(angle) > 50 && !noSteer) limit = std::min(limit, 40.0f);
   bool brake = grounded && speed > limit + 5;
   bool gas = !brake && speed < limit;
-  Press(Brake, brake);
-  Press(Gas, gas);
+  want[Brake] = brake;
+  want[Gas] = gas;
 
   // Nitro on straights only: lined up, grounded, a long way to the next
   // point and no bend or slow section coming.
-  bool nitro = gas && grounded && !next.noNitro && !next.slow && limit > 1e8f &&
+  bool nitro = gas && grounded && !noNitro && !slow && limit > 1e8f &&
                std::fabs(angle) < nitroMaxAngle && distance > nitroMinDistance && bend < sharpTurnAngle;
-  Press(Nos, nitro);
+  want[Nos] = nitro;
 }

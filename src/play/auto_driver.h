@@ -9,8 +9,20 @@
 // is the last point. A point named with "Slow" caps the speed on the way to
 // it; one named with "NoNitro" keeps the nitro off on the way to it, and
 // one named with "NoSteer" keeps the wheel straight (the way through a loop).
+//
+// It looks and presses once per physics step, so a run does not depend on
+// the frame rate. Two profiles:
+//   "full"   sees the whole path at once and presses at once; it may use the
+//            retry button when stuck (a won level should not need it).
+//   "human"  plays as a person could: it sees only the path within
+//            `sightDistance` ahead, its fingers follow what it saw
+//            `reactionSeconds` ago, it misjudges the heading a little
+//            (seeded noise) and it never presses retry.
 #pragma once
 
+#include <cstdio>
+#include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +35,19 @@ class AutoDriver : public sky::Component {
   // Set by the --autopilot option: every AutoDriver of every gameplay scene
   // of the run drives, so next-level and restart reloads keep driving.
   static inline bool engaged = false;
+  // Set by --driver: the profile every engaged driver of the run plays with.
+  static inline std::string engagedProfile = "full";
+  // Retry presses by every driver of the run (the command line reports it).
+  static inline int runRetries = 0;
+  // Set by --trace: a file that gets one line per physics step of driving,
+  // "step x y z qw qx qy qz kmh" (step 0: the first step with the HUD on),
+  // so that two runs can be compared step by step.
+  static inline std::string traceFile;
+
+  std::string profile = "full";       // "full" or "human" (see above)
+  float reactionSeconds = 0.25f;      // human: seconds from seeing to pressing
+  float steerNoiseDegrees = 1.5f;     // human: spread of the misjudged heading, degrees
+  float sightDistance = 90;           // human: metres of path ahead it can see
 
   bool drive = false;                 // drive even when not engaged (tests)
   std::string pathName = "DrivePath";
@@ -39,7 +64,9 @@ class AutoDriver : public sky::Component {
   float stuckSeconds = 5;             // seconds of scaled time without progress before retry
   float upsideDownSeconds = 2.5f;     // seconds of scaled time upside down before retry
 
-  void Update() override;
+  void Start() override;
+  void OnDestroy() override;
+  void FixedUpdate() override;
 
   bool driving() const;
   int pointIndex() const { return index_; }
@@ -56,6 +83,8 @@ class AutoDriver : public sky::Component {
   enum Button { Gas, Brake, Left, Right, Nos, kButtons };
 
   bool FindPath();
+  bool human() const;
+  void Decide(bool want[kButtons]);
   void Press(Button b, bool down);
   void ReleaseAll();
   void Retry();
@@ -64,10 +93,21 @@ class AutoDriver : public sky::Component {
   std::vector<Point> points_;
   bool pathFound_ = false;
   int index_ = 0;
-  bool down_[kButtons] = {};
+  bool down_[kButtons] = {};     // the buttons its fingers hold
+  bool decided_[kButtons] = {};  // the buttons it last chose (the human's lag behind)
   bool hudWasOn_ = false;
   float stuckTimer_ = 0;
   float upsideTimer_ = 0;
   int retries_ = 0;
-  int airFrames_ = 0;
+  int airSteps_ = 0;
+  // Human: what it decided and when its fingers get there.
+  struct Intent {
+    double at;
+    bool want[kButtons];
+  };
+  std::deque<Intent> intents_;
+  std::mt19937 noiseRng_;
+  std::FILE* trace_ = nullptr;
+  long traceStep_ = 0;
+  float noise_ = 0;  // degrees, the current misjudgement (drifts slowly)
 };

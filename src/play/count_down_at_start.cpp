@@ -11,6 +11,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "play/game_action_manager.h"
+#include "play/hud_listner_controller.h"
 
 SKY_REGISTER(CountDownAtStart) {
   t.Field("countdownFrom", &CountDownAtStart::countdownFrom);
@@ -36,6 +37,14 @@ void Play(const std::shared_ptr<sky::AudioClip>& clip) {
 
 }  // namespace
 
+namespace {
+HUDListnerController* HudOf(GameActionManager* gam) {
+  if (gam && gam->Ui_Canves)
+    if (auto* hud = gam->Ui_Canves->GetComponent<HUDListnerController>()) return hud;
+  return HUDListnerController::instance.get();
+}
+}  // namespace
+
 void CountDownAtStart::Awake() { instance = this; }
 
 void CountDownAtStart::StartCountDownForcely() {
@@ -43,9 +52,18 @@ void CountDownAtStart::StartCountDownForcely() {
   StartCoroutine(CountDownStart());
 }
 
+void CountDownAtStart::SkipCountdown() {
+  if (released_) return;
+  StopAllCoroutines();
+  ReleaseControl();
+}
+
 sky::Routine CountDownAtStart::CountDownStart() {
   // The car must not move before "go", whatever the HUD already holds.
   if (auto* vc = ControllerOf(GameActionManager::instance.get())) vc->SetEnabled(false);
+  // The wait for "go" is long; a player who has seen it may skip it. The
+  // HUD is not up yet (its object wakes at "go"), so it is asked directly.
+  if (HUDListnerController* hud = HudOf(GameActionManager::instance.get())) hud->SetStatus_SkipAnimationButton(true);
   co_await sky::wait::Seconds{startWaitTime};
   StartCoroutine(Countdown(countdownDelay));
 }
@@ -87,6 +105,8 @@ sky::Routine CountDownAtStart::Countdown(float delay) {
 
 void CountDownAtStart::ReleaseControl() {
   startCountdown = false;
+  released_ = true;
+  if (HUDListnerController* hud = HudOf(GameActionManager::instance.get())) hud->SetStatus_SkipAnimationButton(false);
   if (MySoundsManager::instance) Play(MySoundsManager::instance->countdownTimerEnd);
   GameActionManager* gam = GameActionManager::instance.get();
   sky::VehicleController* vc = ControllerOf(gam);

@@ -21,9 +21,13 @@ class CountDownAtStart : public sky::Component {
 
   void Awake() override;
   void StartCountDownForcely();
+  // The intro's Skip button: control now, with no more numbers. Nothing
+  // once control has been released.
+  void SkipCountdown();
 
  private:
   sky::Routine CountDownStart();
   sky::Routine Countdown(float delay);
   void ReleaseControl();
+  bool released_ = false;
 };

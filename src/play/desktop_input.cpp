@@ -4,9 +4,11 @@
 #include "platform/core/time.h"
 #include "platform/input/controls.h"
 #include "platform/input/input.h"
+#include "platform/ui/controls_panel.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
+#include "play/panel_behaviours_handler.h"
 
 SKY_REGISTER(DesktopInput) {
   t.Field("triggerThreshold", &DesktopInput::triggerThreshold);
@@ -45,7 +47,22 @@ bool HeldWith(InputAction a, float trigger, float stick) {
 }
 }  // namespace
 
+void DesktopInput::FixedUpdate() {
+  if (polledFrame_ != sky::Time::frameCount()) {
+    Poll();
+    return;
+  }
+  // Nitro that runs dry lets go at the step it does, not at the next frame.
+  HUDListnerController* hud = HUDListnerController::instance.get();
+  if (hud && hud->nosPressed && HUDListnerController::nosValue <= 5) hud->OnRelease_NOS();
+}
+
 void DesktopInput::Update() {
+  if (polledFrame_ != sky::Time::frameCount()) Poll();
+}
+
+void DesktopInput::Poll() {
+  polledFrame_ = sky::Time::frameCount();
   HUDListnerController* hud = HUDListnerController::instance.get();
   if (!hud) return;  // no HUD yet: nothing to drive
 
@@ -86,8 +103,20 @@ void DesktopInput::Update() {
   bool focused = sky::Application::isFocused();
   bool focusLost = focused_ && !focused;
   focused_ = focused;
-  if ((Controls::Pressed(InputAction::Pause) || focusLost) && driving && sky::Time::timeScale() > 0)
+  if ((Controls::Pressed(InputAction::Pause) || focusLost) && driving && sky::Time::timeScale() > 0) {
     hud->OnPress_Pause();
+  } else if (Controls::Pressed(InputAction::Pause)) {
+    // The same key again on the pause panel resumes, as its resume button
+    // does; not while a page is open over it (the page has the key: Escape
+    // cancels a rebinding there, Back closes it).
+    GameActionManager* gam = GameActionManager::instance.get();
+    sky::GameObject* panel = gam ? gam->pausePannal.get() : nullptr;
+    bool pageOnTop = sky::GameObject::FindObjectOfType<sky::ControlsPanel>() != nullptr;
+    if (panel && panel->activeInHierarchy() && gam->panelMode == 1 && !pageOnTop) {
+      if (auto* handler = panel->GetComponent<PanelBehavioursHandler>()) handler->OnPress_Resume();
+      else gam->resume();
+    }
+  }
   if (Controls::Pressed(InputAction::Camera) && driving)
     if (sky::VehicleCamera* cam = sky::VehicleCamera::instance.get()) cam->ChangeCamera();
 }

@@ -3,6 +3,8 @@
 // keys and pad controls are the player's bindings (platform/input/controls.h).
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/component.h"
 
 class DesktopInput : public sky::Component {
@@ -11,10 +13,16 @@ class DesktopInput : public sky::Component {
   float triggerThreshold = 0.5f;  // 0..1: a trigger beyond this counts as pressed
   float steerDeadZone = 0.35f;    // 0..1: stick x within this counts as centred
 
+  // The keys and pad are read once per frame, in the frame's first physics
+  // step, so that a press reaches the wheels in that very step; a frame with
+  // no step (paused, or drawn between steps) reads them in Update.
+  void FixedUpdate() override;
   void Update() override;
   void OnDisable() override;
 
  private:
+  void Poll();
+  uint64_t polledFrame_ = ~0ull;
   bool gas_ = false, brake_ = false, handbrake_ = false, nitro_ = false;
   int steer_ = 0;  // -1, 0, 1
   bool focused_ = true;

@@ -1,5 +1,7 @@
 #include "play/hud_listner_controller.h"
 
+#include "play/count_down_at_start.h"
+
 #include <cstdio>
 
 #include "audio/my_sounds_manager.h"
@@ -199,6 +201,9 @@ void HUD::OnPress_SkipStartAnimation() {
   ButtonClick();
   if (skipStartCinematicBtn) skipStartCinematicBtn->gameObject()->SetActive(false);
   OnPress_Gas();
+  // A skip that only pressed the gas would leave the player watching the
+  // whole count: it hands over control now.
+  if (CountDownAtStart* count = CountDownAtStart::instance.get()) count->SkipCountdown();
 }
 
 void HUD::SetStatus_SkipAnimationButton(bool val) {

@@ -82,8 +82,10 @@ void StuntVehicleController::CarPosResetManual() {
   Rigidbody* rb = rigidbody();
   if (!rb) return;
   if (carInAirCheck) {
-    // The step is the physics step inside FixedUpdate and the frame time when
-    // this runs as a delayed call: that is what Time::deltaTime() gives.
+    // One physics step's worth of turn. The delayed calls that run this were
+    // scheduled from the physics step, so they run inside a step too and
+    // Time::deltaTime() is the step length there: turning by the frame time
+    // instead would make a slow frame rate straighten the car harder.
     rb->MoveRotation(math::Slerp(rb->rotation(), CarOrignalRotation, sky::Time::deltaTime() * carRotationSpeed));
     rb->interpolation = RigidbodyInterpolation::None;
   } else {

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
@@ -447,6 +449,39 @@ TEST_F(GamePlayFlow, FailShowsBalanceReviveGoesOnRestartReloads) {
   EXPECT_FALSE(Active(Gam()->failPanal.get()));
 }
 
+TEST_F(GamePlayFlow, SkipOnTheIntroHandsOverControlAtOnce) {
+  Load(0);
+  // The Skip button is up from the spawn, while the HUD is not yet.
+  ASSERT_TRUE(RunUntil([] { return Active(At("VehicleCanvas", "Skip")); }, 5));
+  EXPECT_FALSE(HudOn());
+  double at = sky::Time::time();
+  sky::Vec3 start = CarPos();
+  Tap("VehicleCanvas", "Skip");
+  RunFor(2.0f);
+  EXPECT_TRUE(HudOn());
+  EXPECT_FALSE(Active(At("VehicleCanvas", "Skip")));
+  EXPECT_LT(sky::Time::time() - at, 3.0);  // not the 13.5 s of the full count
+  // The skip held the gas: the car is on its way.
+  EXPECT_GT(sky::math::Distance(CarPos(), start), 3.0f);
+}
+
+TEST_F(GamePlayFlow, HumanProfilePressesAReactionTimeLaterThanTheFullDriver) {
+  for (const char* profile : {"full", "human"}) {
+    SCOPED_TRACE(profile);
+    AutoDriver::engagedProfile = profile;
+    Load(0);
+    AutoDriver::engaged = true;
+    ASSERT_TRUE(RunUntil(HudOn, 20));
+    double on = sky::Time::time();
+    ASSERT_TRUE(RunUntil([] { return HUDListnerController::gasInput > 0; }, 2));
+    double late = sky::Time::time() - on;
+    if (std::string(profile) == "full") EXPECT_LT(late, 0.05);
+    else EXPECT_NEAR(late, 0.25, 0.04);
+    AutoDriver::engaged = false;
+  }
+  AutoDriver::engagedProfile = "full";
+}
+
 TEST_F(GamePlayFlow, PauseFreezesAndMutesResumeRestoresTheStoredVolume) {
   PrefsStore::SetFloat(DatabaseStrings::SoundVolume, 0.3f);
   PrefsStore::SetInt(DatabaseStrings::EnviornmnetSelection, 1);
@@ -487,3 +522,72 @@ TEST_F(GamePlayFlow, AbsurdStoredVehicleIsClampedNotACrash) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// One game at every frame rate: the same run, won, whatever the frame rate or
+// however the frame time wanders, by the full driver with no retry.
+
+struct RateCase {
+  const char* name;
+  const char* args;
+};
+
+class EveryFrameRate : public ::testing::TestWithParam<std::tuple<LevelCase, RateCase>> {};
+
+TEST_P(EveryFrameRate, FullDriverWinsWithoutRetry) {
+  const auto& [level, rate] = GetParam();
+  RunResult r = RunGame(std::string("--driver full --seed 11 --seconds 200 ") + level.args + " " + rate.args);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << r.last;
+  EXPECT_NE(r.output.find("autopilot: profile=full retries=0"), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShippedLevels, EveryFrameRate,
+    ::testing::Combine(::testing::Values(LevelCase{"Career", "--mode 0 --level 0 --vehicle 0"},
+                                         LevelCase{"Stunt", "--mode 1 --level 0 --vehicle 1"},
+                                         LevelCase{"MegaRamp", "--mode 2 --level 0 --vehicle 0 --env 2"}),
+                       ::testing::Values(RateCase{"Fps24", "--fps 24"}, RateCase{"Fps30", "--fps 30"},
+                                         RateCase{"Fps60", "--fps 60"}, RateCase{"Fps144", "--fps 144"},
+                                         RateCase{"Fps240", "--fps 240"},
+                                         RateCase{"Jitter8To50ms", "--frame-jitter 8,50"})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// The same physics steps with the same inputs: the car's pose at each step
+// of a run at 30 and at 120 frames per second agrees to a millimetre and a
+// thousandth of a quaternion component (in fact bit for bit today).
+TEST(FrameRate, TrajectoryAt30And120FpsIsTheSame) {
+  fs::path dir = FreshDataDir();
+  auto trace = [&](int fps) {
+    fs::path f = dir / ("trace" + std::to_string(fps) + ".txt");
+    RunResult r = RunGame("--driver full --seed 3 --mode 1 --level 0 --vehicle 1 --seconds 200 --fps " +
+                          std::to_string(fps) + " --trace " + f.string());
+    EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << fps << "\n" << r.output;
+    std::vector<std::array<double, 8>> rows;
+    FILE* in = std::fopen(f.c_str(), "r");
+    if (!in) return rows;
+    std::array<double, 8> row;
+    long step = 0;
+    float kmh = 0;
+    while (std::fscanf(in, "%ld %lf %lf %lf %lf %lf %lf %lf %f", &step, &row[0], &row[1], &row[2], &row[3], &row[4],
+                       &row[5], &row[6], &kmh) == 9) {
+      row[7] = kmh;
+      rows.push_back(row);
+    }
+    std::fclose(in);
+    return rows;
+  };
+  auto a = trace(30), b = trace(120);
+  ASSERT_GT(a.size(), 500u);
+  // The finish slows time: the two runs may stop a few steps apart.
+  size_t n = std::min(a.size(), b.size());
+  EXPECT_LT(std::max(a.size(), b.size()) - n, 50u);
+  for (size_t i = 0; i < n; ++i) {
+    double dp = std::hypot(a[i][0] - b[i][0], a[i][1] - b[i][1], a[i][2] - b[i][2]);
+    ASSERT_LT(dp, 1e-3) << "step " << i;
+    for (int k = 3; k < 7; ++k) ASSERT_NEAR(a[i][k], b[i][k], 1e-3) << "step " << i;
+  }
+  fs::remove_all(dir);
+}

@@ -292,4 +292,44 @@ TEST_F(DesktopInputTest, EscapeAndStartPauseOnceFromTheDrivingView) {
   EXPECT_TRUE(pausePanel->activeSelf());
 }
 
+
+// What the first physics step of a frame sees of the keys pressed for it.
+class StepWatcher : public sky::Component {
+  SKY_COMPONENT(StepWatcher, sky::Component)
+ public:
+  std::vector<float> gasAtStep;
+  void FixedUpdate() override { gasAtStep.push_back(HUD::gasInput); }
+};
+SKY_REGISTER(StepWatcher) {}
+
+TEST_F(DesktopInputTest, AKeyPressReachesTheFirstPhysicsStepOfItsFrame) {
+  auto* watcher = sky::GameObject::Create("Watcher")->AddComponent<StepWatcher>();
+  Step(1, 0.02f);  // the watcher joins the steps
+  watcher->gasAtStep.clear();
+  sky::Input::SimulateKeyDown(sky::KeyCode::W);
+  Step(1, 0.02f);
+  ASSERT_EQ(watcher->gasAtStep.size(), 1u);
+  EXPECT_EQ(watcher->gasAtStep[0], 1.0f);
+}
+
+TEST_F(DesktopInputTest, EscapeOnThePausePanelResumes) {
+  sky::GameObject* pausePanel = sky::GameObject::Create("Pause");
+  pausePanel->SetActive(false);
+  auto* gam = sky::GameObject::Create("GM")->AddComponent<GameActionManager>();
+  gam->pausePannal = pausePanel;
+  sky::Input::SimulateKeyDown(sky::KeyCode::Escape);
+  Frame();
+  ASSERT_TRUE(pausePanel->activeSelf());
+  sky::Input::SimulateKeyUp(sky::KeyCode::Escape);
+  Frame();
+  EXPECT_TRUE(pausePanel->activeSelf());  // letting go does nothing
+  sky::Input::SimulateKeyDown(sky::KeyCode::Escape);
+  Frame();
+  EXPECT_FALSE(pausePanel->activeSelf());
+  EXPECT_EQ(sky::Time::timeScale(), 1.0f);
+  sky::Input::SimulateKeyUp(sky::KeyCode::Escape);
+  Frame();
+  EXPECT_FALSE(pausePanel->activeSelf());
+}
+
 }  // namespace

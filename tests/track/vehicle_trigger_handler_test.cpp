@@ -368,6 +368,9 @@ TEST_F(TriggerHandlerTest, FinishGlidesTheCameraAndBrakesTheCarToRestInSteps) {
 
   EXPECT_TRUE(rb->isKinematic);
   EXPECT_LT(glm::length(rb->velocity()), 1e-3f);
+  // The car is drawn between its last two steps; one more step and it shows
+  // where it stopped.
+  RunScaled(0.05);
   Vec3 stoppedAt = car->transform()->position();
   EXPECT_FALSE(cam->camera<sky::Camera>()->enabled());
   GameObject* effect = GameActionManager::instance->lastCamEffect->gameObject();

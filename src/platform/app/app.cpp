@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <thread>
 
 #include "platform/app/controls_store.h"
@@ -61,6 +62,7 @@ std::string Usage(const GameHooks& hooks) {
       "usage: skyramp [options]\n"
       "  --headless          run with no window and no sound device, as fast as possible\n"
       "  --fps N             simulated frames per second when headless or taking a screenshot (default 60)\n"
+      "  --frame-jitter MIN,MAX  simulated frame times drawn from MIN..MAX ms (seeded by --seed)\n"
       "  --scene NAME        the first scene (default: the first scene of the build list)\n"
       "  --seconds N         stop after N simulated seconds\n"
       "  --data DIR          keep progress in DIR (default: the desktop's data folder)\n"
@@ -108,6 +110,17 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
         return false;
       }
       o.fps = static_cast<int>(n);
+    } else if (a == "--frame-jitter") {
+      if (!value(v)) return false;
+      double lo = 0, hi = 0;
+      size_t comma = v.find(',');
+      if (comma == std::string::npos || !ParseNumber(v.substr(0, comma), lo) ||
+          !ParseNumber(v.substr(comma + 1), hi) || lo < 1 || hi < lo || hi > 1000) {
+        error = "--frame-jitter takes MIN,MAX in milliseconds, 1 <= MIN <= MAX <= 1000, not '" + v + "'";
+        return false;
+      }
+      o.jitterMinMs = lo;
+      o.jitterMaxMs = hi;
     } else if (a == "--scene") {
       if (!value(v)) return false;
       // A scene is a file under the content's scenes/ folder, named without folders.
@@ -235,12 +248,18 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
 
     const bool fixedStep = !windowed || !o.screenshot.empty();
     const float fixedDt = 1.0f / static_cast<float>(o.fps);
+    // Its own generator: drawing frame times must not move the game's own
+    // random choices, so a run with jitter differs from one without only in
+    // where its frames fall.
+    std::mt19937_64 jitterRng(o.seed ^ 0x6a09e667f3bcc909ull);
+    std::uniform_real_distribution<double> jitterMs(o.jitterMinMs, o.jitterMaxMs);
+    const bool jitter = o.jitterMaxMs > 0;
     double simulated = 0;
     auto last = std::chrono::steady_clock::now();
     while (!Application::quitRequested()) {
       float dt;
       if (fixedStep) {
-        dt = fixedDt;
+        dt = jitter ? static_cast<float>(jitterMs(jitterRng) / 1000.0) : fixedDt;
       } else {
         auto now = std::chrono::steady_clock::now();
         dt = std::chrono::duration<float>(now - last).count();

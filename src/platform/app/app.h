@@ -21,6 +21,9 @@ struct Options {
   uint64_t seed = 0;
   bool seedSet = false;
   int fps = 60;             // simulated frames per second (headless, screenshots)
+  // Simulated frame times drawn evenly from [min, max] ms instead of 1/fps
+  // (a machine whose frame time wanders); 0, 0 for none. Seeded by --seed.
+  double jitterMinMs = 0, jitterMaxMs = 0;
   std::string screenshot;   // PNG of the last frame
   int width = 1280, height = 720;
   bool fullscreen = false;

@@ -89,25 +89,36 @@ void Engine::Frame(float realSeconds) {
   for (auto* s : services_) s->BeginFrame();
   RunStarts();
 
-  if (c.timeScale > 0) {
-    c.accumulator += c.deltaTime;
-    float frameDelta = c.deltaTime;
-    while (c.accumulator + 1e-9 >= c.fixedDeltaTime) {
-      c.inFixed = true;
-      c.deltaTime = c.fixedDeltaTime;
-      DispatchList(lists_[1], listDirty_[1], 1, [](Component* x) { x->FixedUpdate(); });
-      for (auto* s : services_) s->PhysicsStep(c.fixedDeltaTime);
-      for (auto* s : services_) s->AfterPhysicsStep();
-      c.fixedTime += c.fixedDeltaTime;
-      c.accumulator -= c.fixedDeltaTime;
-      c.inFixed = false;
-      c.deltaTime = frameDelta;
-      RunStarts();
-    }
+  // Paused time banks nothing: resuming does not make up the pause in steps.
+  if (c.timeScale > 0) c.accumulator += capped;
+  float frameDelta = c.deltaTime;
+  while (c.timeScale > 0) {
+    double cost = static_cast<double>(c.fixedDeltaTime) / c.timeScale;
+    if (c.accumulator + 1e-9 < cost) break;
+    c.inFixed = true;
+    c.deltaTime = c.fixedDeltaTime;
+    ++c.steps;
+    DispatchList(lists_[1], listDirty_[1], 1, [](Component* x) { x->FixedUpdate(); });
+    for (auto* s : services_) s->PhysicsStep(c.fixedDeltaTime);
+    for (auto* s : services_) s->AfterPhysicsStep();
+    c.fixedTime += c.fixedDeltaTime;
+    c.accumulator -= cost;
+    // Physics time adds up the step length in floating point: a call due
+    // exactly n steps on must not slip to step n + 1 by a rounding.
+    RunDueCalls(fixedCalls_, c.fixedTime + 1e-5);
+    RunFixedRoutines();
+    c.inFixed = false;
+    c.deltaTime = frameDelta;
+    RunStarts();
   }
+  if (c.accumulator < 0) c.accumulator = 0;
+  c.stepFraction = c.timeScale > 0
+                       ? static_cast<float>(std::clamp(c.accumulator * c.timeScale / c.fixedDeltaTime, 0.0, 1.0))
+                       : c.stepFraction;  // paused: the picture holds still
+  for (auto* s : services_) s->AfterFixedSteps();
 
   DispatchList(lists_[0], listDirty_[0], 0, [](Component* x) { x->Update(); });
-  RunDueCalls();
+  RunDueCalls(calls_, c.time);
   RunRoutines();
   DispatchList(lists_[2], listDirty_[2], 2, [](Component* x) { x->LateUpdate(); });
   for (auto* s : services_) s->Render();
@@ -172,34 +183,42 @@ void Engine::OnDeactivated(Component* c) {
 
 void Engine::ScheduleCall(Component* owner, std::string name, std::function<void(Component*)> fn,
                           float delay, float repeat) {
-  Call call{clock.time + std::max(0.0f, delay), ++callSeq_, owner->id(), std::move(name),
-            std::move(fn), repeat};
-  calls_.push_back(std::move(call));
-  std::push_heap(calls_.begin(), calls_.end(), CallLater);
+  bool fixed = clock.inFixed;
+  Call call{(fixed ? clock.fixedTime : clock.time) + std::max(0.0f, delay), ++callSeq_, owner->id(),
+            std::move(name), std::move(fn), repeat};
+  call.fixed = fixed;
+  auto& heap = fixed ? fixedCalls_ : calls_;
+  heap.push_back(std::move(call));
+  std::push_heap(heap.begin(), heap.end(), CallLater);
 }
 
 void Engine::CancelCalls(Component* owner, const std::string* name) {
-  for (auto* list : {&calls_, &dueBatch_})
+  for (auto* list : {&calls_, &fixedCalls_, &dueBatch_})
     for (auto& c : *list)
       if (c.owner == owner->id() && (!name || c.name == *name)) c.cancelled = true;
 }
 
 bool Engine::HasCall(const Component* owner, const std::string& name) const {
-  for (auto& c : calls_)
-    if (!c.cancelled && c.owner == owner->id() && c.name == name) return true;
+  for (auto* list : {&calls_, &fixedCalls_})
+    for (auto& c : *list)
+      if (!c.cancelled && c.owner == owner->id() && c.name == name) return true;
   return false;
 }
 
 size_t Engine::pendingCallCount() const {
-  return static_cast<size_t>(std::count_if(calls_.begin(), calls_.end(), [](const Call& c) { return !c.cancelled; }));
+  auto live = [](const Call& c) { return !c.cancelled; };
+  return static_cast<size_t>(std::count_if(calls_.begin(), calls_.end(), live) +
+                             std::count_if(fixedCalls_.begin(), fixedCalls_.end(), live));
 }
 
-void Engine::RunDueCalls() {
+void Engine::RunDueCalls(std::vector<Call>& heap, double now) {
+  // One batch buffer serves both clocks: the steps' batches are done before
+  // the frame's begins.
   dueBatch_.clear();
-  while (!calls_.empty() && calls_.front().due <= clock.time + 1e-9) {
-    std::pop_heap(calls_.begin(), calls_.end(), CallLater);
-    dueBatch_.push_back(std::move(calls_.back()));
-    calls_.pop_back();
+  while (!heap.empty() && heap.front().due <= now + 1e-9) {
+    std::pop_heap(heap.begin(), heap.end(), CallLater);
+    dueBatch_.push_back(std::move(heap.back()));
+    heap.pop_back();
   }
   // A call may cancel others of this batch (or itself): CancelCalls sees the batch.
   for (size_t i = 0; i < dueBatch_.size(); ++i) {
@@ -213,8 +232,8 @@ void Engine::RunDueCalls() {
       Call again = call;
       again.due = call.due + std::max(0.001f, call.repeat);
       again.seq = ++callSeq_;
-      calls_.push_back(std::move(again));
-      std::push_heap(calls_.begin(), calls_.end(), CallLater);
+      heap.push_back(std::move(again));
+      std::push_heap(heap.begin(), heap.end(), CallLater);
     }
   }
   dueBatch_.clear();
@@ -257,6 +276,26 @@ size_t Engine::runningRoutineCount() const {
 
 void Engine::ArmWait(Routine::promise_type& p) { p.wait.frame = clock.frame + 1; }
 
+void Engine::RunFixedRoutines() {
+  size_t n = routines_.size();
+  for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+    Running* r = routines_[i].get();
+    if (!r->active || r->h.done()) continue;
+    WaitState& w = r->h.promise().wait;
+    if (!w.fixedClock) continue;
+    if (!Object::Resolve(r->owner)) {
+      r->active = false;
+      continue;
+    }
+    if (clock.steps < w.step || clock.fixedTime + 1e-5 < w.until) continue;
+    w = WaitState{};
+    Running* prev = resuming_;
+    resuming_ = r;
+    r->h.resume();
+    resuming_ = prev;
+  }
+}
+
 void Engine::RunRoutines() {
   size_t n = routines_.size();
   for (size_t i = 0; i < n && i < routines_.size(); ++i) {
@@ -267,6 +306,7 @@ void Engine::RunRoutines() {
       continue;
     }
     WaitState& w = r->h.promise().wait;
+    if (w.fixedClock) continue;  // physics time: resumed inside a step
     bool ready = false;
     switch (w.kind) {
       case WaitState::None:
@@ -306,8 +346,15 @@ Awaiter Routine::promise_type::await_transform(wait::NextFrame) {
 Awaiter Routine::promise_type::await_transform(wait::Seconds s) {
   wait = {};
   wait.kind = WaitState::ScaledTime;
-  wait.until = Time::time() + std::max(0.0f, s.seconds);
-  Engine::Get().ArmWait(*this);
+  Engine& e = Engine::Get();
+  if (e.clock.inFixed) {
+    wait.fixedClock = true;
+    wait.step = e.clock.steps + 1;  // at the earliest after the next step
+    wait.until = e.clock.fixedTime + std::max(0.0f, s.seconds);
+  } else {
+    wait.until = Time::time() + std::max(0.0f, s.seconds);
+  }
+  e.ArmWait(*this);
   return {};
 }
 Awaiter Routine::promise_type::await_transform(wait::RealSeconds s) {
@@ -544,6 +591,8 @@ double Time::fixedTime() { return C().fixedTime; }
 uint64_t Time::frameCount() { return C().frame; }
 float Time::maximumDeltaTime() { return C().maximumDeltaTime; }
 bool Time::inFixedStep() { return C().inFixed; }
+float Time::stepFraction() { return C().stepFraction; }
+uint64_t Time::stepCount() { return C().steps; }
 
 // ----------------------------------------------------------- AsyncOperation
 

@@ -4,7 +4,9 @@
 //
 // Frame order:
 //   services' BeginFrame (input)      pending Starts
-//   fixed steps: FixedUpdate, physics step, trigger and collision events
+//   fixed steps: FixedUpdate, physics step, trigger and collision events,
+//                delayed calls and scaled waits begun in a step that are due
+//   services' AfterFixedSteps (drawn poses between the last two steps)
 //   Update        delayed calls and routines that are due     LateUpdate
 //   rendering and post effects        immediate-mode GUI (OnGUI)
 //   deferred destruction              pending scene loads and asset loads
@@ -30,6 +32,9 @@ class EngineService {
   virtual void BeginFrame() {}
   virtual void PhysicsStep(float /*dt*/) {}
   virtual void AfterPhysicsStep() {}  // deliver gathered events
+  // After the frame's last physics step, before Update: the frame stands
+  // Time::stepFraction() of the way from the last step to the next.
+  virtual void AfterFixedSteps() {}
   virtual void Render() {}
   virtual void GUI() {}
   virtual void EndFrame() {}
@@ -75,8 +80,13 @@ class Engine {
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
     double time = 0, unscaledTime = 0, fixedTime = 0;
+    // Real seconds not yet spent on physics steps. A step costs
+    // fixedDeltaTime / timeScale of real time at the scale in force when it
+    // starts, so a time scale set inside a step already paces the next one.
     double accumulator = 0;
     uint64_t frame = 0;
+    uint64_t steps = 0;       // physics steps begun so far
+    float stepFraction = 0;   // 0..1: how far the frame is from the last step to the next
     bool inFixed = false;
   } clock;
 
@@ -97,6 +107,10 @@ class Engine {
     std::function<void(Component*)> fn;
     float repeat;  // < 0: once
     bool cancelled = false;
+    // Scheduled inside a physics step: due on physics time and run inside a
+    // step, so that a timer the simulation sets lands on the same step at any
+    // frame rate.
+    bool fixed = false;
   };
   void ScheduleCall(Component* owner, std::string name, std::function<void(Component*)> fn,
                     float delay, float repeat);
@@ -117,7 +131,8 @@ class Engine {
 
  private:
   void RunStarts();
-  void RunDueCalls();
+  void RunDueCalls(std::vector<Call>& heap, double now);
+  void RunFixedRoutines();
   void RunRoutines();
   void RunDestroys();
   void RunPending();
@@ -129,6 +144,7 @@ class Engine {
   std::vector<Component*> lists_[4];
   bool listDirty_[4] = {};
   std::vector<Call> calls_;  // a heap on (due, seq)
+  std::vector<Call> fixedCalls_;  // the same, for calls scheduled inside a step
   std::vector<Call> dueBatch_;  // the calls running this frame
   uint64_t callSeq_ = 0;
 

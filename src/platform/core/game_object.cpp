@@ -29,6 +29,11 @@ void Transform::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
   MarkDirty();
 }
+void Transform::RestoreLocalPose(Vec3 p, Quat q) {
+  localPosition_ = p;
+  localRotation_ = q;
+  MarkDirty();
+}
 void Transform::SetLocalRotation(Quat q) {
   localRotation_ = glm::normalize(q);
   MarkDirty();

@@ -32,6 +32,10 @@ class Transform final : public Object {
   void SetLocalPosition(Vec3 p);
   void SetLocalRotation(Quat q);
   void SetLocalScale(Vec3 s);
+  // Puts back a local pose read from this transform, bit for bit (`q` is
+  // not normalised again): a pose shown for a moment and then restored must
+  // not drift the simulation by a rounding.
+  void RestoreLocalPose(Vec3 p, Quat q);
   void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(math::Euler(e)); }
 
   // World values.

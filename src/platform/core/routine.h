@@ -27,6 +27,11 @@ struct WaitState {
   enum Kind { None, Frame, ScaledTime, RealTime, Condition, Operation, Child } kind = None;
   uint64_t frame = 0;       // resume no earlier than this frame
   double until = 0;         // time to reach (scaled or real)
+  // A scaled wait begun inside a physics step counts physics time and ends
+  // inside a step too, so what it then does lands on the same step at any
+  // frame rate (a stunt's slow motion ending, for one).
+  bool fixedClock = false;
+  uint64_t step = 0;        // with fixedClock: resume no earlier than this step
   std::function<bool()> condition;
   std::shared_ptr<AsyncOperation> operation;
   std::shared_ptr<bool> childDone;

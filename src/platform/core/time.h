@@ -20,6 +20,10 @@ struct Time {
   static uint64_t frameCount();
   static float maximumDeltaTime();  // 1/3 s
   static bool inFixedStep();
+  // Outside a step: how far (0..1) this frame is from the last physics step
+  // to the next; what drawn poses interpolate by.
+  static float stepFraction();
+  static uint64_t stepCount();  // physics steps begun so far (the current one counts)
 };
 
 }  // namespace sky

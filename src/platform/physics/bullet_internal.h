@@ -65,6 +65,16 @@ struct BodyRec {
   bool hasMoveP = false, hasMoveR = false;
   Vec3 moveP{0.0f};
   Quat moveR{1, 0, 0, 0};
+  // The object's pose before and after the last step (what drawing
+  // interpolates between), the transform version the step left, and the
+  // version of a drawn in-between pose still on the transform (0: none).
+  Vec3 prevP{0.0f}, stepP{0.0f};
+  Quat prevR{1, 0, 0, 0}, stepR{1, 0, 0, 0};
+  Vec3 stepLocalP{0.0f};  // the same, as the transform holds it
+  Quat stepLocalR{1, 0, 0, 0};
+  bool stepped = false;
+  uint64_t stepVersion = ~0ull;
+  uint64_t drawnVersion = 0;
 };
 
 struct PhysicsWorld::Impl {
@@ -113,6 +123,10 @@ struct PhysicsWorld::Impl {
   void SyncTransforms();
   void PreStep(float dt);
   void PostStep();
+  // Puts the object of `b` at a pose without moving its Bullet body, and
+  // marks the move as seen so that no sync takes it for a teleport.
+  void ShowPose(BodyRec* b, Vec3 p, Quat q);
+  void RestoreStepPose(BodyRec* b);
   void GatherContacts();
   void DropPairsOf(ColliderRec* r);
   btTransform BodyFrame(const BodyRec* b) const;
@@ -134,6 +148,9 @@ btDiscreteDynamicsWorld* BulletWorld();
 Collider* ColliderOf(const btCollisionObject* o, int childIndex);
 bool IsTrigger(const btCollisionObject* o);
 int LayerOf(const btCollisionObject* o, int childIndex);
+// The pose of `rb`'s object as the last physics step left it, which differs
+// from its transform while an interpolated pose is drawn; false without one.
+bool SteppedPose(const Rigidbody* rb, Vec3& p, Quat& q);
 }  // namespace physics_internal
 
 }  // namespace sky

@@ -137,11 +137,61 @@ void PhysicsWorld::Sync() {
   impl_->SyncTransforms();
 }
 
+void PhysicsWorld::BeginFrame() {
+  // The frame's game code and steps work on the true poses. A transform that
+  // game code moved since it was drawn keeps that move (a teleport).
+  for (auto& bp : impl_->bodies) {
+    BodyRec* b = bp.get();
+    if (!b->drawnVersion) continue;
+    if (b->rb->transform()->version() == b->drawnVersion) impl_->RestoreStepPose(b);
+    b->drawnVersion = 0;
+  }
+}
+
+void PhysicsWorld::AfterFixedSteps() {
+  float a = Time::stepFraction();
+  for (auto& bp : impl_->bodies) {
+    BodyRec* b = bp.get();
+    Rigidbody* rb = b->rb;
+    Transform* t = rb->transform();
+    if (rb->interpolation == RigidbodyInterpolation::None || !b->stepped) continue;
+    if (t->version() != b->stepVersion) {
+      // Moved by game code since its last step: that pose is the one to show
+      // until the next step starts from it.
+      b->prevP = b->stepP = t->position();
+      b->prevR = b->stepR = t->rotation();
+      b->stepLocalP = t->localPosition();
+      b->stepLocalR = t->localRotation();
+      b->stepVersion = t->version();
+      continue;
+    }
+    Vec3 p;
+    Quat q;
+    if (rb->interpolation == RigidbodyInterpolation::Interpolate) {
+      // Between the pose before the last step and the one after it: a frame
+      // shows where the body was `a` of a step ago, always on its real path.
+      p = glm::mix(b->prevP, b->stepP, a);
+      q = math::Slerp(b->prevR, b->stepR, a);
+    } else {
+      // Extrapolate: on from the last step by its motion, `a` of a step ahead.
+      p = b->stepP + (b->stepP - b->prevP) * a;
+      q = glm::normalize(math::Slerp(b->prevR, b->stepR, 1.0f + a));
+    }
+    impl_->ShowPose(b, p, q);
+    b->drawnVersion = t->version();
+  }
+}
+
 void PhysicsWorld::PhysicsStep(float dt) {
   Impl& w = *impl_;
   w.Flush();
   w.lastDt = dt;
   w.PreStep(dt);
+  for (auto& b : w.bodies) {
+    const Transform* t = b->rb->transform();
+    b->prevP = t->position();
+    b->prevR = t->rotation();
+  }
   // Vehicles act before the step rather than after it (as Bullet's own
   // actions would): their spring impulses are then part of this step's
   // motion, and a parked car reads zero velocity instead of one step of
@@ -539,6 +589,12 @@ void PhysicsWorld::Impl::PostStep() {
       b->hasMoveP = b->hasMoveR = false;
     }
     b->version = t->version();
+    b->stepP = t->position();
+    b->stepR = t->rotation();
+    b->stepLocalP = t->localPosition();
+    b->stepLocalR = t->localRotation();
+    b->stepVersion = t->version();
+    b->stepped = true;
     for (ColliderRec* r : b->parts) r->version = r->collider->transform()->version();
     // Triggers riding on the body go where it went.
     for (ColliderRec* r : b->triggers) {
@@ -546,6 +602,24 @@ void PhysicsWorld::Impl::PostStep() {
       r->version = r->collider->transform()->version();
     }
   }
+}
+
+void PhysicsWorld::Impl::RestoreStepPose(BodyRec* b) {
+  Transform* t = b->rb->transform();
+  t->RestoreLocalPose(b->stepLocalP, b->stepLocalR);
+  b->version = t->version();
+  b->stepVersion = t->version();
+  for (ColliderRec* r : b->parts) r->version = r->collider->transform()->version();
+  for (ColliderRec* r : b->triggers) r->version = r->collider->transform()->version();
+}
+
+void PhysicsWorld::Impl::ShowPose(BodyRec* b, Vec3 p, Quat q) {
+  Transform* t = b->rb->transform();
+  t->SetPositionAndRotation(p, q);
+  b->version = t->version();
+  // Its parts and riding triggers moved with it, relative to it not at all.
+  for (ColliderRec* r : b->parts) r->version = r->collider->transform()->version();
+  for (ColliderRec* r : b->triggers) r->version = r->collider->transform()->version();
 }
 
 ColliderRec* PhysicsWorld::Impl::PartAt(const btCollisionObject* o, int childIndex) const {
@@ -762,6 +836,12 @@ btRigidBody* BulletBody(Rigidbody* rb) {
   return rb->rec_->body.get();
 }
 uint32_t BodyBuilds(const Rigidbody* rb) { return rb && rb->rec_ ? rb->rec_->builds : 0; }
+bool SteppedPose(const Rigidbody* rb, Vec3& p, Quat& q) {
+  if (!rb || !rb->rec_ || !rb->rec_->stepped) return false;
+  p = rb->rec_->stepP;
+  q = rb->rec_->stepR;
+  return true;
+}
 btDiscreteDynamicsWorld* BulletWorld() {
   PhysicsWorld* w = PhysicsWorld::current();
   return w ? w->impl().world.get() : nullptr;

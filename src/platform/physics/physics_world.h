@@ -26,8 +26,10 @@ class PhysicsWorld final : public EngineService {
   // The world of the current run (the most recently created one), or null.
   static PhysicsWorld* current();
 
+  void BeginFrame() override;       // bodies back on their stepped poses
   void PhysicsStep(float dt) override;
   void AfterPhysicsStep() override;
+  void AfterFixedSteps() override;  // interpolating bodies drawn between steps
   void OnComponentDestroyed(Component* c) override;
 
   // Brings Bullet up to date with the components (done before each step and

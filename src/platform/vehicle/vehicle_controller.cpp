@@ -122,6 +122,9 @@ void VehicleController::Awake() {
 }
 
 void VehicleController::OnEnable() {
+  // The gauge (and the HUD's empty-nitro release) sees the real amount from
+  // the start, not the 0 the shared value holds before the first frame.
+  if (usePlayerInput && g_source) g_source->WriteNitro(NoS);
   if (bt_ && bt_->vehicle) {
     for (int i = 0; i < bt_->vehicle->getNumWheels(); ++i) bt_->vehicle->setBrake(0, i);
   }
@@ -194,7 +197,7 @@ bool VehicleController::EnsureVehicle() {
   return true;
 }
 
-void VehicleController::Update() {
+void VehicleController::CopyPlayerInputs() {
   if (!usePlayerInput || !g_source) return;
   DriverInputs in = g_source->ReadDriverInputs();
   if (in.gas > 0) waitingForGas_ = false;
@@ -203,10 +206,20 @@ void VehicleController::Update() {
   handbrakeInput = waitingForGas_ ? 1.0f : in.handbrake;
   steerInput = in.steer;
   boostInput = in.nos;
-  g_source->WriteNitro(NoS);
+}
+
+void VehicleController::Update() {
+  // A frame with no step (paused, or faster than the physics) still shows
+  // the inputs of the moment; the step copies them again before it drives.
+  CopyPlayerInputs();
+  if (usePlayerInput && g_source) g_source->WriteNitro(NoS);
 }
 
 void VehicleController::FixedUpdate() {
+  // The inputs are read at every step, not once per frame after the steps:
+  // a press reaches the wheels in the first step of its frame, and a driver
+  // that presses between steps is heard at the very next one.
+  CopyPlayerInputs();
   if (!EnsureVehicle() || wheels_.empty()) return;
   float dt = Time::fixedDeltaTime();
   speed = glm::length(rb_->velocity()) * 3.6f;
@@ -216,6 +229,7 @@ void VehicleController::FixedUpdate() {
   DrivingAidsStep(dt);
   DownForceStep(dt);
   RotationStep(dt);
+  if (usePlayerInput && g_source) g_source->WriteNitro(NoS);
 }
 
 float VehicleController::forwardSpeed() const {
@@ -370,7 +384,20 @@ void VehicleController::LateUpdate() {
     bt_->vehicle->updateWheelTransform(i, false);
     info.m_raycastInfo = contact;
     const btTransform& x = info.m_worldTransform;
-    model->SetPositionAndRotation(FromBt(x.getOrigin()), glm::normalize(FromBt(x.getRotation())));
+    Vec3 p = FromBt(x.getOrigin());
+    Quat q = glm::normalize(FromBt(x.getRotation()));
+    // Bullet places the wheel on the car as the last step left it; the car
+    // may be drawn between two steps, so the wheel goes where it sits on
+    // the car, on the car as drawn.
+    Vec3 sp;
+    Quat sq;
+    if (physics_internal::SteppedPose(rb_.get(), sp, sq)) {
+      Transform* car = transform();
+      Quat inv = glm::inverse(sq);
+      p = car->position() + car->rotation() * (inv * (p - sp));
+      q = glm::normalize(car->rotation() * (inv * q));
+    }
+    model->SetPositionAndRotation(p, q);
   }
 }
 

@@ -10,8 +10,9 @@
 // Inputs: set throttleInput, brakeInput, handbrakeInput, steerInput and
 // boostInput directly, or register a VehicleInputSource (the HUD) with
 // SetInputSource; a controller with usePlayerInput then copies the five
-// inputs from it once per frame, writes NoS back, and holds the handbrake at
-// 1 from its creation until the first frame with gas above 0.
+// inputs from it at every physics step (and once per frame for display),
+// writes NoS back each frame, and holds the handbrake at 1 from its creation
+// until the first gas above 0.
 //
 // Physics step (FixedUpdate), always in this order, each stage a virtual hook
 // so that the game's stunt extension can derive from this class:
@@ -136,6 +137,7 @@ class VehicleController : public Component {
   friend class WheelCollider;
   bool EnsureVehicle();
   void ReleaseVehicle();
+  void CopyPlayerInputs();
   void Park();
   float TorqueAt(float rpm) const;
 

@@ -35,7 +35,7 @@ TEST(OptionsTest, ParsesEveryOptionAndRejectsBadValues) {
   std::string err;
   bool help = false;
   ASSERT_TRUE(ParseOptions({"--headless", "--fps", "30", "--scene", "GamePlay", "--seconds", "2.5", "--data", "/tmp/x",
-                            "--seed", "42", "--mode", "1", "--autopilot"},
+                            "--seed", "42", "--mode", "1", "--autopilot", "--frame-jitter", "8,50"},
                            hooks, o, err, help))
       << err;
   EXPECT_TRUE(o.headless);
@@ -44,6 +44,8 @@ TEST(OptionsTest, ParsesEveryOptionAndRejectsBadValues) {
   EXPECT_DOUBLE_EQ(o.seconds, 2.5);
   EXPECT_EQ(o.dataDir, "/tmp/x");
   EXPECT_EQ(o.seed, 42u);
+  EXPECT_DOUBLE_EQ(o.jitterMinMs, 8);
+  EXPECT_DOUBLE_EQ(o.jitterMaxMs, 50);
   EXPECT_EQ(seenMode, "1");
   EXPECT_TRUE(autopilot);
 
@@ -55,6 +57,9 @@ TEST(OptionsTest, ParsesEveryOptionAndRejectsBadValues) {
       {{"--fps", "abc"}, "--fps takes a whole number"},
       {{"--fps", "2.5"}, "--fps takes a whole number"},
       {{"--seconds", "-1"}, "--seconds takes a number"},
+      {{"--frame-jitter", "8"}, "--frame-jitter takes MIN,MAX"},
+      {{"--frame-jitter", "50,8"}, "--frame-jitter takes MIN,MAX"},
+      {{"--frame-jitter", "0,8"}, "--frame-jitter takes MIN,MAX"},
       {{"--seed", "x1"}, "--seed takes a whole number"},
       {{"--size", "10x10"}, "--size takes WIDTHxHEIGHT"},
       {{"--mode", "7"}, "--mode takes 0, 1 or 2"},
@@ -68,6 +73,8 @@ TEST(OptionsTest, ParsesEveryOptionAndRejectsBadValues) {
       {{"--seconds", "0x10"}, "--seconds takes a number"},
       {{"--fps", "nan"}, "--fps takes a whole number"},
       {{"--fps", "infinity"}, "--fps takes a whole number"},
+      {{"--frame-jitter", "nan,5"}, "--frame-jitter takes MIN,MAX"},
+      {{"--frame-jitter", "1,inf"}, "--frame-jitter takes MIN,MAX"},
       {{"--size", "1280x720junk"}, "--size takes WIDTHxHEIGHT"},
       {{"--size", "4294967360x720"}, "--size takes WIDTHxHEIGHT"},
       {{"--size", "1280x-720"}, "--size takes WIDTHxHEIGHT"},

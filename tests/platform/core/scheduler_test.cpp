@@ -200,5 +200,61 @@ TEST_F(SchedulerTest, FrameTimeIsCappedAndFixedStepsFollowScaledTime) {
   EXPECT_NEAR(Time::fixedDeltaTime(), 0.01f, 1e-7f);
 }
 
+
+// A timer the simulation sets (from a physics step) lands on the same step at
+// any frame rate, and a time scale set inside a step paces the very next one.
+class StepTimers : public Component {
+  SKY_COMPONENT(StepTimers, Component)
+ public:
+  std::vector<std::string> marks;
+  void FixedUpdate() override {
+    if (Time::stepCount() != 10) return;
+    Time::SetTimeScale(0.5f);
+    Invoke(&StepTimers::Ring, 0.1f);
+    StartCoroutine(Later());
+  }
+  void Ring() { marks.push_back("call@" + std::to_string(Time::stepCount()) + (Time::inFixedStep() ? "f" : "")); }
+  Routine Later() {
+    co_await wait::Seconds(0.1f);
+    marks.push_back("wait@" + std::to_string(Time::stepCount()) + (Time::inFixedStep() ? "f" : ""));
+  }
+};
+SKY_REGISTER(StepTimers) { t.Method("Ring", &StepTimers::Ring); }
+
+TEST_F(SchedulerTest, TimersAndTimeScaleSetInAStepLandOnTheSameStepAtAnyFrameRate) {
+  std::vector<std::string> seen[3];
+  uint64_t steps[3] = {};
+  const float rates[3] = {24, 60, 240};
+  for (int i = 0; i < 3; ++i) {
+    engine.reset();
+    engine = std::make_unique<Engine>();
+    engine->NewScene("Test");
+    auto* t = GameObject::Create("timers")->AddComponent<StepTimers>();
+    RunFor(1.0f, 1.0f / rates[i]);
+    seen[i] = t->marks;
+    steps[i] = Time::stepCount();
+  }
+  // 0.1 s of physics time after the start of step 10: inside step 14, at
+  // every frame rate.
+  ASSERT_EQ(seen[0], (std::vector<std::string>{"call@14f", "wait@14f"}));
+  EXPECT_EQ(seen[1], seen[0]);
+  EXPECT_EQ(seen[2], seen[0]);
+  // 0.2 s at scale 1 (10 steps), then 0.8 s at 0.5: 20 more, give or take
+  // the part step a frame boundary leaves.
+  for (uint64_t n : steps) EXPECT_NEAR(static_cast<double>(n), 30.0, 1.0);
+}
+
+TEST_F(SchedulerTest, StepFractionSaysHowFarTheFrameIsTowardTheNextStep) {
+  engine->Frame(0.005f);
+  EXPECT_EQ(Time::stepCount(), 0u);
+  EXPECT_NEAR(Time::stepFraction(), 0.25f, 1e-4f);
+  engine->Frame(0.02f);  // 0.025 s: one step and a quarter
+  EXPECT_EQ(Time::stepCount(), 1u);
+  EXPECT_NEAR(Time::stepFraction(), 0.25f, 1e-4f);
+  Time::SetTimeScale(0.5f);  // a step now takes 0.04 s of real time
+  engine->Frame(0.01f);  // 0.015 s banked of 0.04
+  EXPECT_NEAR(Time::stepFraction(), 0.375f, 1e-4f);
+}
+
 }  // namespace
 }  // namespace sky::test

@@ -404,4 +404,47 @@ TEST_F(PhysicsTest, MeshColliderTakesASiblingsMesh) {
 }
 
 }  // namespace
+
+// Drawn between its last two steps: at 144 frames per second a body shows a
+// new position on every frame, on its path, while the steps underneath stay
+// the steps; a body without interpolation shows the step poses; a teleport
+// shows at once.
+TEST_F(PhysicsTest, InterpolatedBodyShowsADistinctPoseEveryFrameAndStepsAsBefore) {
+  Rigidbody* smooth = Body("Smooth", {0, 10, 0});
+  Rigidbody* plain = Body("Plain", {5, 10, 0});
+  for (Rigidbody* rb : {smooth, plain}) {
+    rb->useGravity = false;
+    rb->angularDrag = 0;
+  }
+  smooth->interpolation = RigidbodyInterpolation::Interpolate;
+  Step(1, kStep);
+  smooth->SetVelocity({10, 0, 0});
+  plain->SetVelocity({10, 0, 0});
+  std::vector<float> drawn, plainDrawn;
+  for (int i = 0; i < 144; ++i) {
+    Step(1, 1.0f / 144.0f);
+    drawn.push_back(smooth->transform()->position().x);
+    plainDrawn.push_back(plain->transform()->position().x - 5);
+  }
+  int plainRepeats = 0;
+  // From the first step that moved (drawing trails the steps by one step):
+  // 10 m/s at 144 Hz is about 6.9 cm a frame, never the same pose twice.
+  for (size_t i = 4; i < drawn.size(); ++i) {
+    EXPECT_NEAR(drawn[i] - drawn[i - 1], 10.0f / 144.0f, 0.01f) << "frame " << i;
+    plainRepeats += plainDrawn[i] == plainDrawn[i - 1];
+  }
+  EXPECT_GT(plainRepeats, 50);  // step poses: held for two or three frames
+  // The drawn pose trails the stepped one by less than a step, and the
+  // stepping itself is that of the plain body.
+  EXPECT_NEAR(plainDrawn.back() - drawn.back(), 0.1f, 0.1001f);
+  Step(1, 0.02f);
+  EXPECT_NEAR(smooth->velocity().x, 10.0f, 1e-3f);
+  EXPECT_NEAR(smooth->transform()->position().x + 0.0f, plain->transform()->position().x - 5, 0.2f);
+  // A teleport by game code between steps shows as it is.
+  smooth->transform()->SetPosition({0, 20, 0});
+  Step(1, 1.0f / 144.0f);
+  EXPECT_NEAR(smooth->transform()->position().y, 20.0f, 0.2f);
+  EXPECT_NEAR(smooth->transform()->position().x, 0.0f, 0.2f);
+}
+
 }  // namespace sky
