@@ -6,22 +6,34 @@
 //
 //   skyramp --headless --mode 1 --level 0 --vehicle 1 --env 0 --autopilot
 //
-// A headless run ends as soon as its result is known and prints it as its
-// last line, with the figures a script wants to check:
+// A headless level run ends as soon as its result is known and prints it as
+// its last line, with the figures a script wants to check:
 //
 //   result: win seconds=41.3 coins=1503 level=1 unlocked=2 saved=yes
 //
 // `saved=no` (and exit status 4) says the store could not keep the run's
 // progress: the save file was locked or the disk full, even after retries.
+//
+// A run that ends outside a level (the splash, the menu, a test scene)
+// prints no result and exits 0 (4 if its progress could not be stored).
+// Without game options the game starts at the splash; with them it goes
+// straight into "GamePlay", as the menu would.
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "flow/quality_settings_adjuster.h"
+#include "platform/ads/mobile_ads.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
 #include "platform/core/engine.h"
+#include "platform/core/assets.h"
+#include "platform/core/content_loader.h"
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/store/prefs_store.h"
@@ -38,6 +50,9 @@ struct GameChoices {
   int vehicle = -1;
   int env = -1;
   bool autopilot = false;
+  int quality = -1;  // 0 low, 1 medium, 2 high
+  bool showFps = false;
+  bool StartsLevel() const { return mode >= 0 || level >= 0 || vehicle >= 0 || env >= 0 || autopilot; }
 };
 
 GameChoices choices;
@@ -48,6 +63,12 @@ constexpr double kDefaultHeadlessSeconds = 240;
 // Nothing in the game has anywhere near this many levels, vehicles or skies;
 // a bigger number is a typo, not a choice.
 constexpr long kMaxIndex = 999;
+
+constexpr const char* kLevelScene = "GamePlay";
+constexpr const char* kQualityNames[3] = {"low", "medium", "high"};
+// The objects made once per run; the splash holds them, and a start that
+// skips the splash makes them from here.
+constexpr const char* kRunServices = "Others/RunServices";
 
 enum class Outcome { None, Win, Fail };
 
@@ -81,6 +102,18 @@ std::string OnOption(const std::string& name, const std::string& value) {
     choices.autopilot = true;
     return "";
   }
+  if (name == "--quality") {
+    for (int i = 0; i < 3; ++i)
+      if (value == kQualityNames[i]) {
+        choices.quality = i;
+        return "";
+      }
+    return "--quality takes low, medium or high, not '" + value + "'";
+  }
+  if (name == "--show-fps") {
+    choices.showFps = true;
+    return "";
+  }
   if (name == "--trace") {
     AutoDriver::traceFile = value;
     return "";
@@ -94,8 +127,82 @@ std::string OnOption(const std::string& name, const std::string& value) {
   return "";
 }
 
-void BeforeStart(sky::Engine&, const sky::app::Options& o) {
+// How many levels each mode, vehicles and skies the gameplay scene offers:
+// the lists its level manager and spawner hold.
+struct PlayLists {
+  int levels[3] = {0, 0, 0};
+  int vehicles = 0;
+  int skies = 0;
+  bool read = false;
+};
+
+PlayLists ReadPlayLists() {
+  PlayLists l;
+  nlohmann::json doc;
+  std::string err;
+  if (!sky::ContentLoader::ReadFile(sky::Assets::Resolve("scenes/" + std::string(kLevelScene) + ".json"), doc, err))
+    return l;
+  auto size = [](const nlohmann::json& c, const char* field) {
+    return c.contains(field) && c[field].is_array() ? static_cast<int>(c[field].size()) : 0;
+  };
+  auto visit = [&](auto&& self, const nlohmann::json& obj) -> void {
+    if (!obj.is_object()) return;
+    if (obj.contains("components") && obj["components"].is_array())
+      for (const auto& c : obj["components"]) {
+        std::string type = c.value("type", "");
+        if (type == "MyLevelManager") {
+          l.levels[0] = size(c, "LevelName");
+          l.levels[1] = size(c, "GtStunt_LevelName");
+          l.levels[2] = size(c, "mega_LevelName");
+          l.skies = size(c, "skyBox");
+          l.read = true;
+        } else if (type == "VehicleSpawner") {
+          l.vehicles = size(c, "vehiclesRefrences");
+        }
+      }
+    if (obj.contains("children") && obj["children"].is_array())
+      for (const auto& ch : obj["children"]) self(self, ch);
+  };
+  if (doc.contains("objects") && doc["objects"].is_array())
+    for (const auto& o : doc["objects"]) visit(visit, o);
+  return l;
+}
+
+std::string Range(const char* option, int count, const std::string& what) {
+  if (count <= 0) return std::string(option) + ": " + what + " has none to choose from";
+  return std::string(option) + " takes 0 to " + std::to_string(count - 1) + " for " + what;
+}
+
+// The choices must name something the game has: a level past the mode's
+// list would play another level while storing and reporting this one.
+std::string CheckOptions(const sky::app::Options&) {
+  if (choices.mode > 2) return "--mode takes 0 (career), 1 (stunt) or 2 (mega ramp), not " + std::to_string(choices.mode);
+  if (!choices.StartsLevel()) return "";
+  PlayLists lists = ReadPlayLists();
+  if (!lists.read) return "";  // the scene itself will say what is wrong with it
+  int mode = choices.mode >= 0 ? choices.mode : sky::PrefsStore::GetInt(DatabaseStrings::SelectedMode, 0);
+  if (mode != 0 && mode != 1) mode = 2;
+  static const char* kModes[3] = {"the career levels", "the stunt levels", "the mega ramp levels"};
+  if (choices.level >= lists.levels[mode]) return Range("--level", lists.levels[mode], kModes[mode]);
+  if (choices.vehicle >= lists.vehicles) return Range("--vehicle", lists.vehicles, "the vehicles");
+  if (choices.env >= lists.skies) return Range("--env", lists.skies, "the environments");
+  return "";
+}
+
+std::string StartScene(const sky::app::Options&) { return choices.StartsLevel() ? kLevelScene : ""; }
+
+void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
   using sky::PrefsStore;
+  if (choices.quality >= 0) PrefsStore::SetInt(DatabaseStrings::QualityIndex, choices.quality);
+  QualitySettingsAdjuster::showFpsEverywhere = choices.showFps;
+  std::string first = o.scene.empty() ? StartScene(o) : o.scene;
+  if (!first.empty() && first != sky::SceneManager::SceneNameAt(0)) {
+    // They keep themselves across loads; the scratch scene goes with the first load.
+    if (auto t = sky::Resources::Load(kRunServices)) {
+      engine.NewScene("RunServices");
+      sky::Instantiate(*t);
+    }
+  }
   if (choices.mode >= 0) PrefsStore::SetInt(DatabaseStrings::SelectedMode, choices.mode);
   if (choices.level >= 0) PrefsStore::SetInt(DatabaseStrings::SelectedLevel, choices.level);
   if (choices.vehicle >= 0) PrefsStore::SetInt(DatabaseStrings::SelectedCar, choices.vehicle);
@@ -103,6 +210,7 @@ void BeforeStart(sky::Engine&, const sky::app::Options& o) {
   // Milestone events are kept beside the progress, in the same data folder.
   sky::Analytics::Open(sky::Application::dataPath());
   AutoDriver::engaged = choices.autopilot;
+  if (sky::ads::AdService* ads = sky::ads::AdService::current()) ads->SetAutomatedViewer(choices.autopilot);
   run.headless = o.headless;
   if (o.headless && o.seconds < 0) run.limit = kDefaultHeadlessSeconds;
 }
@@ -139,6 +247,8 @@ int OnExit(const sky::app::Options& o) {
   PrefsStore::RetryUnsaved();
   bool saved = PrefsStore::allSaved();
   if (!o.headless) return saved ? 0 : kExitNotSaved;
+  // Outside a level there is no result to report.
+  if (run.outcome == Outcome::None && !GameActionManager::instance) return saved ? 0 : kExitNotSaved;
   int mode = PrefsStore::GetInt(DatabaseStrings::SelectedMode, 0);
   int level = PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
   int unlocked = PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(mode), 1);
@@ -168,10 +278,14 @@ int main(int argc, char** argv) {
       {"--vehicle", "V", "vehicle index (0 is the first)"},
       {"--env", "E", "environment index (the sky)"},
       {"--autopilot", "", "drive with the automated driver (presses the HUD's buttons)"},
+      {"--quality", "Q", "store the graphics quality: low, medium or high"},
+      {"--show-fps", "", "show the frame-rate overlay"},
       {"--trace", "FILE", "write the car's pose at every physics step of the automated driver to FILE"},
       {"--driver", "PROFILE", "the automated driver's profile: full, or human (reacts late, never retries)"},
       {"--version", "", "print the version and exit"},
   };
+  hooks.checkOptions = CheckOptions;
+  hooks.startScene = StartScene;
   hooks.onOption = OnOption;
   hooks.beforeStart = BeforeStart;
   hooks.shouldStop = ShouldStop;

@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/app/low_memory_watch.h"
 #include "platform/app/controls_store.h"
 #include "platform/app/desktop_paths.h"
 #include "platform/app/services.h"
@@ -70,7 +71,8 @@ std::string Usage(const GameHooks& hooks) {
       "  --screenshot FILE   write a PNG of the last frame (with --seconds)\n"
       "  --size WxH          window size (default 1280x720)\n"
       "  --fullscreen        start full screen\n"
-      "  --content DIR       read the game's content from DIR\n";
+      "  --content DIR       read the game's content from DIR\n"
+      "  --ad-server URL     take ads from the ad server at URL (default: the built-in house ads)\n";
   for (const auto& o : hooks.options) {
     std::string left = "  " + o.name + (o.value.empty() ? "" : " " + o.value);
     if (left.size() < 22) left.resize(22, ' ');
@@ -143,6 +145,13 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
     } else if (a == "--content") {
       if (!value(v)) return false;
       o.contentDir = v;
+    } else if (a == "--ad-server") {
+      if (!value(v)) return false;
+      if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+        error = "--ad-server takes an http:// or https:// address, not '" + v + "'";
+        return false;
+      }
+      o.adServer = v;
     } else if (a == "--seed") {
       if (!value(v)) return false;
       if (!ParseWhole(v, UINT64_MAX, o.seed)) {
@@ -207,6 +216,7 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
   bool windowed = !o.headless;
   Application::SetHeadless(!windowed);
   Screen::SetResolution(o.width, o.height, o.fullscreen);
+  Screen::SetWindowResolution(o.width, o.height);
 
   std::string data = o.dataDir.empty() ? PrefsStore::DefaultDataDir() : o.dataDir;
   Application::SetDataPath(data);
@@ -219,6 +229,15 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
     if (!log::OpenFile(logFile)) log::Warn("cannot write the log to ", logFile);
     RestoreWindow(o);
     Screen::SetResolution(o.width, o.height, o.fullscreen);
+    Screen::SetWindowResolution(o.width, o.height);
+  }
+  if (hooks.checkOptions) {
+    std::string bad = hooks.checkOptions(o);
+    if (!bad.empty()) {
+      std::fprintf(stderr, "skyramp: %s\n%s", bad.c_str(), Usage(hooks).c_str());
+      PrefsStore::Close();
+      return 2;
+    }
   }
 
   int status = 0;
@@ -233,7 +252,9 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
     }
     if (hooks.beforeStart) hooks.beforeStart(engine, o);
 
-    std::string scene = o.scene.empty() ? SceneManager::SceneNameAt(0) : o.scene;
+    std::string scene = o.scene;
+    if (scene.empty() && hooks.startScene) scene = hooks.startScene(o);
+    if (scene.empty()) scene = SceneManager::SceneNameAt(0);
     std::string loadError;
     if (scene.empty()) {
       std::fprintf(stderr, "skyramp: the build list (content/build.json) names no scene\n");
@@ -256,6 +277,11 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
     const bool jitter = o.jitterMaxMs > 0;
     double simulated = 0;
     auto last = std::chrono::steady_clock::now();
+    // SKYRAMP_PROC_ROOT points the watch at other figures (tests of a
+    // machine running out of memory).
+    const char* procRoot = std::getenv("SKYRAMP_PROC_ROOT");
+    LowMemoryWatch memoryWatch(procRoot ? procRoot : "");
+    auto lastPoll = last;
     while (!Application::quitRequested()) {
       float dt;
       if (fixedStep) {
@@ -268,6 +294,9 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
       engine.Frame(dt);
       PrefsStore::RetryUnsaved();  // values a locked or full disk refused; never waits
       simulated += dt;
+      auto now = std::chrono::steady_clock::now();
+      memoryWatch.Tick(std::chrono::duration<double>(now - lastPoll).count());
+      lastPoll = now;
       bool lastFrame = o.seconds >= 0 && simulated + 1e-9 >= o.seconds;
       if (lastFrame && !o.screenshot.empty()) {
         if (!services.SaveScreenshot(o.screenshot, serr)) {

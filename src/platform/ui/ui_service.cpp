@@ -389,9 +389,24 @@ void UIService::EditFocusedField() {
 void UIService::GUI() {
   BeginImGuiFrame();
   drawn_.clear();
+  labels_.clear();
   BuildItems();
   if (glReady_ || drawWithoutWindow_) DrawItems();
   EditFocusedField();
+}
+
+void UIService::Label(int x, int y, int width, int height, const std::string& text, float fontPixels) {
+  labels_.push_back(text);
+  if (!frameOpen_ || !(glReady_ || drawWithoutWindow_)) return;
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  ImDrawList* list = ImGui::GetForegroundDrawList();
+  ImVec2 a(static_cast<float>(x), static_cast<float>(y));
+  ImVec2 b(static_cast<float>(x + width), static_cast<float>(y + height));
+  list->AddRectFilled(a, b, IM_COL32(0, 0, 0, 160));
+  float px = fontPixels > 0 ? fontPixels : font_->FontSize;
+  ImVec2 size = font_->CalcTextSizeA(px, 1e9f, 0, text.c_str());
+  list->AddText(font_, px, ImVec2(a.x + 8, a.y + (static_cast<float>(height) - size.y) * 0.5f), IM_COL32_WHITE,
+                text.c_str());
 }
 
 void UIService::EndFrame() {

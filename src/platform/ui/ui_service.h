@@ -66,6 +66,13 @@ class UIService : public EngineService {
   void SetDrawWithoutWindow(bool d) { drawWithoutWindow_ = d; }
   bool fontLoaded() const { return fontLoaded_; }
 
+  // Immediate-mode label for OnGUI overlays (frame rate, debug figures): a
+  // dark box at `x`, `y` (pixels from the top-left corner), `width` ×
+  // `height`, with `text` at `fontPixels`, drawn over the UI this frame.
+  // Recorded in drawnLabels() even when nothing is drawn (headless).
+  void Label(int x, int y, int width, int height, const std::string& text, float fontPixels);
+  const std::vector<std::string>& drawnLabels() const { return labels_; }
+
  private:
   bool drawWithoutWindow_ = true;
   struct Item {
@@ -97,6 +104,7 @@ class UIService : public EngineService {
   bool itemsDirty_ = true;
   std::map<int, PointerState> pointers_;
   std::vector<UIDrawnItem> drawn_;
+  std::vector<std::string> labels_;
   ImFont* font_ = nullptr;
   bool fontLoaded_ = false;
   bool frameOpen_ = false;
