@@ -28,6 +28,7 @@
 #include "platform/ui/controls_panel.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_service.h"
 #include "play/auto_driver.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
@@ -210,9 +211,12 @@ TEST_F(DesktopFlow, ControlsPageInThePausePanelRebindsMarksConflictsAndResets) {
 // SDL's controller database, its hot-plug events and the input service.
 class VirtualPad {
  public:
-  bool Plug() {
+  // The vendor and product ids are what SDL tells the pad's family by.
+  bool Plug(Uint16 vendor = 0, Uint16 product = 0) {
     SDL_VirtualJoystickDesc d;
     SDL_zero(d);
+    d.vendor_id = vendor;
+    d.product_id = product;
     d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
     d.naxes = SDL_CONTROLLER_AXIS_MAX;
@@ -292,6 +296,78 @@ TEST_F(DesktopFlow, GamepadUnpluggedAndPluggedBackMidLevelKeepsWorking) {
   EXPECT_EQ(HUDListnerController::gasInput, 0.0f);
   pad.Unplug();
   StopEngine();  // closes the pad before SDL's video goes
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+}
+
+TEST_F(DesktopFlow, HudDrawsEachPadFamilysGlyphsAndKeysAsText) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  Load(0);
+  WaitForControl();
+  auto* ui = engine_->FindService<sky::UIService>();
+  ASSERT_TRUE(ui);
+  ui->SetDrawWithoutWindow(true);  // record what is drawn
+  Frame();
+  auto label = [](const char* path) {
+    return sky::GameObject::Find("HUD")->transform()->Find(path)->gameObject()->GetComponent<sky::Text>();
+  };
+  sky::Text* gas = label("Gas/Label");
+  sky::Text* handbrake = label("Handbrake/Label");
+  // What the last frame drew for a text: its glyph and the box it covered.
+  auto drawn = [&](const sky::Text* t) -> const sky::UIDrawnItem* {
+    for (const sky::UIDrawnItem& d : ui->drawn())
+      if (d.graphic == t) return &d;
+    return nullptr;
+  };
+  const sky::UIDrawnItem* keyboardGas = drawn(gas);
+  ASSERT_TRUE(keyboardGas);
+  sky::Rect keyInk = keyboardGas->ink;
+  EXPECT_EQ(keyboardGas->glyph, "");
+
+  struct Case {
+    const char* pad;
+    Uint16 vendor, product;
+    const char* gas;        // the right trigger
+    const char* handbrake;  // the west face button
+  };
+  const Case cases[] = {
+      {"Xbox One", 0x045e, 0x02ea, "Xbox RT", "Xbox X"},
+      {"DualShock 4", 0x054c, 0x09cc, "PlayStation R2", "PlayStation Square"},
+      {"Switch Pro", 0x057e, 0x2009, "Nintendo ZR", "Nintendo Y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pad);
+    VirtualPad pad;
+    ASSERT_TRUE(pad.Plug(c.vendor, c.product)) << SDL_GetError();
+    ASSERT_TRUE(RunUntil(sky::Input::gamepadConnected, 1));
+    pad.Trigger(true);
+    RunFor(0.2f);
+    pad.Trigger(false);
+    RunFor(0.1f);
+    ASSERT_TRUE(sky::GamepadInfo::inUse());
+    const sky::UIDrawnItem* d = drawn(gas);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->glyph, c.gas);
+    EXPECT_EQ(sky::PadGlyphId(handbrake->glyph), c.handbrake);
+    // The glyph stands where the name stood: the same line, no wider than the caption's box.
+    EXPECT_NEAR(d->ink.y, keyInk.y, 1.0f);
+    EXPECT_NEAR(d->ink.height, keyInk.height, 1.0f);
+    EXPECT_GT(d->ink.width, 0.0f);
+
+    // A key pressed: back to the key's name in letters.
+    sky::Input::SimulateKeyDown(sky::KeyCode::LeftArrow);
+    Frame();
+    sky::Input::SimulateKeyUp(sky::KeyCode::LeftArrow);
+    Frame();
+    ASSERT_FALSE(sky::GamepadInfo::inUse());
+    EXPECT_EQ(gas->text, "GAS\n[W]");
+    EXPECT_TRUE(gas->glyph.empty());
+    ASSERT_TRUE(drawn(gas));
+    EXPECT_EQ(drawn(gas)->glyph, "");
+    pad.Unplug();
+    ASSERT_TRUE(RunUntil([] { return !sky::Input::gamepadConnected(); }, 1));
+  }
+  StopEngine();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 

@@ -35,6 +35,10 @@ void ControlHint::Update() {
   std::string hint = Hint();
   std::string want = hint.empty() ? caption : caption + (newLine ? "\n" : " ") + hint;
   if (t->text != want) t->SetText(want);
+  // On a pad, its own glyph stands where the name would be read.
+  InputBinding b = action_ < 0 || hint.empty() ? InputBinding{} : Controls::Shown(static_cast<InputAction>(action_));
+  t->glyph = b.isGamepad() ? PadGlyph{GamepadInfo::family(), b} : PadGlyph{};
+  t->glyphAt = caption.size() + 1;
 }
 
 }  // namespace sky

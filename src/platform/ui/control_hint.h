@@ -1,7 +1,8 @@
 // Shows which key or gamepad control does an action, on the Text of its own
 // object: "GAS" becomes "GAS\n[W]" at the keyboard and "GAS\n(RT)" once the
 // pad is in use, in the pad's own names ("R2" on a PlayStation pad). It
-// follows rebinding and hot-plugging every frame.
+// follows rebinding and hot-plugging every frame. On a pad the name is drawn
+// as the pad's own glyph (pad_glyph.h); the text keeps the name.
 #pragma once
 
 #include <string>

@@ -25,6 +25,8 @@ void Text::Draw(UIDrawContext& ctx, const Rect& screen, float pixelScale) const 
   Color c = drawColor();
   size_t record = ctx.drawn ? ctx.drawn->size() : 0;
   if (ctx.drawn) ctx.drawn->push_back({this, gameObject()->name, "Text", screen, c, text, false});
+  bool hasGlyph = !glyph.empty() && glyphAt <= text.size();
+  if (ctx.drawn && hasGlyph) (*ctx.drawn)[record].glyph = PadGlyphId(glyph);
   if (text.empty() || c.a <= 0 || !ctx.font || fontSize <= 0) return;
   ImFont* font = ctx.font;
   if (this->font == FontFace::Display && ctx.displayFont) font = ctx.displayFont;
@@ -42,7 +44,8 @@ void Text::Draw(UIDrawContext& ctx, const Rect& screen, float pixelScale) const 
   };
   std::vector<Line> lines;
   const char* s = text.c_str();
-  const char* end = s + text.size();
+  // A glyph takes the place of the letters it stands for, at the end of the last line.
+  const char* end = s + (hasGlyph ? glyphAt : text.size());
   while (s <= end) {
     const char* nl = std::find(s, end, '\n');
     const char* e = nl;
@@ -56,6 +59,8 @@ void Text::Draw(UIDrawContext& ctx, const Rect& screen, float pixelScale) const 
     s = e == nl ? e + 1 : e;
     while (e != nl && s < nl && *s == ' ') ++s;  // a wrapped line starts at its word
   }
+  float glyphWidth = hasGlyph ? PadGlyphWidth(glyph, font, size) : 0.0f;
+  lines.back().width += glyphWidth;
   float lineHeight = size * lineSpacing;
   float total = lineHeight * static_cast<float>(lines.size() - 1) + size;
   int h = static_cast<int>(alignment) % 3, v = static_cast<int>(alignment) / 3;
@@ -72,10 +77,17 @@ void Text::Draw(UIDrawContext& ctx, const Rect& screen, float pixelScale) const 
     float x = screen.x;
     if (h == 1) x += (screen.width - l.width) * 0.5f;
     else if (h == 2) x += screen.width - l.width;
-    if (l.b == l.e) continue;
+    bool last = i + 1 == lines.size();
+    if (l.b == l.e && !(last && hasGlyph)) continue;
     inkL = std::min(inkL, x);
     inkR = std::max(inkR, x + l.width);
-    ctx.list->AddText(font, size, ImVec2(x, top + lineHeight * static_cast<float>(i)), col, l.b, l.e, 0, &clip);
+    float y = top + lineHeight * static_cast<float>(i);
+    if (l.b != l.e) ctx.list->AddText(font, size, ImVec2(x, y), col, l.b, l.e, 0, &clip);
+    if (last && hasGlyph) {
+      ctx.list->PushClipRect(ImVec2(clip.x, clip.y), ImVec2(clip.z, clip.w), true);
+      DrawPadGlyph(ctx.list, font, x + l.width - glyphWidth, y, size, glyph, c.a);
+      ctx.list->PopClipRect();
+    }
   }
   if (ctx.drawn && inkR > inkL) {
     // Glyph boxes span the font's line height; the block's bottom in our y-up space.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/graphic.h"
+#include "platform/ui/pad_glyph.h"
 
 namespace sky {
 
@@ -26,6 +27,10 @@ class Text : public Graphic {
   HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
   float lineSpacing = 1;  // in lines
   FontFace font = FontFace::Text;
+  // When set (by ControlHint), the text from byte `glyphAt` on is drawn as
+  // this pad glyph in its place; `text` keeps the name for readers and tests.
+  PadGlyph glyph;
+  size_t glyphAt = 0;
 
   void SetText(std::string t) { text = std::move(t); }
 

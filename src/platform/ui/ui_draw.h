@@ -28,6 +28,8 @@ struct UIDrawnItem {
   // nothing shows; what layout checks compare, since a label's rectangle is
   // often its whole button.
   Rect ink{0, 0, 0, 0};
+  // For texts ending in a pad glyph: which one (PadGlyphId), "" otherwise.
+  std::string glyph{};
 };
 
 struct UIDrawContext {
