@@ -516,7 +516,7 @@ def showroom_scene():
                     position=[0, 0, 14], layer=8),
                 obj("ShowroomCamera", [{"type": "Camera", "clearColor": False, "clearSkybox": False, "fieldOfView": 40},
                                        {"type": "VehicleSelCameraHandler", "target": "CarStand/LookAt",
-                                        "updatePosition": True, "cameraDistance": 9.5, "yMinLimit": 10,
+                                        "updatePosition": True, "cameraDistance": 11, "yMinLimit": 10,
                                         "yMaxLimit": 60, "lineOfSightMask": 256}],
                     tag="MainCamera", position=[4, 3, -7], rotation=[16, -30, 0]),
                 obj("Showroom", [{"type": "CarSelectionScene",

@@ -24,7 +24,7 @@ sky::GameObject* At(const std::string& path) {
   return t ? t->gameObject() : nullptr;
 }
 
-bool Tap(sky::GameObject* g) {
+bool TapAt(sky::GameObject* g) {
   if (!g || !g->activeInHierarchy()) return false;
   if (auto* b = g->GetComponent<sky::Selectable>(); b && !b->IsInteractable()) return false;
   auto* rt = g->GetComponent<sky::RectTransform>();
@@ -37,21 +37,38 @@ bool Tap(sky::GameObject* g) {
 
 }  // namespace
 
-std::vector<std::string> MenuShowcase::Taps(const std::string& name) {
+// Each tap is repeated until what it opens is open: a tap that lands while a
+// window is still fading in or out is lost, as it would be for a player.
+std::vector<MenuShowcase::Tap> MenuShowcase::Taps(const std::string& name) {
   const std::string menu = "MenuCanvas/";
-  if (name.rfind("car", 0) == 0 && name.size() == 4 && name[3] >= '0' && name[3] < '0' + kCars)
-    return std::vector<std::string>(static_cast<size_t>(name[3] - '0'), menu + "MainMenu/NextCar");
-  if (name == "environments") return {menu + "MainMenu/Play"};
-  if (name == "modes") return {menu + "MainMenu/Play", menu + "EnvironmentSelection/Env0"};
-  if (name == "levels") return {menu + "MainMenu/Play", menu + "EnvironmentSelection/Env0", menu + "ModeSelection/Mode0"};
-  if (name == "settings") return {menu + "TopBar/Settings"};
-  if (name == "profile") return {menu + "MainMenu/Profile"};
-  if (name == "exit") return {menu + "TopBar/Back"};
+  auto state = [](WindowsState w) {
+    return [w] {
+      GameMainMenuManager* m = GameMainMenuManager::instance.get();
+      return m && m->windowsState == w;
+    };
+  };
+  if (name.rfind("car", 0) == 0 && name.size() == 4 && name[3] >= '0' && name[3] < '0' + kCars) {
+    int want = name[3] - '0';
+    return {{menu + "MainMenu/NextCar", [want] { return GameMainMenuManager::carNum == want; }}};
+  }
+  Tap play{menu + "MainMenu/Play", state(WindowsState::EnviornmentSelection)};
+  Tap env{menu + "EnvironmentSelection/Env0", state(WindowsState::ModeSelection)};
+  Tap mode{menu + "ModeSelection/Mode0", state(WindowsState::LevelSelection)};
+  if (name == "environments") return {play};
+  if (name == "modes") return {play, env};
+  if (name == "levels") return {play, env, mode};
+  if (name == "settings") return {{menu + "TopBar/Settings", state(WindowsState::SettingPanel)}};
+  if (name == "profile")
+    return {{menu + "MainMenu/Profile", [] {
+               sky::GameObject* post = At("ProfileCanvas/PostGameProfile");
+               return post && post->activeInHierarchy();
+             }}};
+  if (name == "exit") return {{menu + "TopBar/Back", state(WindowsState::Exit)}};
   return {};
 }
 
 std::string MenuShowcase::Check(const std::string& name) {
-  if (name == "first-run" || name == "main" || name == "car0" || !Taps(name).empty()) return "";
+  if (name == "first-run" || name == "main" || !Taps(name).empty()) return "";
   return "--open-window: expected first-run, main, car0..car7, environments, modes, levels, settings, profile or exit, "
          "not '" + name + "'";
 }
@@ -67,15 +84,13 @@ void MenuShowcase::Step() {
   if (sky::GameObject* pre = At("ProfileCanvas/PreGameProfile"); pre && pre->activeInHierarchy()) {
     sky::GameObject* consent = At("ProfileCanvas/PreGameProfile/Box/Consent");
     auto* t = consent ? consent->GetComponent<sky::Toggle>() : nullptr;
-    if (Tap(t && !t->isOn ? consent : At("ProfileCanvas/PreGameProfile/Box/Accept"))) g_after = now + kSettle;
+    if (TapAt(t && !t->isOn ? consent : At("ProfileCanvas/PreGameProfile/Box/Accept"))) g_after = now + kSettle;
     return;
   }
-  std::vector<std::string> taps = Taps(openWindow);
+  std::vector<Tap> taps = Taps(openWindow);
+  while (g_next < taps.size() && taps[g_next].done()) ++g_next;
   if (g_next >= taps.size()) return;
   // Browsing waits for the car on show to finish loading (its buttons are off meanwhile).
   if (CarSelectionScene* s = CarSelectionScene::Insatnce(); s && !s->IsCarAvailable()) return;
-  if (Tap(At(taps[g_next]))) {
-    ++g_next;
-    g_after = now + kSettle;
-  }
+  if (TapAt(At(taps[g_next].path))) g_after = now + kSettle;
 }

@@ -5,6 +5,7 @@
 // window opens as it does in play (first-run profile accepted on the way).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,9 @@ class MenuShowcase {
   static void Step();
 
  private:
-  static std::vector<std::string> Taps(const std::string& name);
+  struct Tap {
+    std::string path;             // the button, from its canvas
+    std::function<bool()> done;   // what its tap opens is open
+  };
+  static std::vector<Tap> Taps(const std::string& name);
 };
