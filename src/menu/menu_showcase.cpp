@@ -87,6 +87,9 @@ void MenuShowcase::Step() {
     if (TapAt(t && !t->isOn ? consent : At("ProfileCanvas/PreGameProfile/Box/Accept"))) g_after = now + kSettle;
     return;
   }
+  // The window stack is built once the menu has started; a tap before that opens a
+  // window the stack does not know of.
+  if (m->windowsState == WindowsState::Starting) return;
   std::vector<Tap> taps = Taps(openWindow);
   while (g_next < taps.size() && taps[g_next].done()) ++g_next;
   if (g_next >= taps.size()) return;
