@@ -15,6 +15,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/ads/mobile_ads.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
 #include "platform/core/engine.h"
@@ -100,6 +101,7 @@ void BeforeStart(sky::Engine&, const sky::app::Options& o) {
   // Milestone events are kept beside the progress, in the same data folder.
   sky::Analytics::Open(sky::Application::dataPath());
   AutoDriver::engaged = choices.autopilot;
+  if (sky::ads::AdService* ads = sky::ads::AdService::current()) ads->SetAutomatedViewer(choices.autopilot);
   run.headless = o.headless;
   if (o.headless && o.seconds < 0) run.limit = kDefaultHeadlessSeconds;
 }

@@ -1,5 +1,6 @@
 #include "play/panel_behaviours_handler.h"
 
+#include "ads/google_ad_mob_controller.h"
 #include "audio/my_sounds_manager.h"
 #include "flow/fad_in_fad_out.h"
 #include "platform/audio/audio_listener.h"
@@ -50,7 +51,9 @@ void PanelBehavioursHandler::OnPress_Restart() {
   sky::AudioListener::SetVolume(1);
   ButtonClick();
   GlobalScript::FadinStatus = false;
-  // No ad network yet: the interstitial before a restart is skipped.
+  // The restart goes on at once: the interstitial pauses the whole game, so
+  // the reload waits behind it by itself.
+  if (GoogleAdMobController* ads = GoogleAdMobController::Instance.get()) ads->ShowInterstitialAd();
   if (GameActionManager::instance) GameActionManager::instance->Restart();
 }
 

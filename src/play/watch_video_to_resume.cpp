@@ -1,5 +1,6 @@
 #include "play/watch_video_to_resume.h"
 
+#include "ads/google_ad_mob_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/ui/image.h"
@@ -12,6 +13,8 @@ SKY_REGISTER(watchVideoToResume) {
   t.Field("coolingDown", &watchVideoToResume::coolingDown);
   t.Field("waitTime", &watchVideoToResume::waitTime);
   t.Field("failAd", &watchVideoToResume::failAd);
+  t.Field("OnVideoWatched", &watchVideoToResume::OnVideoWatched);
+  t.Method("PlayRewardedVideo", &watchVideoToResume::PlayRewardedVideo);
   t.Method("watchVideoToRevive", &watchVideoToResume::watchVideoToRevive);
   t.Method("resumeGame", &watchVideoToResume::resumeGame);
 }
@@ -43,6 +46,15 @@ sky::Routine watchVideoToResume::StartCountdown(float countdownValue) {
   if (failAd) failAd->SetActive(true);
   gameObject()->SetActive(false);
   co_await sky::wait::NextFrame{};
+}
+
+void watchVideoToResume::PlayRewardedVideo() {
+  GoogleAdMobController* ads = GoogleAdMobController::Instance.get();
+  if (!ads) return;
+  sky::Ref<watchVideoToResume> self = this;
+  ads->ShowRewardedAd(this, [self](const Reward&) {
+    if (self) self->OnVideoWatched.Invoke();
+  });
 }
 
 void watchVideoToResume::watchVideoToRevive() {

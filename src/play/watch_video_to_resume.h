@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/event.h"
 
 namespace sky {
 class Image;
@@ -17,11 +18,17 @@ class watchVideoToResume : public sky::Component {
   bool coolingDown = false;
   float waitTime = 10;  // the ring gains 2 / waitTime per second
   sky::Ref<sky::GameObject> failAd;
+  // Raised when the rewarded video has been watched to its end; the scene
+  // binds the revive to it.
+  sky::Event OnVideoWatched;
 
   void Start() override;
   void OnEnable() override;
   void Update() override;
 
+  // The offer's button: plays the rewarded video. With no video ready
+  // nothing happens (the next one is fetched) and the offer runs on.
+  void PlayRewardedVideo();
   void watchVideoToRevive();
   void resumeGame();
 

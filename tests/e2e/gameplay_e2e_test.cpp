@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/ads/mobile_ads.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
 #include "platform/app/services.h"
@@ -274,11 +275,18 @@ TEST_F(GamePlayFlow, FailShowsBalanceReviveGoesOnRestartReloads) {
   EXPECT_TRUE(HasEvent("GAME_FAIL_MODE0_Level0"));
   EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), 777);  // a failure neither pays nor charges
 
-  // Revive: no volume passed yet, so the car goes back to where the marker
-  // was left, at the spawn; the panel closes and play goes on.
+  // Revive: the offer plays a rewarded video (a house ad); watched to its
+  // end, the car goes back to where the marker was left (no volume passed
+  // yet, so at the spawn), the panel closes and play goes on.
   sky::GameObject* offer = At("Panels", "FailPanel/WatchVideo");
   ASSERT_TRUE(Active(offer));
   Tap("Panels", "FailPanel/WatchVideo");
+  Frame();
+  auto* ads = sky::ads::AdService::current();
+  ASSERT_EQ(ads->screen().kind, sky::ads::ScreenKind::Rewarded);
+  ASSERT_TRUE(RunUntil([ads] { return ads->screen().rewardEarned; }, 30));
+  Tap(sky::ads::AdService::kCanvasName, "Rewarded/Close");
+  Frame();
   Frame();
   EXPECT_LT(glm::length(CarPos() - revivePoint), 0.5f);
   RunFor(0.5f);
@@ -301,6 +309,12 @@ TEST_F(GamePlayFlow, FailShowsBalanceReviveGoesOnRestartReloads) {
   GameActionManager* before = Gam();
   Tap("Panels", "FailPanel/Restart");
   EXPECT_EQ(sky::Time::timeScale(), 1.0f);
+  // The interstitial first: the reload waits behind it.
+  Frame();
+  ASSERT_EQ(ads->screen().kind, sky::ads::ScreenKind::Interstitial);
+  ASSERT_TRUE(RunUntil([ads] { return ads->screen().closeShown; }, 30));
+  EXPECT_EQ(Gam(), before);
+  Tap(sky::ads::AdService::kCanvasName, "Interstitial/Close");
   ASSERT_TRUE(RunUntil([before] { return Gam() && Gam() != before; }, 5));
   EXPECT_FALSE(GlobalScript::CheckPointTrigger);
   EXPECT_TRUE(RunUntil([] { return static_cast<bool>(Gam()->selectedVehicle); }, 5));

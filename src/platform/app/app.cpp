@@ -57,7 +57,8 @@ std::string Usage(const GameHooks& hooks) {
       "  --screenshot FILE   write a PNG of the last frame (with --seconds)\n"
       "  --size WxH          window size (default 1280x720)\n"
       "  --fullscreen        start full screen\n"
-      "  --content DIR       read the game's content from DIR\n";
+      "  --content DIR       read the game's content from DIR\n"
+      "  --ad-server URL     take ads from the ad server at URL (default: the built-in house ads)\n";
   for (const auto& o : hooks.options) {
     std::string left = "  " + o.name + (o.value.empty() ? "" : " " + o.value);
     if (left.size() < 22) left.resize(22, ' ');
@@ -124,6 +125,13 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
     } else if (a == "--content") {
       if (!value(v)) return false;
       o.contentDir = v;
+    } else if (a == "--ad-server") {
+      if (!value(v)) return false;
+      if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+        error = "--ad-server takes an http:// or https:// address, not '" + v + "'";
+        return false;
+      }
+      o.adServer = v;
     } else if (a == "--seed") {
       if (!value(v)) return false;
       try {

@@ -29,6 +29,7 @@ struct Options {
   bool fullscreen = false;
   bool sizeSet = false, fullscreenSet = false;  // given on the command line: wins over the remembered window
   std::string contentDir;   // empty: the built-in content folder
+  std::string adServer;     // empty: the house ads built into the content
 };
 
 struct ExtraOption {

@@ -6,9 +6,14 @@
 #include <thread>
 
 #include <filesystem>
+#include <fstream>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/ads/mobile_ads.h"
 #include "platform/app/desktop_paths.h"
 #include "platform/audio/audio_service.h"
+#include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -31,6 +36,7 @@ struct Services::Impl {
   std::unique_ptr<Window> window;
   std::unique_ptr<RenderService> render;
   std::unique_ptr<UIService> ui;
+  std::unique_ptr<ads::AdService> ads;
   int quitListener = -1;
   int desktopListener = -1;
   int windowedW = 0, windowedH = 0;  // the last size not in full screen
@@ -43,6 +49,7 @@ struct Services::Impl {
     RememberWindow();
     if (window) Input::SetWindowMapping(nullptr);
     // Services go in the reverse order they came, while the engine still lives.
+    ads.reset();
     for (EngineService* s : {static_cast<EngineService*>(ui.get()), static_cast<EngineService*>(render.get()),
                              static_cast<EngineService*>(audio.get()), static_cast<EngineService*>(physics.get()),
                              static_cast<EngineService*>(input.get())})
@@ -178,6 +185,29 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   uo.drawWithoutWindow = s.window != nullptr;  // headless: layout for pointers only, nothing to draw
   s.ui = std::make_unique<UIService>(uo);
   engine.AddService(s.ui.get());
+
+  // Ads come last: their screens take the pointers the UI has just sorted
+  // and draw over everything.
+  std::string adsDir = Assets::ContentRoot() + "/ads";
+  std::string server = o.adServer;
+  if (server.empty()) {
+    // The network a build talks to is a setting of the house-ads file.
+    std::ifstream in(adsDir + "/ads.json");
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    if (!j.is_discarded() && j.is_object() && j.value("server", nlohmann::json()).is_string())
+      server = j["server"].get<std::string>();
+  }
+  ads::AdServiceOptions ao;
+  if (!server.empty()) {
+    std::string aerr;
+    ao.source = ads::MakeNetworkSource(server, ads::NetworkLimits{}, aerr);
+    if (!ao.source) log::Error("ads: ", aerr, "; showing the house ads instead");
+  }
+  if (!ao.source) ao.source = ads::MakeEmbeddedSource(adsDir);
+  // The house ads are the quiet default; an ad server is worth a line.
+  if (!server.empty()) log::Info("ads: ", ao.source->name());
+  s.ads = std::make_unique<ads::AdService>(std::move(ao));
+  engine.AddService(s.ads.get());
   return true;
 }
 

@@ -174,6 +174,26 @@ std::vector<float> AudioService::RenderSamples(int frames) {
   return out;
 }
 
+void AudioService::OnAppPause(bool paused) {
+  if (paused) {
+    heldByAppPause_.clear();
+    auto hold = [this](uint32_t v) {
+      if (v && StateOf(v) == AL_PLAYING) {
+        alSourcePause(v);
+        heldByAppPause_.push_back(v);
+      }
+    };
+    for (AudioSource* s : AudioSource::All()) {
+      hold(s->voice_);
+      for (const auto& sh : s->shots_) hold(sh.voice);
+    }
+  } else {
+    for (uint32_t v : heldByAppPause_)
+      if (alIsSource(v) && StateOf(v) == AL_PAUSED) alSourcePlay(v);
+    heldByAppPause_.clear();
+  }
+}
+
 void AudioService::EndFrame() {
   Sync();
   if (mode_ != AudioMode::Null) return;

@@ -63,6 +63,9 @@ class AudioService final : public EngineService {
   bool quiet() const { return quiet_; }
 
   void EndFrame() override;
+  // The application pause holds every voice where it is and lets exactly
+  // those go on afterwards.
+  void OnAppPause(bool paused) override;
 
   // Device voices in use (Play and one-shots), for leak checks in tests.
   size_t voicesInUse() const { return voicesInUse_; }
@@ -99,6 +102,7 @@ class AudioService final : public EngineService {
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> buffers_;  // clip id -> device buffer
   double nullCarry_ = 0;  // Null mode: frames owed to the mixer
   bool warnedNoVoice_ = false;
+  std::vector<uint32_t> heldByAppPause_;
 };
 
 }  // namespace sky

@@ -77,9 +77,31 @@ static void DispatchList(std::vector<Component*>& l, bool& dirty, int k, Fn fn) 
   }
 }
 
+void Engine::SetAppPaused(bool paused) {
+  if (paused == appPaused_) return;
+  appPaused_ = paused;
+  for (auto* s : services_) s->OnAppPause(paused);
+}
+
+void Engine::PausedFrame() {
+  Clock& c = clock;
+  c.deltaTime = 0;
+  c.unscaledDeltaTime = 0;
+  for (auto* s : services_) s->BeginFrame();
+  for (auto* s : services_) s->Render();
+  for (auto* s : services_) s->GUI();
+  for (auto* s : services_) s->EndFrame();
+  ++c.frame;
+}
+
 void Engine::Frame(float realSeconds) {
   Clock& c = clock;
   realSeconds = std::max(0.0f, realSeconds);
+  c.appDeltaTime = std::min(realSeconds, c.maximumDeltaTime);
+  if (appPaused_) {
+    PausedFrame();
+    return;
+  }
   c.unscaledDeltaTime = realSeconds;
   c.unscaledTime += realSeconds;
   float capped = std::min(realSeconds, c.maximumDeltaTime);

@@ -40,6 +40,8 @@ class EngineService {
   virtual void EndFrame() {}
   // A component is about to be destroyed (release what refers to it).
   virtual void OnComponentDestroyed(Component*) {}
+  // The application pause began (true) or ended (false); see Engine::SetAppPaused.
+  virtual void OnAppPause(bool /*paused*/) {}
 };
 
 class Engine {
@@ -62,6 +64,17 @@ class Engine {
 
   // Runs one frame of `realSeconds` of real time.
   void Frame(float realSeconds);
+
+  // The application-level pause, for whatever takes the whole screen over
+  // the game (a full-screen ad), as a phone pauses an app behind one. While
+  // paused a frame runs only the services (input, sound, drawing, UI and the
+  // overlay itself): no fixed steps, Update, delayed calls, routines,
+  // LateUpdate, OnGUI, destruction or scene loads, and neither game time nor
+  // the game's real time moves, so no countdown runs behind the overlay. The
+  // time scale is left alone: it belongs to the game. A change takes effect
+  // from the next frame on.
+  void SetAppPaused(bool paused);
+  bool appPaused() const { return appPaused_; }
 
   // Loads the scene now (tests, start-up); false with the loader's message
   // in `error` when the file cannot be read at all.
@@ -88,6 +101,9 @@ class Engine {
     uint64_t steps = 0;       // physics steps begun so far
     float stepFraction = 0;   // 0..1: how far the frame is from the last step to the next
     bool inFixed = false;
+    // Real seconds of this frame, paused or not: what an overlay runs on
+    // while the application pause holds the game's clocks still.
+    float appDeltaTime = 0;
   } clock;
 
   void OnActivated(Component* c);  // Awake/OnEnable done: queue Start or join lists
@@ -138,6 +154,9 @@ class Engine {
   void RunPending();
   void Dispatch(int list, void (Component::*fn)());
 
+  void PausedFrame();
+
+  bool appPaused_ = false;
   std::vector<EngineService*> services_;
   std::vector<Ref<Component>> pendingStart_;
   // 0 Update, 1 FixedUpdate, 2 LateUpdate, 3 OnGUI

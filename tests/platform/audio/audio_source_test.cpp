@@ -187,6 +187,22 @@ TEST_F(AudioLoopbackTest, PauseHoldsThePlaceAndUnPauseResumes) {
   EXPECT_FALSE(s->isPlaying());
 }
 
+TEST_F(AudioLoopbackTest, AppPauseHoldsEverythingThatPlaysAndOnlyThat) {
+  AudioSource* music = Source(Tone(440, 1.0f), true);
+  AudioSource* paused = Source(Tone(330, 1.0f), true);
+  music->Play();
+  music->PlayOneShot(Tone(660, 1.0f), 0.5f);
+  paused->Play();
+  Listen(0.1f);
+  paused->Pause();  // the game's own pause stays the game's
+  engine->SetAppPaused(true);
+  Step(3);
+  EXPECT_LT(Rms(Listen(0.3f)), 1e-4f);
+  engine->SetAppPaused(false);
+  EXPECT_GT(Rms(Listen(0.2f)), 0.1f);
+  EXPECT_TRUE(paused->isPaused());
+}
+
 TEST_F(AudioLoopbackTest, SpaceFarIsQuieterAndRightIsRight) {
   GameObject* ears = GameObject::Create("ears");
   ears->AddComponent<AudioListener>();

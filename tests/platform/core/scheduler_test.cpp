@@ -93,6 +93,51 @@ TEST_F(SchedulerTest, TimeScaleZeroHoldsDelayedCallsAndFixedSteps) {
   EXPECT_EQ(probe->ticks, 1);
 }
 
+// What takes the screen over the game (a full-screen ad) pauses the whole
+// application: services still run each frame, game code and game time do not.
+TEST_F(SchedulerTest, AppPauseHoldsGameCodeAndBothClocksButNotTheServices) {
+  struct Watcher : EngineService {
+    int begins = 0, guis = 0;
+    std::vector<bool> changes;
+    float appSeconds = 0;
+    void BeginFrame() override {
+      ++begins;
+      appSeconds += Engine::Get().clock.appDeltaTime;
+    }
+    void GUI() override { ++guis; }
+    void OnAppPause(bool p) override { changes.push_back(p); }
+  } w;
+  engine->AddService(&w);
+  auto* c = obj->AddComponent<Counter>();
+  probe->Invoke("Tick", 0.1f);
+  waiter->StartCoroutine(waiter->Real(0.1f));
+  Step();
+  int updates = c->updates;
+  double t = Time::time(), rt = Time::unscaledTime(), ft = Time::fixedTime();
+  engine->SetAppPaused(true);
+  engine->SetAppPaused(true);  // told twice, paused once
+  w.begins = w.guis = 0;
+  w.appSeconds = 0;
+  RunFor(1.0f);
+  EXPECT_EQ(c->updates, updates);
+  EXPECT_EQ(probe->ticks, 0);
+  EXPECT_TRUE(waiter->marks.empty());
+  EXPECT_EQ(Time::time(), t);
+  EXPECT_EQ(Time::unscaledTime(), rt);
+  EXPECT_EQ(Time::fixedTime(), ft);
+  EXPECT_EQ(Time::timeScale(), 1.0f);  // the game's own value is left alone
+  EXPECT_EQ(w.begins, 60);
+  EXPECT_EQ(w.guis, 60);
+  EXPECT_NEAR(w.appSeconds, 1.0f, 1e-3f);  // the overlay's own clock runs
+  engine->SetAppPaused(false);
+  RunFor(0.2f);
+  EXPECT_GT(c->updates, updates);
+  EXPECT_EQ(probe->ticks, 1);
+  EXPECT_EQ(waiter->marks, std::vector<std::string>{"real"});
+  EXPECT_EQ(w.changes, (std::vector<bool>{true, false}));
+  engine->RemoveService(&w);
+}
+
 TEST_F(SchedulerTest, CancelByNameStopsOnlyThatName) {
   probe->Invoke(&Probe::Tick, 0.2f);
   probe->Invoke(&Probe::Tick, 0.3f);

@@ -1,0 +1,9 @@
+#include "ads/show_intersetial.h"
+
+#include "ads/google_ad_mob_controller.h"
+
+SKY_REGISTER(ShowIntersetial) {}
+
+void ShowIntersetial::OnEnable() {
+  if (GoogleAdMobController* c = GoogleAdMobController::Instance.get()) c->ShowInterstitialAd();
+}

@@ -1,0 +1,258 @@
+#include <httplib.h>
+#include <stb_image.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/ads/ad_source.h"
+#include "platform/core/log.h"
+#include "platform/render/texture.h"
+
+namespace sky::ads {
+
+std::shared_ptr<Texture> DecodeCreative(const std::string& bytes, size_t maxBytes, int maxSide, std::string& error) {
+  if (bytes.empty()) {
+    error = "empty picture";
+    return nullptr;
+  }
+  if (bytes.size() > maxBytes) {
+    error = "picture of " + std::to_string(bytes.size()) + " bytes is over the limit of " + std::to_string(maxBytes);
+    return nullptr;
+  }
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  int len = static_cast<int>(bytes.size());
+  int w = 0, h = 0, n = 0;
+  // The header first: a small file can claim a huge picture.
+  if (!stbi_info_from_memory(data, len, &w, &h, &n)) {
+    error = "not a PNG or JPEG picture";
+    return nullptr;
+  }
+  if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
+    error = "picture of " + std::to_string(w) + "x" + std::to_string(h) + " is over the limit of " +
+            std::to_string(maxSide) + " a side";
+    return nullptr;
+  }
+  stbi_uc* px = stbi_load_from_memory(data, len, &w, &h, &n, 4);
+  if (!px) {
+    error = std::string("cannot decode the picture: ") + stbi_failure_reason();
+    return nullptr;
+  }
+  auto t = Texture::Create(w, h);
+  t->pixels.assign(px, px + static_cast<size_t>(w) * h * 4);
+  t->wrapMode = WrapMode::Clamp;
+  t->Apply();
+  stbi_image_free(px);
+  return t;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class NetworkSource final : public AdSource {
+ public:
+  NetworkSource(std::string base, NetworkLimits limits) : base_(std::move(base)), limits_(limits) {
+    worker_ = std::thread([this] { Work(); });
+  }
+  ~NetworkSource() override {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      stop_ = true;
+      jobs_.clear();
+      if (current_) current_->stop();  // cuts a slow answer short
+    }
+    cv_.notify_all();
+    worker_.join();
+  }
+  std::string name() const override { return "network " + base_; }
+
+  void Init(std::function<void(bool, std::string)> done) override {
+    Queue([this, done = std::move(done)] {
+      std::string body, err;
+      if (!Fetch("/v1/init", limits_.maxJsonBytes, body, err)) return done(false, err);
+      auto j = nlohmann::json::parse(body, nullptr, false);
+      if (j.is_discarded() || !j.is_object() || !j.value("ok", false))
+        return done(false, "the ad server's init answer is not {\"ok\": true, ...}");
+      done(true, "ad server " + base_ + ": " + j.value("network", std::string("ready")));
+    });
+  }
+
+  void Request(const std::string& unit, AdFormat format, std::function<void(AdResponse)> done) override {
+    Queue([this, unit, format, done = std::move(done)] {
+      AdResponse r;
+      std::string body;
+      httplib::Params q{{"unit", unit}, {"format", FormatName(format)}};
+      std::string path = "/v1/ad?" + httplib::detail::params_to_query_str(q);
+      if (!Fetch(path, limits_.maxJsonBytes, body, r.error)) return done(std::move(r));
+      auto j = nlohmann::json::parse(body, nullptr, false);
+      if (j.is_discarded() || !j.is_object()) {
+        r.error = "the ad answer is not a JSON object";
+        return done(std::move(r));
+      }
+      if (!j.value("fill", false)) {
+        r.error = "no fill";
+        return done(std::move(r));
+      }
+      auto c = std::make_shared<Creative>();
+      try {
+        const auto& a = j.at("ad");
+        c->id = a.at("id").get<std::string>();
+        c->title = a.value("title", std::string());
+        c->body = a.value("body", std::string());
+        c->clickUrl = a.value("click", std::string());
+        c->test = a.value("test", false) || IsTestUnit(unit);
+        if (a.contains("reward")) {
+          c->rewardType = a["reward"].value("type", c->rewardType);
+          c->rewardAmount = a["reward"].value("amount", c->rewardAmount);
+        }
+        c->minViewSeconds = a.value("minViewSeconds", c->minViewSeconds);
+        c->videoSeconds = a.value("videoSeconds", c->videoSeconds);
+        std::string image = a.value("image", std::string());
+        // Pictures come from the same server only: a creative cannot send the
+        // game to fetch from anywhere else.
+        if (!image.empty()) {
+          if (image[0] != '/') throw std::runtime_error("image must be a path on the ad server");
+          std::string bytes, err;
+          if (!Fetch(image, limits_.maxImageBytes, bytes, err) ||
+              !(c->image = DecodeCreative(bytes, limits_.maxImageBytes, limits_.maxImageSide, err))) {
+            r.error = "creative " + c->id + ": " + err;
+            return done(std::move(r));
+          }
+        }
+      } catch (const std::exception& ex) {
+        r.error = std::string("the ad answer is malformed: ") + ex.what();
+        return done(std::move(r));
+      }
+      // Screens stay sane whatever the server says.
+      if (!(c->minViewSeconds >= 0 && c->minViewSeconds <= 30)) c->minViewSeconds = 5;
+      if (!(c->videoSeconds > 0 && c->videoSeconds <= 60)) c->videoSeconds = 15;
+      if (!(c->rewardAmount >= 0 && c->rewardAmount <= 1e6)) c->rewardAmount = 1;
+      r.filled = true;
+      r.creative = std::move(c);
+      done(std::move(r));
+    });
+  }
+
+  void Report(const std::string& unit, const std::string& id, const std::string& kind) override {
+    Queue([this, unit, id, kind] {
+      nlohmann::json j = {{"unit", unit}, {"ad", id}, {"kind", kind}};
+      auto cli = Open();
+      if (!cli) return;
+      auto res = cli->Post("/v1/event", j.dump(), "application/json");
+      Close();
+      if (!res) log::Debug("ads: event ", kind, " not delivered: ", httplib::to_string(res.error()));
+    });
+  }
+
+ private:
+  void Queue(std::function<void()> job) {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      if (stop_) return;
+      jobs_.push_back(std::move(job));
+    }
+    cv_.notify_one();
+  }
+
+  void Work() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> l(m_);
+        cv_.wait(l, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::shared_ptr<httplib::Client> Open() {
+    auto cli = std::make_shared<httplib::Client>(base_);
+    if (!cli->is_valid()) return nullptr;
+    auto us = [](float s) { return std::chrono::microseconds(static_cast<int64_t>(s * 1e6f)); };
+    cli->set_connection_timeout(us(limits_.connectSeconds));
+    cli->set_read_timeout(us(limits_.readSeconds));
+    cli->set_write_timeout(us(limits_.readSeconds));
+    cli->set_follow_location(false);
+    std::lock_guard<std::mutex> l(m_);
+    if (stop_) return nullptr;
+    current_ = cli;
+    return cli;
+  }
+  void Close() {
+    std::lock_guard<std::mutex> l(m_);
+    current_.reset();
+  }
+
+  // GET `path` into `out`, no more than `cap` bytes and no longer than the
+  // read time twice over in all (a server dribbling bytes is cut off too).
+  bool Fetch(const std::string& path, size_t cap, std::string& out, std::string& err) {
+    auto cli = Open();
+    if (!cli) {
+      err = "the ad server address is not usable";
+      return false;
+    }
+    auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(limits_.readSeconds * 2000));
+    bool tooBig = false, tooSlow = false;
+    int status = 0;
+    auto res = cli->Get(
+        path,
+        [&](const httplib::Response& r) {
+          status = r.status;
+          std::string cl = r.get_header_value("Content-Length");
+          if (!cl.empty() && std::strtoull(cl.c_str(), nullptr, 10) > cap) tooBig = true;
+          return status == 200 && !tooBig;
+        },
+        [&](const char* data, size_t n) {
+          if (out.size() + n > cap) {
+            tooBig = true;
+            return false;
+          }
+          if (Clock::now() > deadline) {
+            tooSlow = true;
+            return false;
+          }
+          out.append(data, n);
+          return true;
+        });
+    Close();
+    if (tooBig) err = path + ": the answer is over the limit of " + std::to_string(cap) + " bytes";
+    else if (tooSlow) err = path + ": the answer took too long";
+    else if (status != 0 && status != 200) err = path + ": HTTP " + std::to_string(status);
+    else if (!res) err = path + ": " + httplib::to_string(res.error());
+    else return true;
+    return false;
+  }
+
+  std::string base_;
+  NetworkLimits limits_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> jobs_;
+  std::shared_ptr<httplib::Client> current_;
+  bool stop_ = false;
+  std::thread worker_;
+};
+
+}  // namespace
+
+std::unique_ptr<AdSource> MakeNetworkSource(const std::string& baseUrl, const NetworkLimits& limits,
+                                            std::string& error) {
+  bool web = baseUrl.rfind("http://", 0) == 0 || baseUrl.rfind("https://", 0) == 0;
+  if (!web || baseUrl.find_first_of(" \t\r\n") != std::string::npos || baseUrl.size() > 512) {
+    error = "the ad server must be an http:// or https:// address, not '" + baseUrl + "'";
+    return nullptr;
+  }
+  std::string base = baseUrl;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return std::make_unique<NetworkSource>(base, limits);
+}
+
+}  // namespace sky::ads

@@ -1,0 +1,376 @@
+// Ads in the whole game, headless: the gameplay scene with its real
+// services, its ads once from the built-in house ads and once from
+// skyramp-adserver, which each test starts on a free loopback port. The
+// network cases check that a server that is down, empty, slow or broken
+// costs the player nothing but the ad.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "ads/google_ad_mob_controller.h"
+#include "ads/load_interstitial.h"
+#include "platform/ads/mobile_ads.h"
+#include "platform/analytics/analytics.h"
+#include "platform/app/app.h"
+#include "platform/app/services.h"
+#include "platform/core/assets.h"
+#include "platform/core/engine.h"
+#include "platform/core/settings.h"
+#include "platform/core/time.h"
+#include "platform/render/texture.h"
+#include "platform/store/prefs_store.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_trigger.h"
+#include "play/auto_driver.h"
+#include "play/game_action_manager.h"
+#include "play/my_level_manager.h"
+#include "state/database_strings.h"
+#include "state/global_script.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+namespace ads = sky::ads;
+using sky::PrefsStore;
+
+namespace {
+
+// skyramp-adserver as a child process; its output is collected as it comes.
+class AdServer {
+ public:
+  explicit AdServer(const std::vector<std::string>& extra) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::vector<std::string> args = {SKY_BINARY_DIR "/skyramp-adserver", "--port", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    FILE* out = fdopen(fds[0], "r");
+    char line[512];
+    if (pid_ > 0 && fgets(line, sizeof line, out)) {
+      std::string l = line;
+      size_t at = l.find("http://");
+      if (at != std::string::npos) url_ = l.substr(at, l.find_first_of("\r\n", at) - at);
+    }
+    reader_ = std::thread([this, out] {
+      char buf[512];
+      while (fgets(buf, sizeof buf, out)) {
+        std::lock_guard<std::mutex> l(m_);
+        log_ += buf;
+      }
+      fclose(out);
+    });
+  }
+  ~AdServer() { Stop(); }
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      // A server that does not stop must not hang the tests.
+      int st = 0;
+      for (int i = 0; i < 500 && waitpid(pid_, &st, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (waitpid(pid_, &st, WNOHANG) == 0) {
+        ADD_FAILURE() << "skyramp-adserver did not stop on SIGTERM";
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &st, 0);
+      }
+      pid_ = -1;
+    }
+    if (reader_.joinable()) reader_.join();
+  }
+  const std::string& url() const { return url_; }
+  std::string log() {
+    std::lock_guard<std::mutex> l(m_);
+    return log_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string url_;
+  std::thread reader_;
+  std::mutex m_;
+  std::string log_;
+};
+
+class AdsFlow : public ::testing::Test {
+ protected:
+  void Start(const std::string& adServer) {
+    static int n = 0;
+    data_ = fs::temp_directory_path() / ("skyramp-ads-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    fs::remove_all(data_);
+    fs::create_directories(data_);
+    sky::Assets::SetContentRoot(SKY_CONTENT_DIR);
+    sky::Application::SetHeadless(true);
+    PrefsStore::Open(data_.string());
+    sky::Analytics::Open(data_.string());
+    GlobalScript::CheckPointTrigger = false;
+    GlobalScript::LastCheckPointPos = {};
+    MyLevelManager::updatedLevelIndex = 0;
+    MyLevelManager::LevelIndexCheck = 0;
+    AutoDriver::engaged = false;
+    GoogleAdMobController::Instance.reset();
+    LoadInterstitial::Instance.reset();
+    engine_ = std::make_unique<sky::Engine>();
+    services_ = std::make_unique<sky::app::Services>();
+    sky::app::Options o;
+    o.headless = true;
+    o.adServer = adServer;
+    std::string err;
+    ASSERT_TRUE(services_->Start(*engine_, o, err)) << err;
+    PrefsStore::SetInt(DatabaseStrings::SelectedMode, 0);
+    ASSERT_TRUE(engine_->LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) << err;
+    EXPECT_TRUE(engine_->loadErrors.empty()) << engine_->loadErrors.front();
+  }
+  void TearDown() override {
+    services_.reset();
+    engine_.reset();
+    sky::Analytics::Close();
+    PrefsStore::Close();
+    sky::Assets::ClearCache();
+    if (!data_.empty()) fs::remove_all(data_);
+  }
+  void Frame() { engine_->Frame(1.0f / 60.0f); }
+  // Frames as fast as they come: a game that waited on the network would show here.
+  bool RunUntil(const std::function<bool()>& done, float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      if (done()) return true;
+      Frame();
+    }
+    return done();
+  }
+  void RunFor(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) Frame();
+  }
+  // Frames with real time between them, for answers to come off the network.
+  bool RunUntilReal(const std::function<bool()>& done, float realSeconds = 10) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<float>(realSeconds);
+    while (std::chrono::steady_clock::now() < until) {
+      if (done()) return true;
+      Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  static GameActionManager* Gam() { return GameActionManager::instance.get(); }
+  static GoogleAdMobController* Ads() { return GoogleAdMobController::Instance.get(); }
+  static ads::ScreenState Screen() { return ads::AdService::current()->screen(); }
+  static sky::GameObject* At(const std::string& root, const std::string& path) {
+    sky::GameObject* r = sky::GameObject::Find(root);
+    if (!r) return nullptr;
+    sky::Transform* t = r->transform()->Find(path);
+    return t ? t->gameObject() : nullptr;
+  }
+  static void Hold(const std::string& control, bool down) {
+    auto* e = At("HUD", control)->GetComponent<sky::EventTrigger>();
+    (down ? e->pointerDown : e->pointerUp).Invoke();
+  }
+  static void Tap(const std::string& root, const std::string& path) {
+    sky::GameObject* g = At(root, path);
+    ASSERT_NE(g, nullptr) << root << "/" << path;
+    g->GetComponent<sky::Button>()->onClick.Invoke();
+  }
+  static bool Active(sky::GameObject* g) { return g && g->activeInHierarchy(); }
+  static bool HudOn() { return Gam() && Active(Gam()->Ui_Canves.get()); }
+  static bool Interstitial() { return Ads() && Ads()->interstitialAd && Ads()->interstitialAd->IsLoaded(); }
+  void WaitForControl() {
+    ASSERT_TRUE(RunUntil([] { return Gam() && static_cast<bool>(Gam()->selectedVehicle); }, 5));
+    double spawned = sky::Time::time();
+    ASSERT_TRUE(RunUntil(HudOn, 20));
+    EXPECT_NEAR(sky::Time::time() - spawned, 13.5, 0.25);  // no ad step held the countdown up
+  }
+  // Turn left until the nose points off the deck, then straight on over the
+  // edge (held all the way, a car with grip may just drive round in circles).
+  void DriveOffTheDeck() {
+    Hold("Gas", true);
+    Hold("LeftSteer", true);
+    ASSERT_TRUE(RunUntil([] { return Active(Gam()->failPanal.get()) ||
+                                     Gam()->selectedVehicle->transform()->forward().x < -0.7f; }, 10));
+    Hold("LeftSteer", false);
+    ASSERT_TRUE(RunUntil([] { return Active(Gam()->failPanal.get()); }, 30));
+    Hold("Gas", false);
+  }
+
+  // Revive by video, then Restart from the pause panel with an interstitial.
+  void PlayWithAds(bool fromServer) {
+    WaitForControl();
+    ASSERT_TRUE(RunUntilReal([] { return Interstitial() && Ads()->rewardedReady(); }));
+    sky::Vec3 revivePoint = sky::GameObject::Find("RevivePoint")->transform()->position();
+    DriveOffTheDeck();
+
+    Tap("Panels", "FailPanel/WatchVideo");
+    Frame();
+    ASSERT_EQ(Screen().kind, ads::ScreenKind::Rewarded);
+    EXPECT_EQ(Screen().test, false);
+    EXPECT_TRUE(engine_->appPaused());
+    // The video runs on real time alone: the game's clocks stand still.
+    double t = sky::Time::time();
+    ASSERT_TRUE(RunUntil([] { return Screen().rewardEarned; }, 30));
+    EXPECT_EQ(sky::Time::time(), t);
+    EXPECT_TRUE(Active(Gam()->failPanal.get()));  // nothing paid before the close
+    Tap(ads::AdService::kCanvasName, "Rewarded/Close");
+    ASSERT_TRUE(RunUntil([] { return !Active(Gam()->failPanal.get()); }, 2));
+    EXPECT_LT(glm::length(Gam()->selectedVehicle->transform()->position() - revivePoint), 0.5f);
+    RunFor(0.5f);
+    EXPECT_EQ(sky::Time::timeScale(), 1.0f);
+    EXPECT_TRUE(HudOn());
+
+    // Restart from the pause panel: the interstitial, then the reload.
+    Tap("HUD", "Pause");
+    GameActionManager* before = Gam();
+    Tap("Panels", "PausePanel/Restart");
+    Frame();
+    ASSERT_EQ(Screen().kind, ads::ScreenKind::Interstitial);
+    ASSERT_TRUE(RunUntil([] { return Screen().closeShown; }, 30));
+    EXPECT_EQ(Gam(), before);  // the reload waits behind the ad
+    Tap(ads::AdService::kCanvasName, "Interstitial/Close");
+    ASSERT_TRUE(RunUntil([before] { return Gam() && Gam() != before; }, 5));
+    // One controller for the run, and the next interstitial on its way.
+    RunFor(1.5f);
+    EXPECT_EQ(sky::GameObject::FindObjectsOfType<GoogleAdMobController>().size(), 1u);
+    EXPECT_TRUE(RunUntilReal(Interstitial));
+    (void)fromServer;
+  }
+
+  fs::path data_;
+  std::unique_ptr<sky::Engine> engine_;
+  std::unique_ptr<sky::app::Services> services_;
+};
+
+TEST_F(AdsFlow, HouseAdsReviveAndRestartWithNoNetwork) {
+  Start("");
+  PlayWithAds(false);
+}
+
+TEST_F(AdsFlow, AdServerAdsReviveAndRestartAndHearWhatThePlayerSaw) {
+  AdServer server({});
+  ASSERT_FALSE(server.url().empty());
+  Start(server.url());
+  PlayWithAds(true);
+  services_.reset();  // the last events go out before the server stops
+  server.Stop();
+  std::string log = server.log();
+  for (const char* line : {"init", "ad skyramp/rewarded-interstitial rewarded:", "ad skyramp/interstitial interstitial:",
+                           "event impression unit=skyramp/rewarded-interstitial", "event reward unit=skyramp/rewarded-interstitial",
+                           "event close unit=skyramp/interstitial"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+struct BrokenNetwork {
+  const char* name;
+  const char* rule;  // for every unit; empty: the server is stopped before the game starts
+  bool answers = true;  // false: the server is still thinking while the level is played
+};
+
+class AdsOnABrokenNetwork : public AdsFlow, public ::testing::WithParamInterface<BrokenNetwork> {};
+
+TEST_P(AdsOnABrokenNetwork, TheGameGoesOnWithNoAdAndNeverWaits) {
+  std::vector<std::string> args;
+  if (*GetParam().rule) args = {"--unit", std::string("*:") + GetParam().rule};
+  AdServer server(args);
+  ASSERT_FALSE(server.url().empty());
+  if (!*GetParam().rule) server.Stop();
+  Start(server.url());
+  WaitForControl();
+  // Let the network answer (or time out), with the game running all along.
+  if (GetParam().answers) ASSERT_TRUE(RunUntilReal([] { return Ads()->rewardedFailures() >= 1; }));
+  else EXPECT_TRUE(Ads()->rewardedLoading());
+  EXPECT_FALSE(Interstitial());
+
+  DriveOffTheDeck();
+  Tap("Panels", "FailPanel/WatchVideo");
+  RunFor(0.5f);
+  EXPECT_EQ(Screen().kind, ads::ScreenKind::None);
+  EXPECT_FALSE(engine_->appPaused());
+  EXPECT_TRUE(Active(Gam()->failPanal.get()));  // the offer stays; Restart still works
+  GameActionManager* before = Gam();
+  Tap("Panels", "FailPanel/Restart");
+  EXPECT_EQ(Screen().kind, ads::ScreenKind::None);
+  ASSERT_TRUE(RunUntil([before] { return Gam() && Gam() != before; }, 2));
+  EXPECT_TRUE(RunUntil([] { return static_cast<bool>(Gam()->selectedVehicle); }, 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdsOnABrokenNetwork,
+                         ::testing::Values(BrokenNetwork{"Stopped", ""}, BrokenNetwork{"NoFill", "fill=0"},
+                                           BrokenNetwork{"Slow", "latency=4000", false},
+                                           BrokenNetwork{"HttpErrors", "status=503"},
+                                           BrokenNetwork{"BadJson", "badjson"}, BrokenNetwork{"Oversized", "oversize"},
+                                           BrokenNetwork{"BadPicture", "badimage"},
+                                           BrokenNetwork{"HugePicture", "hugeimage"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The network source alone, against the server: what it takes and what it refuses.
+TEST(NetworkSource, FillsTestUnitsAndRefusesSlowOversizedAndForeignAnswers) {
+  AdServer server({"--unit", "slow:latency=1500", "--unit", "big:oversize", "--unit", "huge:hugeimage"});
+  ASSERT_FALSE(server.url().empty());
+  ads::NetworkLimits limits;
+  limits.readSeconds = 0.3f;
+  std::string err;
+  auto source = ads::MakeNetworkSource(server.url(), limits, err);
+  ASSERT_NE(source, nullptr) << err;
+  struct Case {
+    const char* unit;
+    bool filled;
+  } cases[] = {{"skyramp-test/rewarded-interstitial", true}, {"slow", false}, {"big", false}, {"huge", false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.unit);
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    ads::AdResponse got;
+    source->Request(k.unit, ads::AdFormat::Rewarded, [&](ads::AdResponse r) {
+      std::lock_guard<std::mutex> l(m);
+      got = std::move(r);
+      done = true;
+      cv.notify_all();
+    });
+    std::unique_lock<std::mutex> l(m);
+    ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return done; }));
+    EXPECT_EQ(got.filled, k.filled) << got.error;
+    if (k.filled) {
+      ASSERT_NE(got.creative->image, nullptr);
+      EXPECT_GT(got.creative->image->width(), 0);
+      EXPECT_TRUE(got.creative->test);
+      EXPECT_EQ(got.creative->title.rfind("Test ad", 0), 0u);
+    } else {
+      EXPECT_FALSE(got.error.empty());
+    }
+  }
+  // Only web addresses make a source.
+  EXPECT_EQ(ads::MakeNetworkSource("file:///etc/passwd", limits, err), nullptr);
+  EXPECT_NE(err.find("http://"), std::string::npos);
+}
+
+TEST(AdServerCommandLine, HelpDocumentsEveryOption) {
+  FILE* p = ::popen(SKY_BINARY_DIR "/skyramp-adserver --help", "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  EXPECT_EQ(::pclose(p), 0);
+  for (const char* o : {"--bind", "--port", "--creatives", "--unit", "fill=", "latency=", "status=", "badjson",
+                        "oversize", "badimage", "hugeimage", "127.0.0.1", "--help"})
+    EXPECT_NE(out.find(o), std::string::npos) << o;
+}
+
+}  // namespace
