@@ -6,20 +6,41 @@
 //
 //   skyramp --headless --mode 1 --level 0 --vehicle 1 --env 0 --autopilot
 //
-// A headless run ends as soon as its result is known and prints it as its
-// last line, with the figures a script wants to check:
+// A headless level run ends as soon as its result is known and prints it as
+// its last line, with the figures a script wants to check:
 //
 //   result: win seconds=41.3 coins=1503 level=1 unlocked=2
+//
+// A run that ends outside a level (the splash, the menu, a test scene)
+// prints no result and exits 0. Without game options the game starts at the
+// splash; with them it goes straight into "GamePlay", as the menu would.
+// With --campaign N (and --autopilot) and no choice options the run starts at
+// the first scene like a player and plays N career levels through the menus,
+// with the same taps a player makes (see Campaign below).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "flow/quality_settings_adjuster.h"
+#include "menu/car_selection_scene.h"
+#include "menu/game_main_menu_manager.h"
 #include "platform/ads/mobile_ads.h"
 #include "platform/analytics/analytics.h"
+#include "platform/input/input.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/toggle.h"
 #include "platform/app/app.h"
 #include "platform/core/engine.h"
+#include "platform/core/assets.h"
+#include "platform/core/content_loader.h"
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/store/prefs_store.h"
@@ -36,6 +57,13 @@ struct GameChoices {
   int vehicle = -1;
   int env = -1;
   bool autopilot = false;
+  int quality = -1;  // 0 low, 1 medium, 2 high
+  bool showFps = false;
+  int campaign = 0;  // levels to play through the menus; 0: none
+  bool any() const { return mode >= 0 || level >= 0 || vehicle >= 0 || env >= 0; }
+  // A choice of mode, level, vehicle or sky (or a lone --autopilot) goes
+  // straight into the level; a campaign starts where a player starts.
+  bool StartsLevel() const { return any() || (autopilot && campaign == 0); }
 };
 
 GameChoices choices;
@@ -47,6 +75,12 @@ constexpr double kDefaultHeadlessSeconds = 240;
 // a bigger number is a typo, not a choice.
 constexpr long kMaxIndex = 999;
 
+constexpr const char* kLevelScene = "GamePlay";
+constexpr const char* kQualityNames[3] = {"low", "medium", "high"};
+// The objects made once per run; the splash holds them, and a start that
+// skips the splash makes them from here.
+constexpr const char* kRunServices = "Others/RunServices";
+
 enum class Outcome { None, Win, Fail };
 
 struct RunState {
@@ -54,6 +88,7 @@ struct RunState {
   double limit = -1;  // simulated seconds; < 0 none
   Outcome outcome = Outcome::None;
   int coins = 0;
+  bool sawLevel = false;  // a gameplay scene ran: only then is there a result
 } run;
 
 std::string ParseIndex(const std::string& name, const std::string& value, int& out) {
@@ -75,8 +110,25 @@ std::string OnOption(const std::string& name, const std::string& value) {
   if (name == "--level") return ParseIndex(name, value, choices.level);
   if (name == "--vehicle") return ParseIndex(name, value, choices.vehicle);
   if (name == "--env") return ParseIndex(name, value, choices.env);
+  if (name == "--campaign") {
+    std::string err = ParseIndex(name, value, choices.campaign);
+    if (err.empty() && choices.campaign == 0) return "--campaign takes a number of levels from 1 to 999";
+    return err;
+  }
   if (name == "--autopilot") {
     choices.autopilot = true;
+    return "";
+  }
+  if (name == "--quality") {
+    for (int i = 0; i < 3; ++i)
+      if (value == kQualityNames[i]) {
+        choices.quality = i;
+        return "";
+      }
+    return "--quality takes low, medium or high, not '" + value + "'";
+  }
+  if (name == "--show-fps") {
+    choices.showFps = true;
     return "";
   }
   if (name == "--trace") {
@@ -92,27 +144,276 @@ std::string OnOption(const std::string& name, const std::string& value) {
   return "";
 }
 
-void BeforeStart(sky::Engine&, const sky::app::Options& o) {
+// How many levels each mode, vehicles and skies the gameplay scene offers:
+// the lists its level manager and spawner hold.
+struct PlayLists {
+  int levels[3] = {0, 0, 0};
+  int vehicles = 0;
+  int skies = 0;
+  bool read = false;
+};
+
+PlayLists ReadPlayLists() {
+  PlayLists l;
+  nlohmann::json doc;
+  std::string err;
+  if (!sky::ContentLoader::ReadFile(sky::Assets::Resolve("scenes/" + std::string(kLevelScene) + ".json"), doc, err))
+    return l;
+  auto size = [](const nlohmann::json& c, const char* field) {
+    return c.contains(field) && c[field].is_array() ? static_cast<int>(c[field].size()) : 0;
+  };
+  auto visit = [&](auto&& self, const nlohmann::json& obj) -> void {
+    if (!obj.is_object()) return;
+    if (obj.contains("components") && obj["components"].is_array())
+      for (const auto& c : obj["components"]) {
+        std::string type = c.value("type", "");
+        if (type == "MyLevelManager") {
+          l.levels[0] = size(c, "LevelName");
+          l.levels[1] = size(c, "GtStunt_LevelName");
+          l.levels[2] = size(c, "mega_LevelName");
+          l.skies = size(c, "skyBox");
+          l.read = true;
+        } else if (type == "VehicleSpawner") {
+          l.vehicles = size(c, "vehiclesRefrences");
+        }
+      }
+    if (obj.contains("children") && obj["children"].is_array())
+      for (const auto& ch : obj["children"]) self(self, ch);
+  };
+  if (doc.contains("objects") && doc["objects"].is_array())
+    for (const auto& o : doc["objects"]) visit(visit, o);
+  return l;
+}
+
+std::string Range(const char* option, int count, const std::string& what) {
+  if (count <= 0) return std::string(option) + ": " + what + " has none to choose from";
+  return std::string(option) + " takes 0 to " + std::to_string(count - 1) + " for " + what;
+}
+
+// The choices must name something the game has: a level past the mode's
+// list would play another level while storing and reporting this one.
+std::string CheckOptions(const sky::app::Options&) {
+  if (choices.mode > 2) return "--mode takes 0 (career), 1 (stunt) or 2 (mega ramp), not " + std::to_string(choices.mode);
+  if (!choices.StartsLevel()) return "";
+  PlayLists lists = ReadPlayLists();
+  if (!lists.read) return "";  // the scene itself will say what is wrong with it
+  int mode = choices.mode >= 0 ? choices.mode : sky::PrefsStore::GetInt(DatabaseStrings::SelectedMode, 0);
+  if (mode != 0 && mode != 1) mode = 2;
+  static const char* kModes[3] = {"the career levels", "the stunt levels", "the mega ramp levels"};
+  if (choices.level >= lists.levels[mode]) return Range("--level", lists.levels[mode], kModes[mode]);
+  if (choices.vehicle >= lists.vehicles) return Range("--vehicle", lists.vehicles, "the vehicles");
+  if (choices.env >= lists.skies) return Range("--env", lists.skies, "the environments");
+  return "";
+}
+
+std::string StartScene(const sky::app::Options&) { return choices.StartsLevel() ? kLevelScene : ""; }
+
+// ---- the automated campaign -------------------------------------------------
+//
+// Plays like a player with a finger: every step is a tap (a pointer going down
+// and up) at the middle of a control on screen, found by its place in the
+// menu scene, and only when that control is visible and interactable. The
+// gameplay itself is the automated driver's. Between two taps it waits for
+// the screen to settle, as a player would.
+class Campaign {
+ public:
+  struct Level {
+    bool win = false;
+    double seconds = 0;
+    int coins = 0, level = 0, unlocked = 0;
+  };
+  std::vector<Level> levels;
+  int target = 0;
+
+  bool active() const { return target > 0; }
+  bool done() const { return static_cast<int>(levels.size()) >= target; }
+
+  // After every frame; true ends the run.
+  bool Step() {
+    if (done()) return true;
+    double now = sky::Time::unscaledTime();
+    if (now < nextAction_) return false;
+    if (GameActionManager* gam = GameActionManager::instance.get(); gam && InLoadedScene(gam)) return InLevel(gam, now);
+    if (GameMainMenuManager* menu = GameMainMenuManager::instance.get(); menu && InLoadedScene(menu)) InMenu(menu, now);
+    return false;
+  }
+
+ private:
+  static constexpr double kSettle = 0.4;  // seconds between two taps
+  double nextAction_ = 0;
+  bool resultTaken_ = false;
+  int levelDone_ = -1;   // levels.size() when the win panel was last answered
+  int videoTries_ = 0;   // taps on a locked level waiting for its video
+
+  static bool InLoadedScene(sky::Component* c) { return c->gameObject() && c->gameObject()->activeInHierarchy(); }
+
+  // A tap at the middle of `g` when it is on screen and can be pressed.
+  bool Tap(sky::GameObject* g, double now) {
+    if (!g || !g->activeInHierarchy()) return false;
+    if (auto* b = g->GetComponent<sky::Selectable>(); b && !b->IsInteractable()) return false;
+    auto* rt = g->GetComponent<sky::RectTransform>();
+    if (!rt) return false;
+    sky::Vec2 c = rt->screenRect().center();
+    sky::Input::SimulatePointerDown(0, c);
+    sky::Input::SimulatePointerUp(0, c);
+    nextAction_ = now + kSettle;
+    return true;
+  }
+
+  static sky::GameObject* Find(sky::GameObject* root, const std::string& path) {
+    sky::Transform* t = root ? root->transform()->Find(path) : nullptr;
+    return t ? t->gameObject() : nullptr;
+  }
+  static sky::GameObject* Root(const std::string& name) { return sky::GameObject::Find(name); }
+
+  bool InLevel(GameActionManager* gam, double now) {
+    bool won = gam->stuntWinPanel && gam->stuntWinPanel->activeInHierarchy();
+    bool failed = gam->failPanal && gam->failPanal->activeInHierarchy();
+    if (!won && !failed) {
+      resultTaken_ = false;
+      return false;
+    }
+    if (!resultTaken_) {
+      using sky::PrefsStore;
+      Level l;
+      l.win = won;
+      l.seconds = now;
+      l.coins = won ? gam->randomCoin : 0;
+      l.level = PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
+      l.unlocked = PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(0), 1);
+      levels.push_back(l);
+      resultTaken_ = true;
+      nextAction_ = now + kSettle;
+      return done();
+    }
+    // Alternately Next and Home; a failure goes Home to try again from the menu.
+    sky::GameObject* panel = won ? gam->stuntWinPanel.get() : gam->failPanal.get();
+    bool next = won && levels.size() % 2 == 1;
+    Tap(Find(panel, next ? "Next" : "Home"), now);
+    return false;
+  }
+
+  void InMenu(GameMainMenuManager* m, double now) {
+    if (m->Loading && m->Loading->activeInHierarchy()) return;
+    // The first-run profile: tick the consent and accept the name offered.
+    if (sky::GameObject* pre = Find(Root("ProfileCanvas"), "PreGameProfile"); pre && pre->activeInHierarchy()) {
+      sky::GameObject* consent = Find(pre, "Box/Consent");
+      auto* t = consent ? consent->GetComponent<sky::Toggle>() : nullptr;
+      if (t && !t->isOn) Tap(consent, now);
+      else Tap(Find(pre, "Box/Accept"), now);
+      return;
+    }
+    sky::GameObject* ui = Root("MenuCanvas");
+    switch (m->windowsState) {
+      case WindowsState::MainMenu: return AtShowroom(ui, now);
+      case WindowsState::EnviornmentSelection: Tap(Find(ui, "EnvironmentSelection/Env0"), now); return;
+      case WindowsState::ModeSelection: Tap(Find(ui, "ModeSelection/Mode0"), now); return;
+      case WindowsState::LevelSelection: return AtLevels(m, ui, now);
+      default: m->windowsState == WindowsState::Exit ? (void)Tap(Find(ui, "ExitPanel/Box/No"), now) : (void)0; return;
+    }
+  }
+
+  // Buys the next vehicle when the coins cover it, else plays.
+  void AtShowroom(sky::GameObject* ui, double now) {
+    CarSelectionScene* s = CarSelectionScene::Insatnce();
+    if (!s || !s->IsCarAvailable()) return;
+    int want = -1;
+    for (int i = 1; i < s->totalCars; ++i)
+      if (!GameMainMenuManager::IsCarOwned(i)) {
+        want = i;
+        break;
+      }
+    int coins = sky::PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0);
+    if (want > 0 && coins >= s->GetCarPrice(want)) {
+      if (GameMainMenuManager::carNum != want) {
+        Tap(Find(ui, "MainMenu/NextCar"), now);
+        return;
+      }
+      Tap(Find(ui, "MainMenu/Buy"), now);
+      return;
+    }
+    Tap(Find(ui, "MainMenu/Play"), now);
+  }
+
+  // The stored level; a locked one is unlocked by its video when one plays,
+  // else the highest open level is played.
+  void AtLevels(GameMainMenuManager* m, sky::GameObject* ui, double now) {
+    int n = static_cast<int>(m->levelsButtons.size());
+    if (n == 0) return;
+    int stored = sky::PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
+    int open = m->levelsLockState;  // levels below this can be started
+    int pick = std::clamp(stored, 0, n - 1);
+    if (pick >= open) {
+      if (pick == open && videoTries_ < 1) {
+        ++videoTries_;
+      } else {
+        pick = open - 1;
+      }
+    }
+    sky::GameObject* b = m->levelsButtons[static_cast<size_t>(pick)].get();
+    if (!b) return;
+    // Scroll the list with its arrows until the button is in view.
+    sky::GameObject* view = Find(ui, "LevelSelection/Scroller");
+    auto* vr = view ? view->GetComponent<sky::RectTransform>() : nullptr;
+    auto* br = b->GetComponent<sky::RectTransform>();
+    if (vr && br) {
+      sky::Rect v = vr->screenRect(), r = br->screenRect();
+      if (r.x < v.x) {
+        Tap(Find(ui, "LevelSelection/ScrollLeft"), now);
+        return;
+      }
+      if (r.x + r.width > v.x + v.width) {
+        Tap(Find(ui, "LevelSelection/ScrollRight"), now);
+        return;
+      }
+    }
+    if (pick < open) videoTries_ = 0;
+    Tap(b, now);
+    // The video's reward (when one plays) arrives later; look again then.
+    nextAction_ = now + (pick < open ? 1.0 : 2.0);
+  }
+};
+
+Campaign campaign;
+
+void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
   using sky::PrefsStore;
+  if (choices.quality >= 0) PrefsStore::SetInt(DatabaseStrings::QualityIndex, choices.quality);
+  QualitySettingsAdjuster::showFpsEverywhere = choices.showFps;
+  std::string first = o.scene.empty() ? StartScene(o) : o.scene;
+  if (!first.empty() && first != sky::SceneManager::SceneNameAt(0)) {
+    // They keep themselves across loads; the scratch scene goes with the first load.
+    if (auto t = sky::Resources::Load(kRunServices)) {
+      engine.NewScene("RunServices");
+      sky::Instantiate(*t);
+    }
+  }
   if (choices.mode >= 0) PrefsStore::SetInt(DatabaseStrings::SelectedMode, choices.mode);
   if (choices.level >= 0) PrefsStore::SetInt(DatabaseStrings::SelectedLevel, choices.level);
   if (choices.vehicle >= 0) PrefsStore::SetInt(DatabaseStrings::SelectedCar, choices.vehicle);
   if (choices.env >= 0) PrefsStore::SetInt(DatabaseStrings::EnviornmnetSelection, choices.env);
   // Milestone events are kept beside the progress, in the same data folder.
   sky::Analytics::Open(sky::Application::dataPath());
-  AutoDriver::engaged = choices.autopilot;
-  if (sky::ads::AdService* ads = sky::ads::AdService::current()) ads->SetAutomatedViewer(choices.autopilot);
+  // A campaign is played by the automated driver; --autopilot is implied.
+  AutoDriver::engaged = choices.autopilot || choices.campaign > 0;
+  if (sky::ads::AdService* ads = sky::ads::AdService::current()) ads->SetAutomatedViewer(AutoDriver::engaged);
   run.headless = o.headless;
-  if (o.headless && o.seconds < 0) run.limit = kDefaultHeadlessSeconds;
+  campaign.target = choices.campaign;
+  if (o.headless && o.seconds < 0) run.limit = kDefaultHeadlessSeconds * (campaign.active() ? campaign.target : 1);
 }
 
 // The result is what the player would see: the win panel or the fail panel
 // of the current gameplay scene opening. The manager's own fields are only
 // read, never driven from here.
 bool ShouldStop() {
+  if (campaign.active()) {
+    if (campaign.Step()) return true;
+    return run.limit >= 0 && sky::Time::unscaledTime() + 1e-9 >= run.limit;
+  }
   if (!run.headless) return false;
   GameActionManager* gam = GameActionManager::instance.get();
   if (gam) {
+    run.sawLevel = true;
     if (gam->stuntWinPanel && gam->stuntWinPanel->activeInHierarchy()) {
       run.outcome = Outcome::Win;
       run.coins = gam->randomCoin;
@@ -129,8 +430,27 @@ bool ShouldStop() {
 
 int OnExit(const sky::app::Options& o) {
   sky::Analytics::Close();
-  if (!o.headless) return 0;
   using sky::PrefsStore;
+  if (campaign.active()) {
+    int wins = 0;
+    for (const auto& l : campaign.levels) {
+      wins += l.win ? 1 : 0;
+      std::printf("result: %s seconds=%.1f coins=%d level=%d unlocked=%d\n", l.win ? "win" : "fail", l.seconds,
+                  l.coins, l.level, l.unlocked);
+    }
+    // The figures are read back from the store: what it holds is the truth.
+    int vehicles = 0;
+    for (int i = 0; i <= kMaxIndex; ++i) vehicles += GameMainMenuManager::IsCarOwned(i) ? 1 : 0;
+    std::printf("campaign: levels=%zu wins=%d coins=%d vehicles=%d unlocked=%d,%d,%d\n", campaign.levels.size(), wins,
+                PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0), vehicles,
+                PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(0), 1),
+                PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(1), 1),
+                PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(2), 1));
+    std::fflush(stdout);
+    bool all = campaign.done() && wins == campaign.target;
+    return all ? 0 : 1;
+  }
+  if (!o.headless || !run.sawLevel) return 0;  // a run outside a level has no result
   int mode = PrefsStore::GetInt(DatabaseStrings::SelectedMode, 0);
   int level = PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
   int unlocked = PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(mode), 1);
@@ -159,10 +479,15 @@ int main(int argc, char** argv) {
       {"--vehicle", "V", "vehicle index (0 is the first)"},
       {"--env", "E", "environment index (the sky)"},
       {"--autopilot", "", "drive with the automated driver (presses the HUD's buttons)"},
+      {"--quality", "Q", "store the graphics quality: low, medium or high"},
+      {"--show-fps", "", "show the frame-rate overlay"},
+      {"--campaign", "N", "with --autopilot: play N career levels through the menus, as a player"},
       {"--trace", "FILE", "write the car's pose at every physics step of the automated driver to FILE"},
       {"--driver", "PROFILE", "the automated driver's profile: full, or human (reacts late, never retries)"},
       {"--version", "", "print the version and exit"},
   };
+  hooks.checkOptions = CheckOptions;
+  hooks.startScene = StartScene;
   hooks.onOption = OnOption;
   hooks.beforeStart = BeforeStart;
   hooks.shouldStop = ShouldStop;

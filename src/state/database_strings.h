@@ -28,6 +28,10 @@ class DatabaseStrings {
   static inline const std::string SoundVolume = "SoundVolume";
   static inline const std::string MusicVolume = "MusicVolume";
   static inline const std::string QualityIndex = "qualityIndx";
+  // The prize wheel (ints): the local day of the last free spin as yyyymmdd,
+  // and the coins of a spin chosen but not yet paid (0 when none).
+  static inline const std::string SpinWheelDay = "SpinWheelDay";
+  static inline const std::string SpinWheelOwed = "SpinWheelOwed";
 
   // "Car" + index in decimal, no padding: vehicle 12 is "Car12".
   static std::string CarKey(int index) { return Car + std::to_string(index); }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "audio/my_sounds_manager.h"
+#include "flow/gpu_level_checker.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/physics/box_collider.h"
@@ -32,9 +33,8 @@ constexpr float kNextStopDelay = 0.2f;     // scaled seconds between braking ste
 constexpr float kAnimalSlowMo = 0.35f;
 
 // The finish camera effect's extra layer is only worth its cost on the top
-// graphics level. The device check that decides it is not part of the game
-// yet; until it is, every device counts as the top level.
-bool TopGraphicsLevel() { return true; }
+// graphics level.
+bool TopGraphicsLevel() { return GPULevelChecker::IsTopLevel(); }
 
 
 // Slot and generation: a new object in a reused slot is another volume.

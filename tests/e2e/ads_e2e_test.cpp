@@ -294,7 +294,12 @@ TEST_P(AdsOnABrokenNetwork, TheGameGoesOnWithNoAdAndNeverWaits) {
   WaitForControl();
   // Let the network answer (or time out), with the game running all along.
   if (GetParam().answers) ASSERT_TRUE(RunUntilReal([] { return Ads()->rewardedFailures() >= 1; }));
-  else EXPECT_TRUE(Ads()->rewardedLoading());
+  else {
+    // Still thinking: nothing has come back yet (on a loaded machine the
+    // request may not even have gone out), and nothing is ready to show.
+    EXPECT_EQ(Ads()->rewardedFailures(), 0);
+    EXPECT_FALSE(Ads()->rewardedReady());
+  }
   EXPECT_FALSE(Interstitial());
 
   DriveOffTheDeck();

@@ -99,9 +99,7 @@ TEST_P(WholeLevel, AutopilotWinsFromSpawnToFinish) {
 INSTANTIATE_TEST_SUITE_P(Levels, WholeLevel,
                          ::testing::Values(LevelCase{"Career", "--mode 0 --level 0 --vehicle 0"},
                                            LevelCase{"Stunt", "--mode 1 --level 0 --vehicle 1"},
-                                           LevelCase{"MegaRamp", "--mode 2 --level 0 --vehicle 0 --env 2"},
-                                           // No such vehicle: the spawner falls back to one it has.
-                                           LevelCase{"VehicleOutsideTheList", "--mode 0 --vehicle 99"}),
+                                           LevelCase{"MegaRamp", "--mode 2 --level 0 --vehicle 0 --env 2"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, BadValuesAreBadUsageAndNothingRuns) {

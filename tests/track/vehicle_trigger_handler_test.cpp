@@ -4,6 +4,7 @@
 #include <ostream>
 #include <vector>
 
+#include "flow/gpu_level_checker.h"
 #include "platform/render/camera.h"
 #include "platform/vehicle/vehicle_scene_manager.h"
 #include "play/game_action_manager.h"
@@ -380,6 +381,16 @@ TEST_F(TriggerHandlerTest, FinishGlidesTheCameraAndBrakesTheCarToRestInSteps) {
   EXPECT_FALSE(chase->activeSelf());  // the scene's main camera is switched off
   RunScaled(0.5);
   EXPECT_NEAR(math::Distance(car->transform()->position(), stoppedAt), 0.0f, 1e-3f);  // it stays put
+}
+
+TEST_F(TriggerHandlerTest, BelowTheTopGraphicsLevelTheFinishEffectLeavesItsExtraLayerOff) {
+  GPULevelChecker::graphicLevelGPUBased = GPULevelChecker::GraphicLevelGPUBased::Standered;
+  Enter("LevelComplete");
+  RunScaled(1.6);
+  GameObject* effect = GameActionManager::instance->lastCamEffect->gameObject();
+  EXPECT_TRUE(effect->activeSelf());
+  EXPECT_FALSE(effect->transform()->GetChild(1)->gameObject()->activeSelf());
+  GPULevelChecker::graphicLevelGPUBased = GPULevelChecker::GraphicLevelGPUBased::High;
 }
 
 TEST_F(TriggerHandlerTest, FinishWithoutCamPositionOrCelebrationStillStopsTheCar) {

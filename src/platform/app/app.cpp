@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/app/low_memory_watch.h"
 #include "platform/app/controls_store.h"
 #include "platform/app/desktop_paths.h"
 #include "platform/app/services.h"
@@ -198,6 +199,7 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
   bool windowed = !o.headless;
   Application::SetHeadless(!windowed);
   Screen::SetResolution(o.width, o.height, o.fullscreen);
+  Screen::SetWindowResolution(o.width, o.height);
 
   std::string data = o.dataDir.empty() ? PrefsStore::DefaultDataDir() : o.dataDir;
   Application::SetDataPath(data);
@@ -210,6 +212,15 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
     if (!log::OpenFile(logFile)) log::Warn("cannot write the log to ", logFile);
     RestoreWindow(o);
     Screen::SetResolution(o.width, o.height, o.fullscreen);
+    Screen::SetWindowResolution(o.width, o.height);
+  }
+  if (hooks.checkOptions) {
+    std::string bad = hooks.checkOptions(o);
+    if (!bad.empty()) {
+      std::fprintf(stderr, "skyramp: %s\n%s", bad.c_str(), Usage(hooks).c_str());
+      PrefsStore::Close();
+      return 2;
+    }
   }
 
   int status = 0;
@@ -224,7 +235,9 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
     }
     if (hooks.beforeStart) hooks.beforeStart(engine, o);
 
-    std::string scene = o.scene.empty() ? SceneManager::SceneNameAt(0) : o.scene;
+    std::string scene = o.scene;
+    if (scene.empty() && hooks.startScene) scene = hooks.startScene(o);
+    if (scene.empty()) scene = SceneManager::SceneNameAt(0);
     std::string loadError;
     if (scene.empty()) {
       std::fprintf(stderr, "skyramp: the build list (content/build.json) names no scene\n");
@@ -247,6 +260,11 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
     const bool jitter = o.jitterMaxMs > 0;
     double simulated = 0;
     auto last = std::chrono::steady_clock::now();
+    // SKYRAMP_PROC_ROOT points the watch at other figures (tests of a
+    // machine running out of memory).
+    const char* procRoot = std::getenv("SKYRAMP_PROC_ROOT");
+    LowMemoryWatch memoryWatch(procRoot ? procRoot : "");
+    auto lastPoll = last;
     while (!Application::quitRequested()) {
       float dt;
       if (fixedStep) {
@@ -258,6 +276,9 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
       }
       engine.Frame(dt);
       simulated += dt;
+      auto now = std::chrono::steady_clock::now();
+      memoryWatch.Tick(std::chrono::duration<double>(now - lastPoll).count());
+      lastPoll = now;
       bool lastFrame = o.seconds >= 0 && simulated + 1e-9 >= o.seconds;
       if (lastFrame && !o.screenshot.empty()) {
         if (!services.SaveScreenshot(o.screenshot, serr)) {

@@ -42,6 +42,12 @@ struct GameHooks {
   std::vector<ExtraOption> options;
   // Returns "" or a message for bad usage.
   std::function<std::string(const std::string& name, const std::string& value)> onOption;
+  // After the command line is read and the store is open, before anything
+  // starts: "" or a message for bad usage (exit 2), for checks that need the
+  // content or the stored values.
+  std::function<std::string(const Options&)> checkOptions;
+  // The scene to start in when --scene is not given ("": build index 0).
+  std::function<std::string(const Options&)> startScene;
   // After the store is open and services exist, before the first scene loads.
   std::function<void(Engine&, const Options&)> beforeStart;
   // Checked after every frame; true ends the run early (e.g. a result is known).

@@ -332,6 +332,14 @@ std::string ReadEvent(const nlohmann::json& j, std::vector<EventBinding>& out, R
       else if (a.is_string()) slot->arg = a.get<std::string>();
       else return at + "arg: " + Expected("a boolean, number or string", a);
     }
+    // An object argument is a path, resolved like any reference.
+    if (b.contains("argObject")) {
+      if (!b["argObject"].is_string()) return at + "argObject: " + Expected("an object path", b["argObject"]);
+      ctx.DeferRef(b["argObject"].get<std::string>(), [slot](GameObject* t) {
+        slot->arg = Ref<GameObject>(t);
+        return std::string();
+      });
+    }
     ctx.DeferRef(b["target"].get<std::string>(), [slot](GameObject* t) {
       slot->target = t;
       return std::string();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -18,6 +19,7 @@ struct State {
   int width = 1280, height = 720;
   bool fullScreen = false;
   Resolution display{1920, 1080};
+  Resolution window{1280, 720};
   int sleepTimeout = Screen::SystemSetting;
   int quality = 2;
   int vsync = 1;
@@ -30,6 +32,9 @@ struct State {
   std::string dataPath;
   bool focused = true;
   int memoryMb = 0, graphicsMb = 0, processors = 0, frequency = 0;
+  int reportedGraphicsMb = 0;
+  std::string graphicsSource = "fallback";
+  bool saidMemory = false, saidFrequency = false;
   std::string gpuName = "Mesa software renderer";
 };
 State& S() {
@@ -37,27 +42,31 @@ State& S() {
   return s;
 }
 
-int ReadMemInfoMb() {
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  long kb = 0;
-  while (in >> key >> kb) {
-    if (key == "MemTotal:") return static_cast<int>(kb / 1024);
-    in.ignore(256, '\n');
-  }
-  return 4096;
-}
-
-int ReadCpuMhz() {
-  std::ifstream in("/proc/cpuinfo");
+// One "Key:   value" line of a /proc file, as a number; -1 when absent.
+double ProcValue(const std::string& file, const std::string& key) {
+  std::ifstream in(file);
   std::string line;
+  double best = -1;
   while (std::getline(in, line)) {
-    if (line.rfind("cpu MHz", 0) == 0) {
-      auto p = line.find(':');
-      if (p != std::string::npos) return static_cast<int>(std::stod(line.substr(p + 1)));
+    if (line.rfind(key, 0) != 0) continue;
+    auto p = line.find(':');
+    if (p == std::string::npos) continue;
+    try {
+      best = std::max(best, std::stod(line.substr(p + 1)));
+    } catch (...) {
     }
   }
-  return 2000;
+  return best;
+}
+
+// The figure a missing file or line falls back to, said once per figure so
+// that a score built on a guess can be traced in the log.
+int Fallback(const char* what, int value, bool& said) {
+  if (!said) {
+    log::Warn("system info: cannot read the ", what, "; counting ", value);
+    said = true;
+  }
+  return value;
 }
 }  // namespace
 
@@ -77,6 +86,10 @@ void Screen::SetResolution(int w, int h, bool fs) {
 void Screen::SetFullScreen(bool f) { S().fullScreen = f; }
 Resolution Screen::currentResolution() { return S().display; }
 void Screen::SetDisplaySize(int w, int h) { S().display = {w, h}; }
+Resolution Screen::windowResolution() { return S().window; }
+void Screen::SetWindowResolution(int w, int h) {
+  if (w > 0 && h > 0) S().window = {w, h};
+}
 int Screen::sleepTimeout() { return S().sleepTimeout; }
 void Screen::SetSleepTimeout(int s) { S().sleepTimeout = s; }
 
@@ -104,14 +117,72 @@ QualitySettings::Level QualitySettings::CurrentLevel() {
   return levels[std::clamp(S().quality, 0, 2)];
 }
 
-int SystemInfo::systemMemorySize() { return S().memoryMb ? S().memoryMb : ReadMemInfoMb(); }
-int SystemInfo::graphicsMemorySize() { return S().graphicsMb ? S().graphicsMb : 1024; }
+int SystemInfo::systemMemorySize() {
+  if (S().memoryMb) return S().memoryMb;
+  int mb = ReadMemoryTotalMb("/");
+  return mb > 0 ? mb : Fallback("memory size (/proc/meminfo MemTotal)", 4096, S().saidMemory);
+}
+int SystemInfo::graphicsMemorySize() {
+  if (S().graphicsMb) return S().graphicsMb;
+  if (S().reportedGraphicsMb > 0) return S().reportedGraphicsMb;
+  // Expected wherever the driver has no memory query (EGL, headless): the
+  // graphics level's own line says the figure came from here.
+  return kFallbackGraphicsMb;
+}
+void SystemInfo::SetGraphicsMemorySize(int mb, std::string source) {
+  S().reportedGraphicsMb = mb;
+  S().graphicsSource = mb > 0 ? std::move(source) : std::string("fallback");
+}
+std::string SystemInfo::graphicsMemorySource() { return S().graphicsMb ? "override" : S().graphicsSource; }
+
+int SystemInfo::ReadMemoryTotalMb(const std::string& root) {
+  double kb = ProcValue(root + "/proc/meminfo", "MemTotal:");
+  return kb > 0 ? static_cast<int>(kb / 1024) : 0;
+}
+int SystemInfo::ReadMemoryAvailableMb(const std::string& root) {
+  double kb = ProcValue(root + "/proc/meminfo", "MemAvailable:");
+  return kb >= 0 ? static_cast<int>(kb / 1024) : -1;
+}
+float SystemInfo::ReadMemoryPressure(const std::string& root) {
+  std::ifstream in(root + "/proc/pressure/memory");
+  std::string word;
+  while (in >> word) {
+    if (word.rfind("avg10=", 0) == 0) {
+      try {
+        return std::stof(word.substr(6));
+      } catch (...) {
+        return -1;
+      }
+    }
+  }
+  return -1;
+}
+int SystemInfo::ReadMaxFrequencyMhz(const std::string& root) {
+  // The rated maximum, not the current clock: an idle processor reports a
+  // fraction of what it can do in "cpu MHz".
+  long bestKhz = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(root + "/sys/devices/system/cpu", ec)) {
+    std::string n = e.path().filename().string();
+    if (n.size() < 4 || n.rfind("cpu", 0) != 0 || n.find_first_not_of("0123456789", 3) != std::string::npos) continue;
+    std::ifstream f(e.path() / "cpufreq" / "cpuinfo_max_freq");
+    long khz = 0;
+    if (f >> khz) bestKhz = std::max(bestKhz, khz);
+  }
+  if (bestKhz > 0) return static_cast<int>(bestKhz / 1000);
+  double mhz = ProcValue(root + "/proc/cpuinfo", "cpu MHz");
+  return mhz > 0 ? static_cast<int>(mhz) : 0;
+}
 int SystemInfo::processorCount() {
   if (S().processors) return S().processors;
   unsigned n = std::thread::hardware_concurrency();
   return n ? static_cast<int>(n) : 1;
 }
-int SystemInfo::processorFrequency() { return S().frequency ? S().frequency : ReadCpuMhz(); }
+int SystemInfo::processorFrequency() {
+  if (S().frequency) return S().frequency;
+  int mhz = ReadMaxFrequencyMhz("/");
+  return mhz > 0 ? mhz : Fallback("processor frequency (cpufreq, /proc/cpuinfo)", 2000, S().saidFrequency);
+}
 std::string SystemInfo::deviceModel() { return "Desktop PC"; }
 std::string SystemInfo::operatingSystem() { return "Linux"; }
 std::string SystemInfo::graphicsDeviceName() { return S().gpuName; }

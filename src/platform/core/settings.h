@@ -25,6 +25,10 @@ class Screen {
   static void SetFullScreen(bool f);
   static Resolution currentResolution();  // the display's own size
   static void SetDisplaySize(int width, int height);  // set by the front end
+  // The size the picture is shown at: the window's drawable area (headless:
+  // the size asked for). Rendering below it is scaled up into the window.
+  static Resolution windowResolution();
+  static void SetWindowResolution(int width, int height);  // set by the front end
   // Seconds of no input before the screen may sleep; -1 never sleeps.
   static int sleepTimeout();
   static void SetSleepTimeout(int seconds);
@@ -62,6 +66,23 @@ struct SystemInfo {
   // Tests and the front end may fill in other figures.
   static void Override(int memoryMb, int graphicsMb, int processors, int frequencyMhz);
   static void SetGraphicsDeviceName(std::string name);
+  // The renderer reports the card's memory once it has a context; `source`
+  // says which query answered ("GL_NVX_gpu_memory_info", ...). Until then (and
+  // headless) graphicsMemorySize() is a fallback figure, said once in the log.
+  static void SetGraphicsMemorySize(int mb, std::string source);
+  static std::string graphicsMemorySource();  // "fallback" until reported
+  static constexpr int kFallbackGraphicsMb = 512;
+
+  // The kernel's figures on this machine, read from `root` (normally "/"):
+  // MemTotal of proc/meminfo; the highest cpuinfo_max_freq of
+  // sys/devices/system/cpu/cpu*/cpufreq, else the highest "cpu MHz" of
+  // proc/cpuinfo. 0 when the file says nothing.
+  static int ReadMemoryTotalMb(const std::string& root);
+  static int ReadMaxFrequencyMhz(const std::string& root);
+  // MemAvailable in MB; -1 when the kernel does not say.
+  static int ReadMemoryAvailableMb(const std::string& root);
+  // The "some avg10" share (percent) of proc/pressure/memory; -1 when absent.
+  static float ReadMemoryPressure(const std::string& root);
 };
 
 class Application {

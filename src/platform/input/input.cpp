@@ -26,6 +26,7 @@ uint64_t Now() {
 struct Button {
   bool down = false;
   uint64_t downFrame = kNever, upFrame = kNever;
+  uint64_t usedFrame = kNever;  // a widget took this frame's press
   void Press(uint64_t now) {
     if (down) return;  // held keys repeat in SDL; only the first counts
     down = true;
@@ -36,7 +37,7 @@ struct Button {
     down = false;
     upFrame = now;
   }
-  bool WentDown(uint64_t now) const { return downFrame == now; }
+  bool WentDown(uint64_t now) const { return downFrame == now && usedFrame != now; }
   bool WentUp(uint64_t now) const { return upFrame == now; }
 };
 
@@ -140,6 +141,13 @@ KeyCode KeyFromName(const std::string& name) {
 bool Input::GetKey(KeyCode k) { return ValidKey(k) && KeyAt(k).down; }
 bool Input::GetKeyDown(KeyCode k) { return ValidKey(k) && KeyAt(k).WentDown(Now()); }
 bool Input::GetKeyUp(KeyCode k) { return ValidKey(k) && KeyAt(k).WentUp(Now()); }
+void Input::UseKeyDown(KeyCode k) {
+  if (ValidKey(k)) KeyAt(k).usedFrame = Now();
+}
+void Input::UseGamepadButtonDown(GamepadButton b) {
+  size_t i = static_cast<size_t>(b);
+  if (i < S().padButtons.size()) S().padButtons[i].usedFrame = Now();
+}
 bool Input::anyKey() {
   for (auto& b : S().keys)
     if (b.down) return true;

@@ -84,6 +84,11 @@ class Input {
   static bool GetKeyUp(KeyCode k);    // went up this frame
   static bool anyKey();
   static bool anyKeyDown();
+  // A widget that handled this frame's press of `k` takes it: GetKeyDown (and
+  // GetGamepadButtonDown) read false for the rest of the frame, so Escape in
+  // a text field does not also go Back. The key still reads as held.
+  static void UseKeyDown(KeyCode k);
+  static void UseGamepadButtonDown(GamepadButton b);
   // Text typed this frame (UTF-8), for text fields.
   static std::string inputString();
 

@@ -1086,6 +1086,15 @@ RenderService::~RenderService() {
 
 const std::string& RenderService::lastError() const { return impl_->lastError; }
 
+namespace {
+std::function<void(int, int)>& Underlay() {
+  static std::function<void(int, int)> fn;
+  return fn;
+}
+}  // namespace
+
+void RenderService::SetUnderlay(std::function<void(int, int)> fn) { Underlay() = std::move(fn); }
+
 void RenderService::Render() {
   Impl& I = *impl_;
   stats_ = RenderStats{};
@@ -1108,6 +1117,14 @@ void RenderService::Render() {
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (Underlay()) {
+    Underlay()(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, I.targetFbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
   if (I.litProgram && I.billboardProgram && I.skyProgram)
     for (Camera* cam : Camera::allCameras()) I.RenderCamera(cam, sun, shadows);
 

@@ -12,6 +12,8 @@
 // no RenderService; every component works without one.
 #pragma once
 
+#include <functional>
+
 #include <memory>
 
 #include "platform/core/engine.h"
@@ -40,6 +42,9 @@ class RenderService : public EngineService {
   void OnComponentDestroyed(Component* c) override;
 
   const RenderStats& stats() const { return stats_; }
+  // Drawn into the frame after it is cleared and before the cameras (the UI's
+  // backdrops). One at a time; an empty function removes it.
+  static void SetUnderlay(std::function<void(int framebufferWidth, int framebufferHeight)> fn);
   // Set once shaders have failed to build (the message names the shader).
   const std::string& lastError() const;
 

@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -11,6 +12,41 @@
 #include "platform/render/texture.h"
 
 namespace sky {
+
+namespace {
+// The card's memory in MB, from the first query this driver answers:
+// the vendors' memory-info extensions, then the Mesa renderer query of GLX.
+// EGL has no such query, so an offscreen context reports nothing and the
+// figure stays SystemInfo's logged fallback.
+void ReportGraphicsMemory() {
+  GLint kb = 0;
+  if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
+    glGetIntegerv(0x9048 /* GPU_MEMORY_INFO_TOTAL_AVAILABLE_MEMORY_NVX */, &kb);
+    if (kb > 0) return SystemInfo::SetGraphicsMemorySize(kb / 1024, "GL_NVX_gpu_memory_info");
+  }
+  if (epoxy_has_gl_extension("GL_ATI_meminfo")) {
+    GLint v[4] = {0, 0, 0, 0};
+    glGetIntegerv(0x87FC /* TEXTURE_FREE_MEMORY_ATI */, v);
+    if (v[0] > 0) return SystemInfo::SetGraphicsMemorySize(v[0] / 1024, "GL_ATI_meminfo");
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string(driver) == "x11") {
+    using GetDisplay = void* (*)();
+    using QueryExtensions = const char* (*)(void*, int);
+    using QueryRenderer = int (*)(int, unsigned int*);
+    auto getDisplay = reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+    auto extensions = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    auto query = reinterpret_cast<QueryRenderer>(SDL_GL_GetProcAddress("glXQueryCurrentRendererIntegerMESA"));
+    void* display = getDisplay ? getDisplay() : nullptr;
+    const char* ext = display && extensions ? extensions(display, 0) : nullptr;
+    unsigned int mb = 0;
+    if (ext && std::string(ext).find("GLX_MESA_query_renderer") != std::string::npos && query &&
+        query(0x8187 /* GLX_RENDERER_VIDEO_MEMORY_MESA */, &mb) && mb > 0)
+      return SystemInfo::SetGraphicsMemorySize(static_cast<int>(mb), "GLX_MESA_query_renderer");
+  }
+  log::Debug("window: the driver reports no graphics memory; counting ", SystemInfo::kFallbackGraphicsMb, " MB");
+}
+}  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error) {
   std::unique_ptr<Window> w(new Window());
@@ -50,6 +86,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
     return nullptr;
   }
   gl::SetContextId(gl::NewContextId());
+  ReportGraphicsMemory();
+  SystemInfo::SetGraphicsDeviceName(w->rendererName());
 
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0) Screen::SetDisplaySize(mode.w, mode.h);
@@ -57,6 +95,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
   if (o.applyToScreen) Screen::SetResolution(w->drawableWidth(), w->drawableHeight(), o.fullScreen);
   w->lastDrawableW_ = w->drawableWidth();
   w->lastDrawableH_ = w->drawableHeight();
+  Screen::SetWindowResolution(w->lastDrawableW_, w->lastDrawableH_);
   w->ApplySettings();
   log::Info("window: ", w->drawableWidth(), "x", w->drawableHeight(), " on ", w->rendererName(), " (",
             SDL_GetCurrentVideoDriver(), ")");
@@ -111,6 +150,7 @@ void Window::ApplySettings() {
       Screen::SetResolution(dw, dh, Screen::fullScreen());
     lastDrawableW_ = dw;
     lastDrawableH_ = dh;
+    Screen::SetWindowResolution(dw, dh);
   }
 }
 

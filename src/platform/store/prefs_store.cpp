@@ -124,6 +124,35 @@ int PrefsStore::GetInt(const std::string& key, int def) {
   return static_cast<int>(v);
 }
 
+bool PrefsStore::SetInts(const std::vector<std::pair<std::string, int>>& values) {
+  std::lock_guard lock(S().mutex);
+  Database& db = Db();
+  int rc = sqlite3_exec(db.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    db.ReportFailure("SetInts", values.empty() ? std::string() : values.front().first, rc);
+    return false;
+  }
+  for (const auto& [key, value] : values) {
+    StatementUse s(db.statement(kSet));
+    BindKeyType(s.get(), key, "int");
+    sqlite3_bind_int64(s.get(), 3, value);
+    rc = sqlite3_step(s.get());
+    if (rc != SQLITE_DONE) {
+      db.ReportFailure("SetInts", key, rc);
+      sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+  }
+  rc = sqlite3_exec(db.handle(), "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    db.ReportFailure("SetInts", values.empty() ? std::string() : values.front().first, rc);
+    sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  db.ReportSuccess();
+  return true;
+}
+
 void PrefsStore::SetInt(const std::string& key, int value) {
   std::lock_guard lock(S().mutex);
   Database& db = Db();

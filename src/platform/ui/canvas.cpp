@@ -29,6 +29,8 @@ SKY_REGISTER(Canvas) {
   t.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
   t.Field("scaleFactor", &Canvas::scaleFactor);
   t.Field("sortingOrder", &Canvas::sortingOrder);
+  t.Field("behindScene", &Canvas::behindScene);
+  t.Field("navigation", &Canvas::navigation);
 }
 
 float Canvas::pixelScale() const {

@@ -28,6 +28,13 @@ class Canvas : public Component {
   float matchWidthOrHeight = 0.5f;            // 0 width .. 1 height
   float scaleFactor = 1;                      // pixels per unit (ConstantPixelSize)
   int sortingOrder = 0;
+  // Drawn under the 3D scene instead of over it (a menu backdrop behind a
+  // showroom car); it never catches pointers. Needs a window: cameras that
+  // should let it show through clear neither colour nor sky.
+  bool behindScene = false;
+  // Keyboard and gamepad focus may move onto its controls. A driving HUD
+  // turns it off: its keys steer, and its buttons are for fingers.
+  bool navigation = true;
 
   // Pixels per canvas unit on the current screen.
   float pixelScale() const;

@@ -10,10 +10,17 @@
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
+#include "platform/input/controls.h"
 #include "platform/input/input.h"
+#include "platform/render/render_service.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/button.h"
+#include "platform/ui/controls_panel.h"
 #include "platform/ui/rect_mask.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
 #include "platform/ui/selectable.h"
 
 namespace sky {
@@ -112,9 +119,11 @@ UIService::UIService(const Options& o) : drawWithoutWindow_(o.drawWithoutWindow)
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  RenderService::SetUnderlay([this](int fw, int fh) { DrawUnderlay(fw, fh); });
 }
 
 UIService::~UIService() {
+  RenderService::SetUnderlay(nullptr);
   ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
   if (frameOpen_) ImGui::EndFrame();
   if (glReady_ && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext()) ImGui_ImplOpenGL3_Shutdown();
@@ -126,6 +135,8 @@ UIService::~UIService() {
 void UIService::BuildItems() {
   items_.clear();
   for (Canvas* c : Canvas::RootCanvases()) {
+    if (c->behindScene) continue;  // drawn by DrawUnderlay, never hit
+    visitNavigable_ = c->navigation;
     UILayout root;
     root.local = c->rect();
     root.frame.scale = Vec2(c->pixelScale());
@@ -143,7 +154,7 @@ void UIService::Visit(GameObject* g, const UILayout& layout, Rect clip) {
   if (auto* m = g->GetComponent<RectMask>(); m && m->enabled()) clip = clip.Intersect(layout.screen);
   for (auto& c : g->components())
     if (c->enabled())
-      if (auto* gr = dynamic_cast<Graphic*>(c.get())) items_.push_back({Ref<Graphic>(gr), layout.screen, clip, layout.frame.scale.y});
+      if (auto* gr = dynamic_cast<Graphic*>(c.get())) items_.push_back({Ref<Graphic>(gr), layout.screen, clip, layout.frame.scale.y, visitNavigable_});
   for (size_t i = 0; i < g->children().size(); ++i) {
     GameObject* ch = g->children()[i].get();
     if (!ch->activeInHierarchy() || ch->destroyPending()) continue;
@@ -274,6 +285,194 @@ void UIService::BeginFrame() {
   }
   // Objects that went away while held: forget their pointers.
   std::erase_if(pointers_, [](const auto& kv) { return !kv.second.press && !kv.second.drag; });
+  ScrollWheel();
+  Navigate();
+}
+
+// ---- wheel and focus ----------------------------------------------------------
+
+void UIService::ScrollWheel() {
+  float notches = Input::mouseScrollDelta();
+  if (notches == 0) return;
+  Graphic* hit = Raycast(Input::mousePosition());
+  for (GameObject* g = hit ? hit->gameObject() : nullptr; g; g = g->parent())
+    if (auto* s = g->GetComponent<ScrollRect>(); s && s->enabled()) {
+      s->OnScroll(notches);
+      itemsDirty_ = true;
+      return;
+    }
+}
+
+Selectable* UIService::focused() const {
+  auto* s = dynamic_cast<Selectable*>(focus_.get());
+  return s && s->IsInteractable() && s->gameObject()->activeInHierarchy() ? s : nullptr;
+}
+
+void UIService::SetFocus(Selectable* s, bool visible) {
+  focus_ = s;
+  focusVisible_ = visible && s;
+}
+
+std::vector<Selectable*> UIService::FocusCandidates() {
+  if (itemsDirty_) BuildItems();
+  std::vector<std::pair<Rect, Selectable*>> found;
+  for (const Item& it : items_) {
+    Graphic* g = it.graphic.get();
+    if (!g || !g->isActiveAndEnabled() || !it.navigable) continue;
+    for (Selectable* s : g->gameObject()->GetComponents<Selectable>()) {
+      if (!s->IsInteractable()) continue;
+      // Only what a tap at its middle would reach: nothing covers it and it
+      // is inside its scroll view.
+      Vec2 c = it.screen.center();
+      if (!it.clip.Contains(c) || PressTargetAt(c) != s->gameObject()) continue;
+      bool dup = false;
+      for (auto& f : found) dup |= f.second == s;
+      if (!dup) found.push_back({it.screen, s});
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    float ay = a.first.y + a.first.height, by = b.first.y + b.first.height;
+    if (std::fabs(ay - by) > 8) return ay > by;
+    return a.first.x < b.first.x;
+  });
+  std::vector<Selectable*> out;
+  for (auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+namespace {
+Rect ScreenRectOf(const Component* c) {
+  auto* rt = c->GetComponent<RectTransform>();
+  return rt ? rt->screenRect() : Rect{};
+}
+// Takes this frame's presses of the keys and pad buttons bound to `a`.
+void UseAction(InputAction a) {
+  for (const InputBinding& b : Controls::Get(a)) {
+    if (b.kind == InputBinding::Kind::Key) {
+      if (Input::GetKeyDown(static_cast<KeyCode>(b.code))) Input::UseKeyDown(static_cast<KeyCode>(b.code));
+    } else if (b.kind == InputBinding::Kind::Button) {
+      auto pb = static_cast<GamepadButton>(b.code);
+      if (Input::GetGamepadButtonDown(pb)) Input::UseGamepadButtonDown(pb);
+    }
+  }
+}
+// The navigation presses this frame, taken once they moved or pressed something.
+void UseNavigationKeys() {
+  for (InputAction a : {InputAction::MenuUp, InputAction::MenuDown, InputAction::MenuLeft, InputAction::MenuRight,
+                        InputAction::MenuAccept})
+    UseAction(a);
+  if (Input::GetKeyDown(KeyCode::Tab)) Input::UseKeyDown(KeyCode::Tab);
+}
+}  // namespace
+
+void UIService::Navigate() {
+  // A text field being edited owns the keyboard: Escape there restores its
+  // text and must not also go Back; Return ends the edit only.
+  if (InputField::focused()) {
+    // Typing W or Backspace must not also move the focus or go Back; the
+    // field still sees the keys held (taking a press hides only its edge).
+    bool padBack = Input::GetGamepadButtonDown(GamepadButton::East);
+    for (int a = static_cast<int>(InputAction::MenuUp); a <= static_cast<int>(InputAction::MenuBack); ++a)
+      UseAction(static_cast<InputAction>(a));
+    for (KeyCode k : {KeyCode::Escape, KeyCode::Return, KeyCode::Tab})
+      if (Input::GetKeyDown(k)) Input::UseKeyDown(k);
+    if (padBack) InputField::focused()->DeactivateInputField();
+    return;
+  }
+  // A press of the mouse or a finger moves the focus to what it pressed.
+  for (const PointerEvent& ev : Input::pointerEvents())
+    if (ev.type == PointerEvent::Type::Down) {
+      GameObject* g = PressTargetAt(ev.position);
+      Selectable* s = g ? g->GetComponent<Selectable>() : nullptr;
+      SetFocus(s, false);
+    }
+
+  int dir = -1;  // 0 up, 1 down, 2 left, 3 right; the player's own bindings
+  if (Controls::Pressed(InputAction::MenuUp)) dir = 0;
+  else if (Controls::Pressed(InputAction::MenuDown)) dir = 1;
+  else if (Controls::Pressed(InputAction::MenuLeft)) dir = 2;
+  else if (Controls::Pressed(InputAction::MenuRight)) dir = 3;
+  // The left stick: a push moves once, a hold repeats after a pause.
+  if (dir < 0 && Input::gamepadConnected()) {
+    float sx = Input::GetGamepadAxis(GamepadAxis::LeftX), sy = Input::GetGamepadAxis(GamepadAxis::LeftY);
+    int sd = -1;
+    if (std::max(std::fabs(sx), std::fabs(sy)) > 0.5f)
+      sd = std::fabs(sx) > std::fabs(sy) ? (sx > 0 ? 3 : 2) : (sy > 0 ? 1 : 0);
+    stickRepeat_ -= Time::unscaledDeltaTime();
+    if (sd >= 0 && (sd != stickDir_ || stickRepeat_ <= 0)) {
+      stickRepeat_ = sd != stickDir_ ? 0.45f : 0.15f;
+      dir = sd;
+    }
+    stickDir_ = sd;
+  }
+  bool tab = Input::GetKeyDown(KeyCode::Tab);
+  // Only a focus the player moved with keys is pressed by keys: a button
+  // last touched with the mouse is not pressed again by Space.
+  bool submit = focusVisible_ && focused() && Controls::Pressed(InputAction::MenuAccept);
+  if (dir < 0 && !tab && !submit) return;
+  // A controls page waiting for the key to bind takes every key itself.
+  for (ControlsPanel* p : GameObject::FindObjectsOfType<ControlsPanel>())
+    if (p->listening()) return;
+
+  Selectable* cur = focused();
+  std::vector<Selectable*> cands = FocusCandidates();
+  if (cands.empty()) return;  // nothing to navigate: the keys are the game's
+  UseNavigationKeys();
+  bool reachable = cur && std::find(cands.begin(), cands.end(), cur) != cands.end();
+  if (!reachable) {
+    // Nothing (or something now covered, a window that closed) has the
+    // focus: the first press shows where it starts instead of moving it -
+    // on the control nearest the middle of the screen, where a new window's
+    // own controls are, rather than on the bar along its edge.
+    if (dir >= 0 || tab) {
+      Vec2 mid = ScreenRect().center();
+      Selectable* best = cands.front();
+      for (Selectable* c : cands)
+        if (glm::length(ScreenRectOf(c).center() - mid) < glm::length(ScreenRectOf(best).center() - mid)) best = c;
+      SetFocus(best);
+    }
+    return;
+  }
+  focusVisible_ = true;
+  if (submit) {
+    if (auto* b = dynamic_cast<Button*>(cur)) b->onClick.Invoke();
+    else if (auto* t = dynamic_cast<Toggle*>(cur)) t->SetIsOn(!t->isOn);
+    else if (auto* f = dynamic_cast<InputField*>(cur)) f->ActivateInputField();
+    itemsDirty_ = true;
+    return;
+  }
+  if (tab) {
+    auto it = std::find(cands.begin(), cands.end(), cur);
+    bool back = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+    size_t i = static_cast<size_t>(it - cands.begin());
+    SetFocus(cands[back ? (i + cands.size() - 1) % cands.size() : (i + 1) % cands.size()]);
+    return;
+  }
+  // A focused slider takes left and right as its own steps.
+  if (auto* s = dynamic_cast<Slider*>(cur); s && (dir == 2 || dir == 3)) {
+    float step = s->wholeNumbers ? 1.0f : (s->maxValue - s->minValue) * 0.1f;
+    s->SetValue(s->value + (dir == 3 ? step : -step));
+    return;
+  }
+  const Vec2 axes[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+  Vec2 want = axes[dir];
+  Vec2 from = ScreenRectOf(cur).center();
+  Selectable* best = nullptr;
+  float bestScore = 0;
+  for (Selectable* c : cands) {
+    if (c == cur) continue;
+    Vec2 d = ScreenRectOf(c).center() - from;
+    float along = glm::dot(d, want);
+    if (along <= 1) continue;
+    float across = std::fabs(want.x != 0 ? d.y : d.x);
+    if (across > along) continue;  // more to the side than that way: not "that way"
+    float score = along + across * 2;
+    if (!best || score < bestScore) {
+      best = c;
+      bestScore = score;
+    }
+  }
+  if (best) SetFocus(best);
 }
 
 // ---- ImGui frame and drawing ---------------------------------------------------
@@ -335,6 +534,61 @@ void UIService::DrawItems() {
     g->Draw(ctx, it.screen, it.pixelScale);
     if (clipped) ctx.list->PopClipRect();
   }
+  // The keyboard and gamepad focus: a bright frame round the control.
+  if (Selectable* f = focusVisible_ ? focused() : nullptr) {
+    Rect r = ScreenRectOf(f);
+    float t = static_cast<float>(Time::unscaledTime());
+    float a = 0.75f + 0.25f * std::sin(t * 6.0f);
+    ctx.list->AddRect(ctx.ToIm({r.x - 4, r.y + r.height + 4}), ctx.ToIm({r.x + r.width + 4, r.y - 4}),
+                      UIDrawContext::ToColor(Color(1.0f, 0.85f, 0.2f, a)), 10.0f, 0, 4.0f);
+  }
+}
+
+// The backdrop canvases, drawn with ImGui's GL backend straight into the
+// frame the renderer has just cleared, before any camera draws.
+void UIService::DrawUnderlay(int fbW, int fbH) {
+  if (!glReady_) return;  // the backend starts with the first UI frame
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  std::vector<Item> saved;
+  saved.swap(items_);
+  for (Canvas* c : Canvas::RootCanvases()) {
+    if (!c->behindScene) continue;
+    UILayout root;
+    root.local = c->rect();
+    root.frame.scale = Vec2(c->pixelScale());
+    root.parentFrame = root.frame;
+    root.screen = root.frame.Apply(root.local);
+    Visit(c->gameObject(), root, ScreenRect());
+  }
+  std::vector<Item> behind;
+  behind.swap(items_);
+  items_.swap(saved);
+  if (behind.empty()) return;
+  ImDrawList list(ImGui::GetDrawListSharedData());
+  list._ResetForNewFrame();
+  list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+  float sw = std::max(1.0f, static_cast<float>(Screen::width())), sh = std::max(1.0f, ScreenH());
+  list.PushClipRect(ImVec2(0, 0), ImVec2(sw, sh));
+  std::vector<UIDrawnItem> drawn;
+  UIDrawContext ctx;
+  ctx.list = &list;
+  ctx.font = font_;
+  ctx.screenHeight = sh;
+  ctx.drawn = &drawn;
+  ctx.clip = ScreenRect();
+  for (const Item& it : behind)
+    if (const Graphic* g = it.graphic.get()) g->Draw(ctx, it.screen, it.pixelScale);
+  ImDrawList* lists[] = {&list};
+  ImDrawData dd;
+  dd.Valid = true;
+  dd.CmdLists = lists;
+  dd.CmdListsCount = 1;
+  dd.TotalVtxCount = list.VtxBuffer.Size;
+  dd.TotalIdxCount = list.IdxBuffer.Size;
+  dd.DisplayPos = ImVec2(0, 0);
+  dd.DisplaySize = ImVec2(sw, sh);
+  dd.FramebufferScale = ImVec2(static_cast<float>(fbW) / sw, static_cast<float>(fbH) / sh);
+  ImGui_ImplOpenGL3_RenderDrawData(&dd);
 }
 
 void UIService::EditFocusedField() {
@@ -389,9 +643,24 @@ void UIService::EditFocusedField() {
 void UIService::GUI() {
   BeginImGuiFrame();
   drawn_.clear();
+  labels_.clear();
   BuildItems();
   if (glReady_ || drawWithoutWindow_) DrawItems();
   EditFocusedField();
+}
+
+void UIService::Label(int x, int y, int width, int height, const std::string& text, float fontPixels) {
+  labels_.push_back(text);
+  if (!frameOpen_ || !(glReady_ || drawWithoutWindow_)) return;
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  ImDrawList* list = ImGui::GetForegroundDrawList();
+  ImVec2 a(static_cast<float>(x), static_cast<float>(y));
+  ImVec2 b(static_cast<float>(x + width), static_cast<float>(y + height));
+  list->AddRectFilled(a, b, IM_COL32(0, 0, 0, 160));
+  float px = fontPixels > 0 ? fontPixels : font_->FontSize;
+  ImVec2 size = font_->CalcTextSizeA(px, 1e9f, 0, text.c_str());
+  list->AddText(font_, px, ImVec2(a.x + 8, a.y + (static_cast<float>(height) - size.y) * 0.5f), IM_COL32_WHITE,
+                text.c_str());
 }
 
 void UIService::EndFrame() {
@@ -413,4 +682,12 @@ const UIDrawnItem* UIService::FindDrawnText(const std::string& text) const {
   return nullptr;
 }
 
+}  // namespace sky
+
+namespace sky {
+bool UIHitAt(Vec2 p) {
+  Engine* e = Engine::TryGet();
+  UIService* ui = e ? e->FindService<UIService>() : nullptr;
+  return ui && ui->Raycast(p) != nullptr;
+}
 }  // namespace sky

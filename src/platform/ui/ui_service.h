@@ -57,6 +57,22 @@ class UIService : public EngineService {
   // The object a press at `screenPoint` would go to (null: none).
   GameObject* PressTargetAt(Vec2 screenPoint);
 
+  // ---- keyboard and gamepad focus ----
+  // The menu bindings (arrows, WASD, the d-pad by default) and the left stick
+  // move the focus to the nearest control on screen in that direction
+  // (controls covered by another panel, hidden or not interactable are
+  // skipped); "Menu select" (Return, Space, the pad's A) presses it; Tab
+  // moves to the next one. "Menu back" is left to the game, except while a
+  // text field is being edited: the field takes every menu key.
+  // The first direction pressed with nothing focused focuses the control
+  // nearest the middle of the screen. A pointer press focuses what it pressed, without the frame.
+  class Selectable* focused() const;
+  void SetFocus(class Selectable* s, bool visible = true);
+  bool focusVisible() const { return focusVisible_ && focused(); }
+  // The controls the focus can move to now, in screen order (top to bottom,
+  // left to right).
+  std::vector<class Selectable*> FocusCandidates();
+
   // What the last frame drew, in order.
   const std::vector<UIDrawnItem>& drawn() const { return drawn_; }
   const UIDrawnItem* FindDrawnText(const std::string& text) const;
@@ -66,6 +82,13 @@ class UIService : public EngineService {
   void SetDrawWithoutWindow(bool d) { drawWithoutWindow_ = d; }
   bool fontLoaded() const { return fontLoaded_; }
 
+  // Immediate-mode label for OnGUI overlays (frame rate, debug figures): a
+  // dark box at `x`, `y` (pixels from the top-left corner), `width` ×
+  // `height`, with `text` at `fontPixels`, drawn over the UI this frame.
+  // Recorded in drawnLabels() even when nothing is drawn (headless).
+  void Label(int x, int y, int width, int height, const std::string& text, float fontPixels);
+  const std::vector<std::string>& drawnLabels() const { return labels_; }
+
  private:
   bool drawWithoutWindow_ = true;
   struct Item {
@@ -73,6 +96,7 @@ class UIService : public EngineService {
     Rect screen;
     Rect clip;
     float pixelScale = 1;
+    bool navigable = true;
   };
   struct PointerState {
     Ref<GameObject> press;
@@ -85,6 +109,7 @@ class UIService : public EngineService {
   };
 
   void BuildItems();
+  void DrawUnderlay(int framebufferWidth, int framebufferHeight);
   void Visit(GameObject* g, const UILayout& layout, Rect clip);
   void HandleDown(int id, Vec2 p);
   void HandleMove(int id, Vec2 p);
@@ -92,11 +117,19 @@ class UIService : public EngineService {
   void BeginImGuiFrame();
   void DrawItems();
   void EditFocusedField();
+  void Navigate();
+  void ScrollWheel();
+  Ref<Component> focus_;
+  bool focusVisible_ = false;
+  float stickRepeat_ = 0;  // seconds until a held stick moves the focus again
+  int stickDir_ = -1;
+  bool visitNavigable_ = true;
 
   std::vector<Item> items_;
   bool itemsDirty_ = true;
   std::map<int, PointerState> pointers_;
   std::vector<UIDrawnItem> drawn_;
+  std::vector<std::string> labels_;
   ImFont* font_ = nullptr;
   bool fontLoaded_ = false;
   bool frameOpen_ = false;

@@ -485,5 +485,22 @@ TEST(PrefsStoreDurability, EveryAcknowledgedWriteSurvivesSigkill) {
   }
 }
 
+TEST_F(PrefsStoreTest, IntsWrittenTogetherAreStoredTogether) {
+  PrefsStore::SetInt("TotalCoins", 10);
+  PrefsStore::SetString("SpinWheelOwed", "a string first");
+  EXPECT_TRUE(PrefsStore::SetInts({{"TotalCoins", 310}, {"SpinWheelOwed", 0}, {"SpinWheelDay", 20240611}}));
+  EXPECT_TRUE(PrefsStore::SetInts({}));
+  PrefsStore::Close();
+  ASSERT_TRUE(PrefsStore::Open(dir.path));
+  EXPECT_EQ(PrefsStore::GetInt("TotalCoins"), 310);
+  EXPECT_EQ(PrefsStore::GetInt("SpinWheelOwed", -1), 0);
+  EXPECT_EQ(PrefsStore::GetInt("SpinWheelDay"), 20240611);
+  // A later single write still commits on its own (no transaction left open).
+  PrefsStore::SetInt("TotalCoins", 311);
+  PrefsStore::Close();
+  ASSERT_TRUE(PrefsStore::Open(dir.path));
+  EXPECT_EQ(PrefsStore::GetInt("TotalCoins"), 311);
+}
+
 }  // namespace
 }  // namespace sky

@@ -1,0 +1,5 @@
+#include "flow/hide_with_animator.h"
+
+SKY_REGISTER(HideWithAnimator) { t.Method("Hide", &HideWithAnimator::Hide); }
+
+void HideWithAnimator::Hide() { gameObject()->SetActive(false); }

@@ -1,0 +1,195 @@
+#include "menu/car_selection_scene.h"
+
+#include <algorithm>
+
+#include "menu/game_main_menu_manager.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/store/prefs_store.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "play/detach_from_parent.h"
+#include "play/my_level_manager.h"
+#include "state/database_strings.h"
+#include "state/notify_on_destroy.h"
+#include "state/record_codec.h"
+
+using sky::GameObject;
+using sky::PrefsStore;
+
+namespace {
+const std::vector<RecordField<CarSpeccificationValues>>& SpecFields() {
+  static const std::vector<RecordField<CarSpeccificationValues>> f = {
+      RecordMember("speed", &CarSpeccificationValues::speed), RecordMember("handling", &CarSpeccificationValues::handling),
+      RecordMember("brake", &CarSpeccificationValues::brake), RecordMember("grip", &CarSpeccificationValues::grip)};
+  return f;
+}
+const std::vector<RecordField<CarRefrence>>& CarFields() {
+  static const std::vector<RecordField<CarRefrence>> f = {
+      RecordMember("carRefrence", &CarRefrence::carRefrence),
+      RecordMember("carSpeccificationValues", &CarRefrence::carSpeccificationValues),
+      RecordMember("carPrice", &CarRefrence::carPrice)};
+  return f;
+}
+}  // namespace
+
+template <>
+struct sky::FieldCodec<CarSpeccificationValues> : RecordCodec<CarSpeccificationValues, SpecFields> {};
+template <>
+struct sky::FieldCodec<CarRefrence> : RecordCodec<CarRefrence, CarFields> {};
+
+SKY_REGISTER(CarSelectionScene) {
+  t.Field("carsAssets", &CarSelectionScene::carsAssets);
+  t.Field("carInitposition", &CarSelectionScene::carInitposition);
+  t.Field("carSelecctionParticals", &CarSelectionScene::carSelecctionParticals);
+  t.Field("carParticalsPosition", &CarSelectionScene::carParticalsPosition);
+  t.Field("carChangeSound", &CarSelectionScene::carChangeSound);
+  t.Field("Particels", &CarSelectionScene::Particels);
+  t.Method("GenrateCar", &CarSelectionScene::GenrateCar);
+  t.Method("ChangeCar", &CarSelectionScene::ChangeCar);
+  t.Method("CheckForNextCarToUnlock5Levels", &CarSelectionScene::CheckForNextCarToUnlock5Levels);
+  t.Method("GenerateParticles", &CarSelectionScene::GenerateParticles);
+  t.Method("DestroyForcefully", &CarSelectionScene::DestroyForcefully);
+}
+
+void CarSelectionScene::Awake() {
+  _instance = this;
+  // The decorative particles are a high-end extra; a desktop counts as one.
+  if (Particels) Particels->SetActive(true);
+}
+
+void CarSelectionScene::Start() {
+  totalCars = static_cast<int>(carsAssets.size());
+  if (totalCars == 0) {
+    sky::log::Error("CarSelectionScene: no vehicles in carsAssets; the stand stays empty");
+    return;
+  }
+  int index = PrefsStore::GetInt(DatabaseStrings::SelectedCar, 0);
+  index = std::clamp(index, 0, totalCars - 1);
+  carNum = index;
+  GameMainMenuManager::carNum = index;
+  if (GameMainMenuManager* menu = GameMainMenuManager::instance.get()) menu->RefreshCarControls();
+  StartCoroutine(GenrateCarUsingAssetRefrence(carsAssets[static_cast<size_t>(index)].carRefrence));
+}
+
+void CarSelectionScene::OnDisable() { DestroyCar(); }
+
+void CarSelectionScene::GenrateCar(int index) {
+  if (Valid(index)) StartCoroutine(GenrateCarUsingAssetRefrence(carsAssets[static_cast<size_t>(index)].carRefrence));
+}
+void CarSelectionScene::ChangeCar(int index) { GenrateCar(index); }
+
+CarSpeccificationValues CarSelectionScene::GetCarinfoValues(int index) const {
+  return Valid(index) ? carsAssets[static_cast<size_t>(index)].carSpeccificationValues : CarSpeccificationValues{};
+}
+
+int CarSelectionScene::GetCarPrice(int index) const {
+  return Valid(index) ? carsAssets[static_cast<size_t>(index)].carPrice : 0;
+}
+
+void CarSelectionScene::DestroyCar() {
+  if (GameObject* c = _car.get()) GameObject::Destroy(c);
+  _car.reset();
+}
+
+sky::Routine CarSelectionScene::GenrateCarUsingAssetRefrence(sky::AssetReference carAsset) {
+  // A later browse supersedes a load still running: only the newest shows.
+  const int serial = ++loadSerial_;
+  GameMainMenuManager* menu = GameMainMenuManager::instance.get();
+  if (menu) menu->ChnageButtonLockState(true);
+  isCarGenrated = false;
+  DestroyCar();
+  if (_asyncOperationHandle.IsValid()) _asyncOperationHandle.Release();
+  _asyncOperationHandle = carAsset.LoadAssetAsync<sky::Template>();
+  _asyncOperationHandles[carAsset.path()] = _asyncOperationHandle;
+  sky::AssetHandle<sky::Template> handle = _asyncOperationHandle;
+  co_await handle.operation();
+  if (serial != loadSerial_) co_return;
+  std::shared_ptr<sky::Template> tmpl = handle.Result();
+  menu = GameMainMenuManager::instance.get();
+  if (!tmpl) {
+    sky::log::Error("CarSelectionScene: cannot load the vehicle '", carAsset.path(), "'");
+    if (menu) menu->ChnageButtonLockState(false);
+    co_return;
+  }
+  sky::Vec3 pos = carInitposition ? carInitposition->position() : sky::Vec3(0.0f);
+  sky::Quat rot = carInitposition ? carInitposition->rotation() : sky::Quat(1, 0, 0, 0);
+  GameObject* car = sky::Instantiate(*tmpl, pos, rot);
+  // A copy on a stand: silent, still, deaf to the driving keys (they move the
+  // menu's focus here), and with its parts kept together - a part that would
+  // leave its car for the level (the revive point) would be left behind by
+  // every browse.
+  for (auto* vc : car->GetComponentsInChildren<sky::VehicleController>(true)) {
+    vc->engineAudio = false;
+    vc->canControl = false;
+    vc->usePlayerInput = false;
+  }
+  for (auto* rb : car->GetComponentsInChildren<sky::Rigidbody>(true)) rb->isKinematic = true;
+  for (auto* d : car->GetComponentsInChildren<DetachFromParent>(true)) d->SetEnabled(false);
+  _car = car;
+  auto* notify = car->AddComponent<NotifyOnDestroy>();
+  notify->AssetReference = carAsset;
+  sky::Ref<CarSelectionScene> self = this;
+  notify->Subscribe([self](const sky::AssetReference& ref, NotifyOnDestroy* obj) {
+    if (CarSelectionScene* s = self.get()) s->Remove(ref, obj);
+  });
+  _spawnedVehicels[carAsset.path()].push_back(car);
+  isCarGenrated = true;
+  if (menu) menu->ChnageButtonLockState(false);
+}
+
+void CarSelectionScene::Remove(const sky::AssetReference& assetReference, NotifyOnDestroy* obj) {
+  auto it = _spawnedVehicels.find(assetReference.path());
+  if (it == _spawnedVehicels.end()) return;
+  GameObject* g = obj ? obj->gameObject() : nullptr;
+  std::erase_if(it->second, [g](const sky::Ref<GameObject>& r) { return !r || r.get() == g; });
+  if (it->second.empty()) {
+    auto h = _asyncOperationHandles.find(assetReference.path());
+    if (h != _asyncOperationHandles.end()) {
+      if (h->second.IsValid()) h->second.Release();
+      _asyncOperationHandles.erase(h);
+    }
+    _spawnedVehicels.erase(it);
+  }
+}
+
+void CarSelectionScene::DestroyForcefully() { DestroyCar(); }
+
+size_t CarSelectionScene::spawnedCount() const {
+  size_t n = 0;
+  for (auto& [k, v] : _spawnedVehicels)
+    for (auto& r : v)
+      if (r && !r->destroyPending()) ++n;
+  return n;
+}
+
+void CarSelectionScene::CheckForNextCarToUnlock5Levels() {
+  if (MyLevelManager::LevelIndexCheck != 5) return;
+  getlevel = true;
+  for (int i = 1; i < totalCars; ++i) {
+    if (getlevel && PrefsStore::GetInt(DatabaseStrings::CarKey(i), 0) == 0) {
+      PrefsStore::SetInt(DatabaseStrings::CarKey(i), 1);
+      getlevel = false;
+      MyLevelManager::LevelIndexCheck = 0;
+    }
+  }
+}
+
+void CarSelectionScene::GenerateParticles() {
+  sky::Vec3 at = carParticalsPosition ? carParticalsPosition->position() : sky::Vec3(0.0f);
+  if (GameObject* p = _carSelectionParticels.get()) {
+    if (p->activeSelf()) p->SetActive(false);
+    p->transform()->SetPosition(at);
+    p->SetActive(true);
+    if (carChangeSound) carChangeSound->Play();
+    return;
+  }
+  if (carSelecctionParticals) SpawnParticle(carSelecctionParticals, at);
+}
+
+void CarSelectionScene::SpawnParticle(const std::shared_ptr<sky::Template>& partical, sky::Vec3 position) {
+  if (!partical) return;
+  _carSelectionParticels = sky::Instantiate(*partical, position, sky::Quat(1, 0, 0, 0));
+  if (carChangeSound) carChangeSound->Play();
+}
