@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -97,6 +98,58 @@ void BM_WholeLevelAutopilot(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WholeLevelAutopilot)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Drawn frames of a level at the LOW level, 1280×720, in the window (SDL's
+// offscreen driver when there is no display): the floor is 60 fps with the
+// software rasteriser on two threads (LP_NUM_THREADS=2). The mega ramp with
+// the automated driver, timed from the moment the player has control, so the
+// car is on the track with the world of environment `arg` below it.
+void BM_LevelFrameRate(benchmark::State& state) {
+  const int env = static_cast<int>(state.range(0));
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  sky::Assets::SetContentRoot(SKY_CONTENT_DIR);
+  sky::Application::SetHeadless(false);
+  fs::path data = fs::temp_directory_path() / ("skyramp-bench-fps-" + std::to_string(::getpid()));
+  fs::create_directories(data);
+  sky::PrefsStore::Open(data.string());
+  sky::PrefsStore::DeleteAll();
+  sky::PrefsStore::SetInt(DatabaseStrings::SelectedMode, 2);
+  sky::PrefsStore::SetInt(DatabaseStrings::EnviornmnetSelection, env);
+  sky::PrefsStore::SetInt(DatabaseStrings::QualityIndex, 0);  // the settings the level applies: LOW
+  MyLevelManager::updatedLevelIndex = 0;
+  AutoDriver::engaged = true;
+  {
+    sky::Engine engine;
+    sky::app::Services services;
+    sky::app::Options o;
+    std::string err;
+    bool started = services.Start(engine, o, err);
+    sky::QualitySettings::SetQualityLevel(0);
+    if (!started || !engine.LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) {
+      state.SkipWithError(("no window or scene: " + err).c_str());
+    } else {
+      const float dt = 1.0f / 60.0f;
+      auto hudOn = [] {
+        GameActionManager* gam = GameActionManager::instance.get();
+        return gam && gam->Ui_Canves && gam->Ui_Canves->activeInHierarchy();
+      };
+      for (int i = 0; i < 20 * 60 && !hudOn(); ++i) engine.Frame(dt);
+      sky::QualitySettings::SetQualityLevel(0);  // the scene's settings may have changed it
+      for (auto _ : state) {
+        engine.Frame(dt);
+        services.Present();
+      }
+      state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    }
+  }
+  AutoDriver::engaged = false;
+  sky::PrefsStore::Close();
+  sky::Assets::ClearCache();
+  fs::remove_all(data);
+  state.SetLabel("LOW, environment " + std::to_string(env));
+}
+
+BENCHMARK(BM_LevelFrameRate)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(180);
 
 }  // namespace
 

@@ -45,6 +45,7 @@
 #include "platform/core/time.h"
 #include "platform/store/prefs_store.h"
 #include "play/auto_driver.h"
+#include "play/panel_showcase.h"
 #include "play/game_action_manager.h"
 #include "state/database_strings.h"
 
@@ -139,6 +140,11 @@ std::string OnOption(const std::string& name, const std::string& value) {
     if (value != "full" && value != "human") return "--driver takes full or human, not '" + value + "'";
     choices.autopilot = true;
     AutoDriver::engagedProfile = value;
+    return "";
+  }
+  if (name == "--open-panel") {
+    if (value != "pause" && value != "fail" && value != "win") return "--open-panel: expected pause, fail or win, not '" + value + "'";
+    PanelShowcase::openPanel = value;
     return "";
   }
   return "";
@@ -485,6 +491,7 @@ int main(int argc, char** argv) {
       {"--trace", "FILE", "write the car's pose at every physics step of the automated driver to FILE"},
       {"--driver", "PROFILE", "the automated driver's profile: full, or human (reacts late, never retries)"},
       {"--version", "", "print the version and exit"},
+      {"--open-panel", "P", "open the pause, fail or win panel a second after control (for screenshots)"},
   };
   hooks.checkOptions = CheckOptions;
   hooks.startScene = StartScene;

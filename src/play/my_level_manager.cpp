@@ -25,6 +25,7 @@ SKY_REGISTER(MyLevelManager) {
   t.Field("startPoint", &MyLevelManager::startPoint);
   t.Field("LevelFinishName", &MyLevelManager::LevelFinishName);
   t.Field("skyBox", &MyLevelManager::skyBox);
+  t.Field("environments", &MyLevelManager::environments);
   t.Field("vehicleSpawner", &MyLevelManager::vehicleSpawner);
   t.Method("nexLevel", &MyLevelManager::nexLevel);
   t.Method("LoadScene", &MyLevelManager::LoadScene);
@@ -113,6 +114,10 @@ sky::Routine MyLevelManager::UnloadUnusedAssetAndSpawnVehicle() {
 void MyLevelManager::ChangeEnviornmnet() {
   int env = ClampIndex(PrefsStore::GetInt(DatabaseStrings::EnviornmnetSelection, 0), skyBox.size(), "skyBox");
   if (env >= 0 && skyBox[static_cast<size_t>(env)]) sky::RenderSettings::skybox = skyBox[static_cast<size_t>(env)];
+  // The world below follows the sky: only the chosen environment's scenery is on.
+  int world = ClampIndex(PrefsStore::GetInt(DatabaseStrings::EnviornmnetSelection, 0), environments.size(), "environments");
+  for (size_t i = 0; i < environments.size(); ++i)
+    if (sky::GameObject* g = environments[i].get()) g->SetActive(static_cast<int>(i) == world);
 }
 
 void MyLevelManager::nexLevel() {

@@ -27,6 +27,7 @@ class MyLevelManager : public sky::Component {
   sky::Ref<sky::GameObject> startPoint;
   std::vector<std::string> LevelFinishName;  // under "Others/", career and stunt
   std::vector<std::shared_ptr<sky::Material>> skyBox;  // by environment index
+  std::vector<sky::Ref<sky::GameObject>> environments;  // the world below, by environment index
   sky::Ref<VehicleSpawner> vehicleSpawner;
   std::shared_ptr<sky::Template> CurrentLevel;  // set at start
   std::shared_ptr<sky::Template> FinishPoint;   // set at start

@@ -124,8 +124,8 @@ TEST_F(StartupRuns, ChoicesOutsideTheListsAreRefusedNamingTheRange) {
   const Case cases[] = {
       {"--level 999", "--level takes 0 to 0 for the career levels"},
       {"--mode 1 --level 3", "--level takes 0 to 0 for the stunt levels"},
-      {"--vehicle 99", "--vehicle takes 0 to 1 for the vehicles"},
-      {"--env 9", "--env takes 0 to 3 for the environments"},
+      {"--vehicle 99", "--vehicle takes 0 to 7 for the vehicles"},
+      {"--env 9", "--env takes 0 to 4 for the environments"},
       {"--mode 7", "--mode takes 0 (career), 1 (stunt) or 2 (mega ramp), not 7"},
       {"--quality ultra", "--quality takes low, medium or high, not 'ultra'"},
   };

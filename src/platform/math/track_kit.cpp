@@ -1,5 +1,7 @@
 #include "platform/math/track_kit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace sky::track_kit {
@@ -183,6 +185,18 @@ MeshData Pillar(float radius, float height, int segments) {
     Quad(m, bottom, p0, p1, bottom, {0, -1, 0});
   }
   return m;
+}
+
+void SurfaceUVs(MeshData& m, float width, float tile) {
+  width = std::max(width, 0.01f);
+  tile = std::max(tile, 0.01f);
+  m.uvs.resize(m.positions.size());
+  for (size_t i = 0; i < m.positions.size(); ++i) {
+    Vec3 p = m.positions[i];
+    Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3(0, 1, 0);
+    if (std::fabs(n.x) > 0.7f) m.uvs[i] = Vec2(0.02f, (p.z + p.y) / tile);
+    else m.uvs[i] = Vec2(p.x / width + 0.5f, p.z / tile);
+  }
 }
 
 }  // namespace sky::track_kit

@@ -38,4 +38,12 @@ MeshData Wall(float width, float height, float thickness);
 // An upright cylinder standing on the origin.
 MeshData Pillar(float radius, float height, int segments);
 
+// Texture coordinates for the kit's surfaces, replacing the per-face ones:
+// faces that look up or down (the driving surface) take u across the width,
+// 0 at the left edge (x = -width/2) and 1 at the right, and v along z in
+// `tile`-metre repeats, so a road texture's kerbs and centre line sit on the
+// piece's edges and middle at any length; side faces take u at the kerb band
+// (0.02) and v along z and height, so they show the kerb's stripes.
+void SurfaceUVs(MeshData& m, float width, float tile = 4.0f);
+
 }  // namespace sky::track_kit

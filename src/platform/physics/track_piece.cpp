@@ -38,6 +38,13 @@ void TrackPiece::Awake() {
 }
 
 MeshData TrackPiece::Generate() const {
+  MeshData m = GenerateShape();
+  // Lane markings and kerbs line up with the piece's edges whatever its length.
+  track_kit::SurfaceUVs(m, Positive(this, "width", width, 6));
+  return m;
+}
+
+MeshData TrackPiece::GenerateShape() const {
   float L = Positive(this, "length", length, 10);
   float W = Positive(this, "width", width, 6);
   float H = Positive(this, "height", height, 2);

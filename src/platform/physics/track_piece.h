@@ -38,6 +38,7 @@ class TrackPiece : public Collider, public MeshProvider {
 
  private:
   MeshData Generate() const;
+  MeshData GenerateShape() const;
   mutable MeshData mesh_;
   mutable bool built_ = false;
   uint64_t revision_ = 1;

@@ -1,6 +1,7 @@
 #include "platform/render/mesh_renderer.h"
 
 #include "platform/math/primitives.h"
+#include "platform/render/mesh_asset.h"
 #include "platform/render/registry.h"
 
 namespace sky {
@@ -82,7 +83,15 @@ Material* MeshRenderer::DrawMaterial(size_t i) const {
 }
 
 const MeshData* MeshRenderer::ResolveMesh() const {
-  if (!mesh.empty()) return primitives::Find(mesh);
+  if (!mesh.empty()) {
+    if (!MeshAsset::IsMeshFile(mesh)) return primitives::Find(mesh);
+    // Loaded once and kept by the renderer, so the draw never waits on a file.
+    if (!fileMesh_ || fileMeshName_ != mesh) {
+      fileMesh_ = Assets::Load<MeshAsset>(mesh);
+      fileMeshName_ = mesh;
+    }
+    return fileMesh_ ? &fileMesh_->data : nullptr;
+  }
   if (auto* p = dynamic_cast<const MeshProvider*>(this)) return &p->ProvidedMesh();
   for (auto& c : gameObject()->components())
     if (auto* p = dynamic_cast<const MeshProvider*>(c.get())) return &p->ProvidedMesh();

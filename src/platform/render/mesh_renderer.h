@@ -1,7 +1,8 @@
 // Draws a mesh with one or more materials.
 //
 // The mesh is a primitive by name ("cube", "sphere", "plane", "cylinder",
-// "capsule", "car_body", "wheel"); with no name the renderer draws what a
+// "capsule", "car_body", "wheel"), a glTF file ("meshes/car_0.glb", see
+// mesh_asset.h); with no name the renderer draws what a
 // MeshProvider component on the same object makes (track pieces do).
 //
 // Content fields: "mesh", "material" (first material), "materials",
@@ -15,6 +16,7 @@
 #include "platform/core/component.h"
 #include "platform/math/mesh_data.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh_asset.h"
 
 namespace sky {
 
@@ -57,6 +59,8 @@ class MeshRenderer : public Component {
   std::vector<std::shared_ptr<Material>> materials_;
   std::vector<std::shared_ptr<Material>> instances_;  // own copies by slot
   std::vector<const Material*> instanceOf_;           // the shared material each copy came from
+  mutable std::shared_ptr<MeshAsset> fileMesh_;        // the loaded file of `mesh`, if it names one
+  mutable std::string fileMeshName_;
 };
 
 }  // namespace sky

@@ -55,7 +55,7 @@ struct DynVertex {
 struct LitUniforms {
   GLint model, viewProj, normalMatrix, lightViewProj, mainTex, shadowMap, mainST, color, emission, rim, rimPower,
       gloss, unlit, lightDir, lightColor, ambientSky, ambientGround, shadowOn, shadowStrength, shadowTexel,
-      receiveShadows, fogColor, fogParams, fogOn, camPos;
+      receiveShadows, fogColor, fogParams, fogOn, camPos, glowMask, glow;
 };
 
 // A lit program and where its uniforms are (-1 for those it does not have).
@@ -249,13 +249,13 @@ struct RenderService::Impl {
   }
 
   static LitUniforms LitLocations(GLuint p) {
-    if (!p) return LitUniforms{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    if (!p) return LitUniforms{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     auto L = [&](const char* n) { return glGetUniformLocation(p, n); };
     return {L("uModel"), L("uViewProj"), L("uNormalMatrix"), L("uLightViewProj"), L("uMainTex"), L("uShadowMap"),
             L("uMainST"), L("uColor"), L("uEmission"), L("uRim"), L("uRimPower"), L("uGloss"), L("uUnlit"),
             L("uLightDir"), L("uLightColor"), L("uAmbientSky"), L("uAmbientGround"), L("uShadowOn"),
             L("uShadowStrength"), L("uShadowTexel"), L("uReceiveShadows"), L("uFogColor"), L("uFogParams"),
-            L("uFogOn"), L("uCamPos")};
+            L("uFogOn"), L("uCamPos"), L("uGlowMask"), L("uGlow")};
   }
 
   void EnsureShadowMap() {
@@ -640,6 +640,9 @@ struct RenderService::Impl {
     glUniform1f(lit->rimPower, std::max(0.1f, m->GetFloat(rimPower, 3.0f)));
     glUniform1f(lit->gloss, std::clamp(m->GetFloat(gloss, 0.2f), 0.0f, 1.0f));
     glUniform1f(lit->unlit, unlit ? 1.0f : 0.0f);
+    static const int glowMask = Shader::PropertyToID("_GlowMask");
+    glUniform1f(lit->glowMask, m->GetFloat(glowMask, 0.0f) > 0.5f && tex ? 1.0f : 0.0f);
+    glUniform1f(lit->glow, RenderSettings::glow);
   }
 
   static bool HasMainTexture(const Material* m) {

@@ -13,6 +13,7 @@ float RenderSettings::fogStartDistance = 0;
 float RenderSettings::fogEndDistance = 300;
 Color RenderSettings::ambientLight{0.42f, 0.47f, 0.55f, 1};
 Color RenderSettings::ambientGroundColor{0.25f, 0.23f, 0.2f, 1};
+float RenderSettings::glow = 0;
 std::shared_ptr<Material> RenderSettings::skybox;
 
 void RenderSettings::Reset() {
@@ -24,6 +25,7 @@ void RenderSettings::Reset() {
   fogEndDistance = 300;
   ambientLight = Color(0.42f, 0.47f, 0.55f, 1);
   ambientGroundColor = Color(0.25f, 0.23f, 0.2f, 1);
+  glow = 0;
   skybox.reset();
 }
 

@@ -22,6 +22,10 @@ struct RenderSettings {
   // Ambient light from above and from below (lerped by the surface normal).
   static Color ambientLight;
   static Color ambientGroundColor;
+  // How brightly glow-masked surfaces shine (materials with "_GlowMask" 1
+  // read their texture's alpha as a mask: 0 glows, 1 does not). 0 by day;
+  // a night scene turns it up so kerbs and edge lines light the track.
+  static float glow;
   // The sky material ("Skybox/Gradient"); none draws the camera's background colour.
   static std::shared_ptr<Material> skybox;
 

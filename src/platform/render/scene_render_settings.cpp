@@ -1,5 +1,10 @@
 #include "platform/render/scene_render_settings.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/light.h"
+
 namespace sky {
 
 namespace {
@@ -20,6 +25,11 @@ SKY_REGISTER(SceneRenderSettings) {
   t.Field("fogEndDistance", &SceneRenderSettings::fogEndDistance);
   t.Field("ambientLight", &SceneRenderSettings::ambientLight);
   t.Field("ambientGroundColor", &SceneRenderSettings::ambientGroundColor);
+  t.Field("glow", &SceneRenderSettings::glow);
+  t.Field("setSun", &SceneRenderSettings::setSun);
+  t.Field("sunColor", &SceneRenderSettings::sunColor);
+  t.Field("sunIntensity", &SceneRenderSettings::sunIntensity);
+  t.Field("sunRotation", &SceneRenderSettings::sunRotation);
   t.Method("Apply", &SceneRenderSettings::Apply);
 }
 
@@ -35,6 +45,12 @@ void SceneRenderSettings::Apply() {
   RenderSettings::fogEndDistance = fogEndDistance;
   RenderSettings::ambientLight = ambientLight;
   RenderSettings::ambientGroundColor = ambientGroundColor;
+  RenderSettings::glow = std::isfinite(glow) ? std::clamp(glow, 0.0f, 8.0f) : 0.0f;
+  if (Light* sun = setSun ? Light::sun() : nullptr) {
+    sun->color = sunColor;
+    sun->intensity = sunIntensity;
+    sun->transform()->SetEulerAngles(sunRotation);
+  }
 }
 
 }  // namespace sky

@@ -67,6 +67,8 @@ uniform float uShadowOn;
 uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform float uReceiveShadows;
+uniform float uGlowMask;     // 1: the texture's alpha is a glow mask, not opacity
+uniform float uGlow;         // how bright the masked parts shine
 FOG_FUNCTIONS
 float Shadow(vec3 n) {
   if (uShadowOn < 0.5 || uReceiveShadows < 0.5) return 1.0;
@@ -84,6 +86,8 @@ float Shadow(vec3 n) {
 void main() {
   vec2 tuv = vUV * uMainST.xy + uMainST.zw;
   vec4 tex = texture(uMainTex, vec2(tuv.x, 1.0 - tuv.y));
+  float glow = uGlowMask * (1.0 - tex.a) * uGlow;
+  tex.a = mix(tex.a, 1.0, uGlowMask);
   vec4 albedo = uColor * tex;
   vec3 col;
   if (uUnlit > 0.5) {
@@ -102,7 +106,7 @@ void main() {
     float rim = pow(1.0 - max(dot(n, v), 0.0), uRimPower);
     col += uRim.rgb * uRim.a * rim;
   }
-  col += uEmission.rgb;
+  col += uEmission.rgb + albedo.rgb * glow;
   fragColor = vec4(ApplyFog(col, vWorld), albedo.a);
 }
 )";
@@ -164,13 +168,19 @@ out vec4 fragColor;
 uniform sampler2D uMainTex;
 uniform vec4 uColor;
 uniform vec4 uFogColor;
+uniform float uGlowMask;
+uniform float uGlow;
 void main() {
 #ifdef LIT_TEXTURED
-  vec4 albedo = uColor * texture(uMainTex, vUV);
+  vec4 tex = texture(uMainTex, vUV);
+  float glow = uGlowMask * (1.0 - tex.a) * uGlow;
+  tex.a = mix(tex.a, 1.0, uGlowMask);
+  vec4 albedo = uColor * tex;
+  vec3 col = albedo.rgb * (vDiffuse + glow) + vAdd;
 #else
   vec4 albedo = uColor;
-#endif
   vec3 col = albedo.rgb * vDiffuse + vAdd;
+#endif
   fragColor = vec4(mix(uFogColor.rgb, col, vFog), albedo.a);
 }
 )";

@@ -56,6 +56,7 @@ std::shared_ptr<Asset> LoadSpriteAsset(const std::string& file, std::string& err
   };
   floats("rect", &s->rect.x, 4);
   floats("pivot", &s->pivot.x, 2);
+  floats("border", &s->border.x, 4);
   if (j.contains("pixelsPerUnit") && j["pixelsPerUnit"].is_number())
     s->pixelsPerUnit = std::max(0.001f, j["pixelsPerUnit"].get<float>());
   return s;

@@ -97,14 +97,16 @@ class RenderTexture final : public Texture {
 // A picture cut from a texture: the whole texture, or a rectangle of it.
 // Files: a PNG/JPG (the whole image) or a JSON file
 //   {"texture": "sprites/atlas.png", "rect": [x, y, w, h], "pivot": [0.5, 0.5],
-//    "pixelsPerUnit": 100}
-// with rect in pixels from the top-left corner.
+//    "pixelsPerUnit": 100, "border": [l, b, r, t]}
+// with rect in pixels from the top-left corner. The border (pixels, left,
+// bottom, right, top) marks the corners a sliced UI image keeps unstretched.
 class Sprite final : public Asset {
  public:
   std::shared_ptr<Texture> texture;
   Vec4 rect{0, 0, 0, 0};    // x, y, width, height in pixels, from the top left
   Vec2 pivot{0.5f, 0.5f};   // fraction of the rect
   float pixelsPerUnit = 100;
+  Vec4 border{0, 0, 0, 0};  // left, bottom, right, top, in pixels
 
   static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, Vec4 rect = {0, 0, 0, 0},
                                         Vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100);

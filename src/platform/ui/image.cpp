@@ -8,7 +8,7 @@
 namespace sky {
 
 SKY_REGISTER(Image) {
-  RegisterEnum<ImageType>({{"Simple", 0}, {"Filled", 1}});
+  RegisterEnum<ImageType>({{"Simple", 0}, {"Filled", 1}, {"Sliced", 2}});
   RegisterEnum<FillMethod>({{"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2}});
   t.Field("sprite", &Image::sprite);
   t.Field("material", &Image::material);
@@ -18,6 +18,7 @@ SKY_REGISTER(Image) {
   t.Field("fillAmount", &Image::fillAmount);
   t.Field("fillClockwise", &Image::fillClockwise);
   t.Field("preserveAspect", &Image::preserveAspect);
+  t.Field("borderScale", &Image::borderScale);
 }
 
 void Image::SetFillAmount(float f) { fillAmount = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f; }
@@ -60,7 +61,7 @@ void Image::FillPolygon(const Rect& r, std::vector<Vec2>& pts) const {
   pts = {q.min(), {q.x + q.width, q.y}, q.max(), {q.x, q.y + q.height}};
 }
 
-void Image::Draw(UIDrawContext& ctx, const Rect& screen, float) const {
+void Image::Draw(UIDrawContext& ctx, const Rect& screen, float pixelScale) const {
   Color c = drawColor();
   if (material) {
     Color m = material->color();
@@ -78,6 +79,12 @@ void Image::Draw(UIDrawContext& ctx, const Rect& screen, float) const {
       r.y += (r.height - h) * 0.5f;
       r.height = h;
     }
+  }
+  if (type == ImageType::Sliced && sprite && sprite->texture && sprite->texture->width() > 0 && sprite->texture->height() > 0) {
+    if (ctx.drawn) ctx.drawn->push_back({this, gameObject()->name, "Image", r, c, "", true});
+    if (c.a <= 0 || r.width <= 0 || r.height <= 0) return;
+    DrawSliced(ctx, r, c, pixelScale);
+    return;
   }
   std::vector<Vec2> pts;
   FillPolygon(r, pts);
@@ -117,6 +124,39 @@ void Image::Draw(UIDrawContext& ctx, const Rect& screen, float) const {
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     for (int i : idx) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
   }
+  if (tex) dl->PopTextureID();
+}
+
+void Image::DrawSliced(UIDrawContext& ctx, const Rect& r, Color c, float pixelScale) const {
+  const Texture& t = *sprite->texture;
+  Vec4 uv = sprite->uvRect();  // u0, v0 (top), u1, v1
+  Vec4 px = sprite->rect;
+  if (px.z <= 0 || px.w <= 0) px = Vec4(0, 0, static_cast<float>(t.width()), static_cast<float>(t.height()));
+  // Border in sprite pixels (left, bottom, right, top), never more than the sprite.
+  float bl = std::clamp(sprite->border.x, 0.0f, px.z), bb = std::clamp(sprite->border.y, 0.0f, px.w);
+  float br = std::clamp(sprite->border.z, 0.0f, px.z - bl), bt = std::clamp(sprite->border.w, 0.0f, px.w - bb);
+  // On screen, scaled; shrunk together when the rectangle is smaller than the corners.
+  float k = std::max(borderScale, 0.0f) * pixelScale;
+  float sx = std::min(1.0f, r.width / std::max((bl + br) * k, 1e-6f)), sy = std::min(1.0f, r.height / std::max((bb + bt) * k, 1e-6f));
+  float s = std::min(sx, sy) * k;
+  float xs[4] = {r.x, r.x + bl * s, r.x + r.width - br * s, r.x + r.width};
+  float ys[4] = {r.y, r.y + bb * s, r.y + r.height - bt * s, r.y + r.height};
+  float du = (uv.z - uv.x) / px.z, dv = (uv.w - uv.y) / px.w;
+  float us[4] = {uv.x, uv.x + bl * du, uv.z - br * du, uv.z};
+  float vs[4] = {uv.w, uv.w - bb * dv, uv.y + bt * dv, uv.y};  // v runs down the image, y up the screen
+  ImDrawList* dl = ctx.list;
+  void* tex = UITextureId(sprite->texture.get());
+  ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+  if (tex) dl->PushTextureID(tex);
+  ImU32 col = UIDrawContext::ToColor(c);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      ImVec2 a = ctx.ToIm({xs[i], ys[j + 1]}), b = ctx.ToIm({xs[i + 1], ys[j]});  // top left, bottom right in ImGui's space
+      ImVec2 ta = tex ? ImVec2(us[i], vs[j + 1]) : white, tb = tex ? ImVec2(us[i + 1], vs[j]) : white;
+      dl->PrimReserve(6, 4);
+      dl->PrimRectUV(a, b, ta, tb, col);
+    }
   if (tex) dl->PopTextureID();
 }
 

@@ -15,7 +15,11 @@
 
 namespace sky {
 
-enum class ImageType { Simple, Filled };
+// Sliced: the sprite's border (Sprite::border) keeps its corners at their
+// size, times `borderScale` canvas units per sprite pixel, and stretches the
+// edges and the middle, so one small rounded picture makes panels and
+// buttons of any size.
+enum class ImageType { Simple, Filled, Sliced };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 // fillOrigin: Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top;
 // Radial360 0 bottom, 1 right, 2 top, 3 left.
@@ -31,6 +35,7 @@ class Image : public Graphic {
   float fillAmount = 1;  // 0..1
   bool fillClockwise = true;
   bool preserveAspect = false;
+  float borderScale = 1;  // canvas units per sprite pixel of a sliced border
 
   void SetSprite(std::shared_ptr<Sprite> s) { sprite = std::move(s); }
   void SetMaterial(std::shared_ptr<Material> m) { material = std::move(m); }
@@ -41,6 +46,9 @@ class Image : public Graphic {
   void FillPolygon(const Rect& screen, std::vector<Vec2>& points) const;
 
   void Draw(UIDrawContext& ctx, const Rect& screen, float pixelScale) const override;
+
+ private:
+  void DrawSliced(UIDrawContext& ctx, const Rect& r, Color c, float pixelScale) const;
 };
 
 }  // namespace sky

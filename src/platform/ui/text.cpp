@@ -12,18 +12,23 @@ SKY_REGISTER(Text) {
                             {"MiddleCenter", 4}, {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7},
                             {"LowerRight", 8}});
   RegisterEnum<HorizontalWrapMode>({{"Wrap", 0}, {"Overflow", 1}});
+  RegisterEnum<FontFace>({{"Text", 0}, {"Display", 1}, {"Icon", 2}});
   t.Field("text", &Text::text);
   t.Field("fontSize", &Text::fontSize);
   t.Field("alignment", &Text::alignment);
   t.Field("horizontalOverflow", &Text::horizontalOverflow);
   t.Field("lineSpacing", &Text::lineSpacing);
+  t.Field("font", &Text::font);
 }
 
 void Text::Draw(UIDrawContext& ctx, const Rect& screen, float pixelScale) const {
   Color c = drawColor();
+  size_t record = ctx.drawn ? ctx.drawn->size() : 0;
   if (ctx.drawn) ctx.drawn->push_back({this, gameObject()->name, "Text", screen, c, text, false});
   if (text.empty() || c.a <= 0 || !ctx.font || fontSize <= 0) return;
   ImFont* font = ctx.font;
+  if (this->font == FontFace::Display && ctx.displayFont) font = ctx.displayFont;
+  if (this->font == FontFace::Icon && ctx.iconFont) font = ctx.iconFont;
   float size = static_cast<float>(fontSize) * pixelScale;
   float scale = size / font->FontSize;
   float wrap = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(screen.width, 1.0f) : -1.0f;
@@ -61,13 +66,21 @@ void Text::Draw(UIDrawContext& ctx, const Rect& screen, float pixelScale) const 
   ImU32 col = UIDrawContext::ToColor(c);
   ImVec4 clip(ctx.clip.x, ctx.screenHeight - (ctx.clip.y + ctx.clip.height), ctx.clip.x + ctx.clip.width,
               ctx.screenHeight - ctx.clip.y);
+  float inkL = FLT_MAX, inkR = -FLT_MAX;
   for (size_t i = 0; i < lines.size(); ++i) {
     const Line& l = lines[i];
     float x = screen.x;
     if (h == 1) x += (screen.width - l.width) * 0.5f;
     else if (h == 2) x += screen.width - l.width;
     if (l.b == l.e) continue;
+    inkL = std::min(inkL, x);
+    inkR = std::max(inkR, x + l.width);
     ctx.list->AddText(font, size, ImVec2(x, top + lineHeight * static_cast<float>(i)), col, l.b, l.e, 0, &clip);
+  }
+  if (ctx.drawn && inkR > inkL) {
+    // Glyph boxes span the font's line height; the block's bottom in our y-up space.
+    float bottom = ctx.screenHeight - (top + total);
+    (*ctx.drawn)[record].ink = Rect{inkL, bottom, inkR - inkL, total};
   }
 }
 

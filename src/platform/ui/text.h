@@ -12,6 +12,9 @@ namespace sky {
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 enum class HorizontalWrapMode { Wrap, Overflow };
+// Which of the UI's fonts a text uses: the text font, the display font
+// (titles, numbers) or the icon font (text holds icon code points).
+enum class FontFace { Text, Display, Icon };
 
 class Text : public Graphic {
   SKY_COMPONENT(Text, Graphic)
@@ -22,6 +25,7 @@ class Text : public Graphic {
   TextAnchor alignment = TextAnchor::UpperLeft;
   HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
   float lineSpacing = 1;  // in lines
+  FontFace font = FontFace::Text;
 
   void SetText(std::string t) { text = std::move(t); }
 

@@ -24,11 +24,17 @@ struct UIDrawnItem {
   Color color;
   std::string text;    // for texts
   bool textured = false;
+  // For texts: the box the glyphs actually cover (pixels, y up), empty when
+  // nothing shows; what layout checks compare, since a label's rectangle is
+  // often its whole button.
+  Rect ink{0, 0, 0, 0};
 };
 
 struct UIDrawContext {
   ImDrawList* list = nullptr;
   ImFont* font = nullptr;
+  ImFont* displayFont = nullptr;  // titles and numbers (falls back on `font`)
+  ImFont* iconFont = nullptr;     // icons by code point (falls back on `font`)
   float screenHeight = 0;
   Rect clip;  // pixels, our convention
   std::vector<UIDrawnItem>* drawn = nullptr;

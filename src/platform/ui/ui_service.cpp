@@ -115,6 +115,20 @@ UIService::UIService(const Options& o) : drawWithoutWindow_(o.drawWithoutWindow)
     font_ = io.Fonts->AddFontDefault();
   }
   io.FontDefault = font_;
+  // The display and icon fonts are extras: without their files, texts that
+  // ask for them fall back on the text font (icons then show as boxes).
+  displayFont_ = iconFont_ = font_;
+  if (!o.displayFontFile.empty() && std::filesystem::is_regular_file(o.displayFontFile, ec)) {
+    if (ImFont* f = io.Fonts->AddFontFromFileTTF(o.displayFontFile.c_str(), o.fontPixels * 1.5f)) displayFont_ = f;
+  } else if (!o.displayFontFile.empty()) {
+    log::Warn("ui: display font '", o.displayFontFile, "' not found; titles use the text font");
+  }
+  if (!o.iconFontFile.empty() && std::filesystem::is_regular_file(o.iconFontFile, ec)) {
+    static const ImWchar kIconRange[] = {0xe000, 0xf8ff, 0};  // the private use area, where the icons live
+    if (ImFont* f = io.Fonts->AddFontFromFileTTF(o.iconFontFile.c_str(), o.fontPixels * 1.5f, nullptr, kIconRange)) iconFont_ = f;
+  } else if (!o.iconFontFile.empty()) {
+    log::Warn("ui: icon font '", o.iconFontFile, "' not found; icons use the text font");
+  }
   // Built here so that headless runs (no renderer to upload it) can start frames.
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
@@ -520,6 +534,8 @@ void UIService::DrawItems() {
   UIDrawContext ctx;
   ctx.list = ImGui::GetBackgroundDrawList();
   ctx.font = font_;
+  ctx.displayFont = displayFont_;
+  ctx.iconFont = iconFont_;
   ctx.screenHeight = ScreenH();
   ctx.drawn = &drawn_;
   Rect full = ScreenRect();

@@ -35,8 +35,14 @@ namespace sky {
 class UIService : public EngineService {
  public:
   static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  // Titles and numbers, and the icons buttons carry (Material Icons, by code
+  // point: a Text of "\ue034" shows the pause sign).
+  static constexpr const char* kDisplayFont = "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Bold.otf";
+  static constexpr const char* kIconFont = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
   struct Options {
     std::string fontFile = kDefaultFont;
+    std::string displayFontFile = kDisplayFont;
+    std::string iconFontFile = kIconFont;
     float fontPixels = 32;  // the atlas size; texts scale from it
     // Build draw data even with no window to show it (tests read it); a
     // headless game turns it off and keeps only the layout for pointers.
@@ -131,6 +137,8 @@ class UIService : public EngineService {
   std::vector<UIDrawnItem> drawn_;
   std::vector<std::string> labels_;
   ImFont* font_ = nullptr;
+  ImFont* displayFont_ = nullptr;  // the text font when its file is missing
+  ImFont* iconFont_ = nullptr;
   bool fontLoaded_ = false;
   bool frameOpen_ = false;
   bool glReady_ = false;

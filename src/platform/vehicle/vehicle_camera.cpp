@@ -1,5 +1,9 @@
 #include "platform/vehicle/vehicle_camera.h"
 
+#include <algorithm>
+#include <cmath>
+
+
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -66,7 +70,26 @@ void VehicleCamera::ChangeCamera() {
 
 void VehicleCamera::SnapToTarget() { Follow(0, true); }
 
-void VehicleCamera::LateUpdate() { Follow(Time::deltaTime(), false); }
+void VehicleCamera::LateUpdate() {
+  // The shake rides on top of the follow: taken off before, put back after,
+  // so the follow's own smoothing never sees it.
+  transform()->SetPosition(transform()->position() - shakeOffset_);
+  shakeOffset_ = Vec3(0.0f);
+  Follow(Time::deltaTime(), false);
+  if (shakeTime_ > 0 && shakeLength_ > 0) {
+    shakeTime_ = std::max(0.0f, shakeTime_ - Time::deltaTime());
+    float k = shakeAmount_ * shakeTime_ / shakeLength_;
+    float t = static_cast<float>(Time::time());
+    shakeOffset_ = Vec3(std::sin(t * 71.0f), std::sin(t * 53.0f + 1.3f), std::sin(t * 61.0f + 2.1f)) * k;
+    transform()->SetPosition(transform()->position() + shakeOffset_);
+  }
+}
+
+void VehicleCamera::Shake(float metres, float seconds) {
+  if (!std::isfinite(metres) || !std::isfinite(seconds) || seconds <= 0) return;
+  shakeAmount_ = std::clamp(metres, 0.0f, 1.0f);
+  shakeLength_ = shakeTime_ = seconds;
+}
 
 void VehicleCamera::Follow(float dt, bool snap) {
   VehicleController* car = playerCar.get();

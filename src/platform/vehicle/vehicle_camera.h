@@ -57,8 +57,14 @@ class VehicleCamera : public Component {
     return g ? g->GetComponent<C>() : nullptr;
   }
 
+  // A light shake that dies away over `seconds` (hard landings): up to
+  // `metres` of jitter on top of wherever the camera would be.
+  void Shake(float metres, float seconds = 0.4f);
+
  private:
   void Follow(float dt, bool snap);
+  float shakeAmount_ = 0, shakeTime_ = 0, shakeLength_ = 0;
+  Vec3 shakeOffset_{0.0f};
   Vec3 velocity_{0.0f};
   float yaw_ = 0, yawVelocity_ = 0;
   Vec3 fixedPoint_{0.0f};
