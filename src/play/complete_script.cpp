@@ -30,6 +30,9 @@ void Complete_script::OnTriggerEnter(sky::Collider* other) {
   if (!other) return;
   const std::string& tag = other->tag();
   if (tag == "finish") {
+    // One win per scene, however many finish volumes the car crosses.
+    if (finishSeen_) return;
+    finishSeen_ = true;
     sky::log::Debug("win");
     Invoke(&Complete_script::complete, 2.0f);
     a = PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 0);
@@ -50,7 +53,9 @@ void Complete_script::complete() {
     int n = GameMainMenuManager::levelNum;
     int pay = n < 6 ? 300 : n * 100 - 200;
     PayCoins(pay);
-    PrefsStore::SetInt(DatabaseStrings::ModeCarrerUnlockState, a + 1);
+    // Only a win at or beyond the unlock count opens the next level; replays
+    // of earlier levels leave it as it is.
+    if (n >= a) PrefsStore::SetInt(DatabaseStrings::ModeCarrerUnlockState, n + 1);
     temp = false;
   }
 }

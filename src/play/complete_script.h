@@ -24,4 +24,7 @@ class Complete_script : public sky::Component {
   void complete();
   void fail();
   void Failed();
+
+ private:
+  bool finishSeen_ = false;
 };

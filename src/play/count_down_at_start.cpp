@@ -4,6 +4,7 @@
 
 #include "audio/my_sounds_manager.h"
 #include "cameras/camera_anim_handler.h"
+#include "cameras/look_at_vehicle_cam.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/time.h"
 #include "platform/physics/rigidbody.h"
@@ -47,6 +48,10 @@ HUDListnerController* HudOf(GameActionManager* gam) {
 
 void CountDownAtStart::Awake() { instance = this; }
 
+LookAtVehicleCam* CountDownAtStart::IntroCam() {
+  return sky::GameObject::FindObjectOfType<LookAtVehicleCam>(true);
+}
+
 void CountDownAtStart::StartCountDownForcely() {
   startWaitTime = 0;
   StartCoroutine(CountDownStart());
@@ -61,6 +66,9 @@ void CountDownAtStart::SkipCountdown() {
 sky::Routine CountDownAtStart::CountDownStart() {
   // The car must not move before "go", whatever the HUD already holds.
   if (auto* vc = ControllerOf(GameActionManager::instance.get())) vc->SetEnabled(false);
+  // The intro fly-in opens the shot now that there is a car to look at; the
+  // countdown's numbers show over it.
+  if (LookAtVehicleCam* intro = IntroCam()) intro->gameObject()->SetActive(true);
   // The wait for "go" is long; a player who has seen it may skip it. The
   // HUD is not up yet (its object wakes at "go"), so it is asked directly.
   if (HUDListnerController* hud = HudOf(GameActionManager::instance.get())) hud->SetStatus_SkipAnimationButton(true);
@@ -72,17 +80,22 @@ sky::Routine CountDownAtStart::Countdown(float delay) {
   co_await sky::wait::Seconds{delay};
   startCountdown = true;
   currentCountdownTime = countdownFrom + 1;
+  // Each number is due a whole interval of game time after the last, on the
+  // first frame at or past that moment: a running sum of frame times would
+  // land a frame early or late depending on the frame rate.
+  double nextAt = sky::Time::time() + countdownTimer;
   while (startCountdown) {
-    countdownTimer -= sky::Time::deltaTime();
+    countdownTimer = static_cast<float>(nextAt - sky::Time::time());
     if (currentCountdownTime <= 0) {
       ReleaseControl();
       co_await sky::wait::Seconds{1};
       co_await sky::wait::NextFrame{};
       co_return;
     }
-    if (countdownTimer < 0.01f) {
+    if (countdownTimer < 1e-4f) {
       currentCountdownTime -= 1;
       countdownTimer = 3.5f;
+      nextAt = sky::Time::time() + countdownTimer;
       if (currentCountdownTime > 0) {
         if (GameActionManager::instance) GameActionManager::instance->SetCountDownText(std::to_string(currentCountdownTime));
         MySoundsManager* snd = MySoundsManager::instance.get();
@@ -93,6 +106,12 @@ sky::Routine CountDownAtStart::Countdown(float delay) {
         } else if (currentCountdownTime == 2) {
           if (snd) Play(snd->countdownTimer2);
           if (cams) cams->FrotnCamHndler();
+          // The intro ends with the countdown: it flies back into the chase
+          // pose now, so that it has handed over (normal time again) before
+          // the car is let go at the end of the countdown.
+          if (LookAtVehicleCam* intro = IntroCam())
+            if (intro->gameObject()->activeInHierarchy()) intro->MoveCameraBack();
+
         } else if (currentCountdownTime == 1) {
           if (cams) cams->LeftCamHndler();
           if (snd) Play(snd->countdownTimer1);
@@ -116,7 +135,15 @@ void CountDownAtStart::ReleaseControl() {
     if (cams->backCam) cams->backCam->SetActive(false);
     if (cams->leftCam) cams->leftCam->SetActive(false);
   }
-  if (gam && gam->Vehicle_Camera) gam->Vehicle_Camera->gameObject()->SetActive(true);
+  if (gam && gam->Vehicle_Camera) {
+    gam->Vehicle_Camera->gameObject()->SetActive(true);
+    if (auto* l = gam->Vehicle_Camera->GetComponent<sky::AudioListener>()) l->SetEnabled(true);
+  }
+  // An intro still flying out (its countdown was cut short) goes back now.
+  if (LookAtVehicleCam* intro = IntroCam())
+    if (intro->gameObject()->activeInHierarchy() &&
+        intro->cameraMoveSate == LookAtVehicleCam::CameraMoveSate::MoveCameraUp)
+      intro->MoveCameraBack();
   // The chase camera's own listener takes over from the countdown's.
   if (gam && gam->SoundManager)
     if (auto* l = gam->SoundManager->GetComponent<sky::AudioListener>()) l->SetEnabled(false);

@@ -6,6 +6,8 @@
 
 class GameActionManager;
 
+class LookAtVehicleCam;
+
 class CountDownAtStart : public sky::Component {
   SKY_COMPONENT(CountDownAtStart, sky::Component)
  public:
@@ -29,5 +31,7 @@ class CountDownAtStart : public sky::Component {
   sky::Routine CountDownStart();
   sky::Routine Countdown(float delay);
   void ReleaseControl();
+  // The intro fly-in of the scene, if it has one (found even while inactive).
+  static LookAtVehicleCam* IntroCam();
   bool released_ = false;
 };

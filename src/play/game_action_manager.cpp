@@ -155,6 +155,9 @@ void GameActionManager::ResrtCar() {
 }
 
 void GameActionManager::LevelCompleted() {
+  // A level is won once: a second finish volume (or call) must not pay again.
+  if (levelWon_) return;
+  levelWon_ = true;
   if (Ui_Canves) Ui_Canves->SetActive(false);
   currentLevel = PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
   const std::string& unlockKey =

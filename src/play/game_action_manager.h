@@ -86,4 +86,7 @@ class GameActionManager : public sky::Component {
   void InterititalAds();
   void DelayIntertital();
   void Vehicle_Canves_Status(bool check);
+
+ private:
+  bool levelWon_ = false;  // LevelCompleted has run in this scene
 };

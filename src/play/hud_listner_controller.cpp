@@ -220,6 +220,9 @@ void HUD::ShowTutorial() {
 
 void HUD::StartTimer_Status(bool val) {
   if (val) {
+    // One clock: a second start replaces the first instead of ticking the
+    // time away twice as fast.
+    if (timer_) StopCoroutine(timer_);
     timer_ = StartCoroutine(CR_TimeHandling());
   } else if (timer_) {
     StopCoroutine(timer_);

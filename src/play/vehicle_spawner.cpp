@@ -51,7 +51,20 @@ sky::Routine VehicleSpawner::AssetSpwner(sky::AssetReference assetReference) {
   asyncOperationHandle = assetReference.LoadAssetAsync<sky::Template>();
   co_await asyncOperationHandle.operation();
   std::shared_ptr<sky::Template> tmpl = asyncOperationHandle.Result();
-  if (!tmpl) co_return;  // the bar stays and the countdown does not start
+  if (!tmpl && !vehiclesRefrences.empty() && assetReference.path() != vehiclesRefrences.front().path()) {
+    // A broken vehicle file must not strand the player on the loading
+    // screen: the first vehicle is always owned, so drive that one.
+    sky::log::Error("VehicleSpawner: vehicle '", assetReference.path(), "' did not load; spawning vehicle 0 instead");
+    asyncOperationHandle.Release();
+    asyncOperationHandle = vehiclesRefrences.front().LoadAssetAsync<sky::Template>();
+    co_await asyncOperationHandle.operation();
+    tmpl = asyncOperationHandle.Result();
+  }
+  if (!tmpl) {
+    sky::log::Error("VehicleSpawner: no vehicle could be loaded; the level cannot start");
+    ShowCannotStart();
+    co_return;
+  }
 
   sky::GameObject* car = sky::Instantiate(*tmpl);
   vehicle = car;
@@ -66,4 +79,19 @@ sky::Routine VehicleSpawner::AssetSpwner(sky::AssetReference assetReference) {
     gam->selectedVehicle = car;
   }
   if (countDownAtStart) countDownAtStart->StartCountDownForcely();
+}
+
+void VehicleSpawner::ShowCannotStart() {
+  GameActionManager* gam = GameActionManager::instance.get();
+  if (!gam) return;
+  gam->Loading(0);
+  sky::GameObject* panel = gam->failPanal.get();
+  if (!panel) return;
+  // With no car there is nothing to revive or retry: only the way home.
+  sky::Transform* t = panel->transform();
+  for (int i = 0; i < t->childCount(); ++i) {
+    sky::GameObject* child = t->GetChild(i)->gameObject();
+    if (child->name == "WatchVideo" || child->name == "Restart") child->SetActive(false);
+  }
+  panel->SetActive(true);
 }

@@ -22,4 +22,6 @@ class VehicleSpawner : public sky::Component {
 
  private:
   sky::Routine AssetSpwner(sky::AssetReference assetReference);
+  // No vehicle at all: the fail panel with only its Home button.
+  void ShowCannotStart();
 };

@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/ui/image.h"
+#include "play/game_action_manager.h"
 #include "play/watchvideo.h"
 
 SKY_REGISTER(watchVideoToResume) {
@@ -19,7 +20,16 @@ SKY_REGISTER(watchVideoToResume) {
   t.Method("resumeGame", &watchVideoToResume::resumeGame);
 }
 
-void watchVideoToResume::Start() { Player = sky::GameObject::FindWithTag("Player"); }
+namespace {
+// The car by its tag, or the one the level flow spawned.
+sky::GameObject* FindPlayer() {
+  if (sky::GameObject* g = sky::GameObject::FindWithTag("Player")) return g;
+  GameActionManager* gam = GameActionManager::instance.get();
+  return gam ? gam->selectedVehicle.get() : nullptr;
+}
+}  // namespace
+
+void watchVideoToResume::Start() { Player = FindPlayer(); }
 
 void watchVideoToResume::OnEnable() {
   // Only the offer itself counts down; other objects may carry the component
@@ -32,14 +42,16 @@ void watchVideoToResume::OnEnable() {
 
 void watchVideoToResume::Update() {
   if (coolingDown && cooldown)
-    cooldown->SetFillAmount(cooldown->fillAmount + 2.0f / waitTime * sky::Time::deltaTime());
+    cooldown->SetFillAmount(cooldown->fillAmount + 2.0f / waitTime * sky::Time::unscaledDeltaTime());
 }
 
 sky::Routine watchVideoToResume::StartCountdown(float countdownValue) {
   currCountdownValue = countdownValue;
   while (currCountdownValue > 0) {
     sky::log::Debug("Countdown: ", currCountdownValue);
-    co_await sky::wait::Seconds{0.5f};
+    // Real time: the fail panel has stopped the game clock, and the offer
+    // must still run out.
+    co_await sky::wait::RealSeconds{0.5f};
     currCountdownValue -= 1;
   }
   // failAd first: hiding our own object ends this routine.
@@ -59,13 +71,14 @@ void watchVideoToResume::PlayRewardedVideo() {
 
 void watchVideoToResume::watchVideoToRevive() {
   sky::log::Debug("watched");
+  if (!Player) Player = FindPlayer();
   sky::Time::SetTimeScale(0);
   if (Player)
     if (auto* w = Player->GetComponent<watchvideo>()) w->watchedViedo();
 }
 
 void watchVideoToResume::resumeGame() {
-  Player = sky::GameObject::FindWithTag("Player");
+  Player = FindPlayer();
   if (Player)
     if (auto* w = Player->GetComponent<watchvideo>()) w->ResumeInGame();
 }

@@ -7,6 +7,8 @@
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/vehicle/vehicle_controller.h"
 
 SKY_REGISTER(watchvideo) {
   t.Field("posToRestart", &watchvideo::posToRestart);
@@ -27,6 +29,10 @@ void watchvideo::OnTriggerEnter(sky::Collider* other) {
 }
 
 void watchvideo::MoveToRevivePoint() {
+  // A car blown up by a laser is hidden and held: the revive shows it again
+  // and gives it back its controls.
+  for (sky::MeshRenderer* r : gameObject()->GetComponentsInChildren<sky::MeshRenderer>(true)) r->SetEnabled(true);
+  if (auto* vc = GetComponent<sky::VehicleController>()) vc->SetEnabled(true);
   if (auto* rb = GetComponent<sky::Rigidbody>()) rb->isKinematic = true;
   if (!posToRestart) return;  // no marker: the car stays where it failed
   sky::Transform* marker = posToRestart->transform();

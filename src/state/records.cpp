@@ -1,6 +1,7 @@
 #include "state/records.h"
 
 #include "platform/core/content_loader.h"
+#include "track/traffic_light_system.h"
 
 namespace {
 // Level and vehicle records are small JSON assets: {"time": 90, "lives": 3}.

@@ -18,6 +18,8 @@ enum class RaceType { Circuit = 0, LapKnockout = 1, TimeTrial = 2, SpeedTrap = 3
 
 class TrafficLight;
 
+class TrafficLightSystem;
+
 class LevelInfo : public sky::Component {
   SKY_COMPONENT(LevelInfo, sky::Component)
  public:
@@ -29,7 +31,7 @@ class LevelInfo : public sky::Component {
   sky::Ref<sky::GameObject> pathContiner;
   sky::Ref<sky::GameObject> spawnpointContiner;
   sky::Ref<sky::GameObject> checkpointContainer;
-  sky::Ref<sky::GameObject> trafficLight;
+  sky::Ref<TrafficLightSystem> trafficLight;
   int opponents = 3;
 };
 

@@ -1,6 +1,7 @@
 #include "track/stunt_vehicle_controller.h"
 
 #include "platform/core/time.h"
+#include "track/nos_particals.h"
 #include "platform/physics/rigidbody.h"
 
 using sky::Quat;
@@ -210,3 +211,10 @@ void StuntVehicleController::UpdatexValue() {
 }
 
 void StuntVehicleController::AgainUpdateXvalue() { x += 1; }
+
+void StuntVehicleController::OnNitroBurn() {
+  // The car's own flames; a car without them lights the level's current ones.
+  NosParticals* flames = GetComponent<NosParticals>();
+  if (!flames) flames = NosParticals::instance.get();
+  if (flames) flames->LoopingOnOF();
+}

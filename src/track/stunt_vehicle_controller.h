@@ -85,4 +85,6 @@ class StuntVehicleController : public sky::VehicleController {
   void AirborneStep(float dt) override;
   void DownForceStep(float dt) override;
   void RotationStep(float dt) override;
+  // Lights the exhaust flames (NosParticals) on every step that burns nitro.
+  void OnNitroBurn() override;
 };

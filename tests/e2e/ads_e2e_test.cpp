@@ -196,7 +196,7 @@ class AdsFlow : public ::testing::Test {
   void WaitForControl() {
     ASSERT_TRUE(RunUntil([] { return Gam() && static_cast<bool>(Gam()->selectedVehicle); }, 5));
     double spawned = sky::Time::time();
-    ASSERT_TRUE(RunUntil(HudOn, 20));
+    ASSERT_TRUE(RunUntil(HudOn, 40));
     EXPECT_NEAR(sky::Time::time() - spawned, 13.5, 0.25);  // no ad step held the countdown up
   }
   // Turn left until the nose points off the deck, then straight on over the

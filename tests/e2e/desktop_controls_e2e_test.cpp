@@ -103,7 +103,7 @@ class DesktopFlow : public ::testing::Test {
   static sky::Vec3 CarPos() { return Gam()->selectedVehicle->transform()->position(); }
   void WaitForControl() {
     ASSERT_TRUE(RunUntil([] { return Gam() && static_cast<bool>(Gam()->selectedVehicle); }, 5));
-    ASSERT_TRUE(RunUntil(HudOn, 20));
+    ASSERT_TRUE(RunUntil(HudOn, 40));  // the intro's half speed stretches the count
   }
 
   fs::path data_;

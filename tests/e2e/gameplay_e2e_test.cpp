@@ -31,12 +31,19 @@
 #include "platform/ui/event_trigger.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "cameras/look_at_vehicle_cam.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/tween/playable_director.h"
+#include "platform/vehicle/vehicle_camera.h"
 #include "play/auto_driver.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
 #include "play/my_level_manager.h"
 #include "state/database_strings.h"
 #include "state/global_script.h"
+#include "track/stunt_vehicle_controller.h"
 
 namespace fs = std::filesystem;
 using sky::PrefsStore;
@@ -88,11 +95,16 @@ class WholeLevel : public ::testing::TestWithParam<LevelCase> {};
 TEST_P(WholeLevel, AutopilotWinsFromSpawnToFinish) {
   RunResult r = RunGame(std::string("--autopilot ") + GetParam().args);
   ASSERT_EQ(r.status, 0) << r.output;
-  // A first win of level 0 pays 1500 (no coin props on these tracks), moves
-  // the stored level on to 1 and leaves the unlock count (1) as it was,
-  // since the won index is below it.
+  // A first win of level 0 pays 1500 plus the coins picked up on the way
+  // (the driver's line crosses rows of them), moves the stored level on to 1
+  // and leaves the unlock count (1) as it was, since the won index is below it.
   EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << r.output;
-  EXPECT_NE(r.last.find(" coins=1500 level=1 unlocked=1"), std::string::npos) << r.last;
+  EXPECT_NE(r.last.find(" level=1 unlocked=1"), std::string::npos) << r.last;
+  size_t at = r.last.find(" coins=");
+  ASSERT_NE(at, std::string::npos) << r.last;
+  int coins = std::stoi(r.last.substr(at + 7));
+  EXPECT_GT(coins, 1500) << r.last;
+  EXPECT_LE(coins, 1500 + 30) << r.last;  // no level holds more than 30 coins on the line
   EXPECT_NE(r.output.find("analytics: GAME_WIN_MODE"), std::string::npos);
 }
 
@@ -207,7 +219,8 @@ class GamePlayFlow : public ::testing::Test {
     ASSERT_TRUE(RunUntil([] { return Gam() && static_cast<bool>(Gam()->selectedVehicle); }, 5));
     double spawned = sky::Time::time();
     EXPECT_FALSE(Active(Gam()->LoadingPanel.get()));
-    ASSERT_TRUE(RunUntil(HudOn, 20));
+    // The intro's half speed stretches the first part of the countdown.
+    ASSERT_TRUE(RunUntil(HudOn, 40));
     EXPECT_NEAR(sky::Time::time() - spawned, 13.5, 0.25);
   }
 
@@ -226,6 +239,7 @@ TEST_F(GamePlayFlow, WinPaysStoresAndOpensThePanelThenNextReloadsWithTheNextLeve
   ASSERT_TRUE(RunUntil([] { return PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0) == 1; }, 120));
   double finished = sky::Time::time();
   int picked = Gam()->gameCoins;
+  EXPECT_GT(picked, 0);  // rows of coins lie on the driving line
   EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), 40 + 1500 + picked);
   EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 1), 1);  // index 0 < count 1
   EXPECT_EQ(Gam()->randomCoin, 1500 + picked);
@@ -327,7 +341,7 @@ TEST_F(GamePlayFlow, SkipOnTheIntroHandsOverControlAtOnce) {
   double at = sky::Time::time();
   sky::Vec3 start = CarPos();
   Tap("VehicleCanvas", "Skip");
-  RunFor(2.0f);
+  RunFor(3.0f);  // the intro flies back at its half speed meanwhile
   EXPECT_TRUE(HudOn());
   EXPECT_FALSE(Active(At("VehicleCanvas", "Skip")));
   EXPECT_LT(sky::Time::time() - at, 3.0);  // not the 13.5 s of the full count
@@ -341,7 +355,7 @@ TEST_F(GamePlayFlow, HumanProfilePressesAReactionTimeLaterThanTheFullDriver) {
     AutoDriver::engagedProfile = profile;
     Load(0);
     AutoDriver::engaged = true;
-    ASSERT_TRUE(RunUntil(HudOn, 20));
+    ASSERT_TRUE(RunUntil(HudOn, 40));
     double on = sky::Time::time();
     ASSERT_TRUE(RunUntil([] { return HUDListnerController::gasInput > 0; }, 2));
     double late = sky::Time::time() - on;
@@ -389,6 +403,168 @@ TEST_F(GamePlayFlow, AbsurdStoredVehicleIsClampedNotACrash) {
   ASSERT_TRUE(RunUntil([] { return Gam() && static_cast<bool>(Gam()->selectedVehicle); }, 5));
   EXPECT_NE(Gam()->selectedVehicle->GetComponent<sky::VehicleController>(), nullptr);
   EXPECT_FALSE(Active(Gam()->LoadingPanel.get()));
+}
+
+
+// ---------------------------------------------------------------------------
+// The living track, on the shipped levels.
+
+class TrackFlow : public GamePlayFlow {
+ protected:
+  static sky::Rigidbody* CarBody() { return Gam()->selectedVehicle->GetComponent<sky::Rigidbody>(); }
+  static sky::VehicleController* Car() { return Gam()->selectedVehicle->GetComponent<sky::VehicleController>(); }
+  // Puts the car at rest at `p`, facing along +z.
+  static void PlaceCar(sky::Vec3 p, float yaw = 0) {
+    sky::Rigidbody* rb = CarBody();
+    rb->SetPosition(p);
+    rb->SetRotation(sky::math::Euler(0, yaw, 0));
+    rb->SetVelocity(sky::Vec3(0));
+    rb->SetAngularVelocity(sky::Vec3(0));
+  }
+  static sky::GameObject* LevelPart(const std::string& name) {
+    for (const char* root : {"Level1", "StuntLevel1", "MegaRamp1"})
+      if (sky::GameObject* g = At(root, name)) return g;
+    return nullptr;
+  }
+};
+
+TEST_F(TrackFlow, IntroFliesOutAtHalfSpeedUnderTheCountdownThenHandsOverBeforeGo) {
+  Load(0);
+  ASSERT_TRUE(RunUntil([] { return Gam() && static_cast<bool>(Gam()->selectedVehicle); }, 5));
+  auto* intro = sky::GameObject::FindObjectOfType<LookAtVehicleCam>(true);
+  ASSERT_NE(intro, nullptr);
+  RunFor(0.1f);
+  EXPECT_TRUE(Active(intro->gameObject()));
+  EXPECT_EQ(intro->cameraMoveSate, LookAtVehicleCam::CameraMoveSate::MoveCameraUp);
+  EXPECT_EQ(sky::Time::timeScale(), 0.5f);
+  sky::Vec3 chase = Gam()->Vehicle_Camera->transform()->position();
+  // The number shows while the intro camera is still out at its marker.
+  sky::GameObject* number = At("IntroCamera", "CountDownCanvas/CountDown");
+  ASSERT_NE(number, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return number->GetComponent<sky::Text>()->text == "3"; }, 20));
+  EXPECT_TRUE(Active(intro->gameObject()));
+  EXPECT_GT(glm::length(intro->transform()->position() - chase), 5.0f);
+  EXPECT_FALSE(HudOn());
+  // It flies back and hands over (normal time, rig hidden) before the car goes.
+  ASSERT_TRUE(RunUntil([&] { return !Active(intro->gameObject()); }, 30));
+  EXPECT_EQ(sky::Time::timeScale(), 1.0f);
+  EXPECT_FALSE(HudOn());
+  EXPECT_TRUE(RunUntil(HudOn, 10));
+}
+
+TEST_F(TrackFlow, NitroPickupsRefillCountAndTopUp) {
+  Load(0);
+  WaitForControl();
+  sky::VehicleController* car = Car();
+  sky::GameObject* refill = LevelPart("NosRefill");
+  ASSERT_NE(refill, nullptr);
+  car->NoS = 10;
+  sky::Vec3 at = refill->transform()->position();
+  PlaceCar({at.x, 0.6f, at.z - 8});
+  Hold("Gas", true);
+  ASSERT_TRUE(RunUntil([] { return Gam()->nosCount == 1; }, 5));
+  Hold("Gas", false);
+  EXPECT_GT(car->NoS, 95.0f);
+  EXPECT_TRUE(HUDListnerController::instance->nosPressed);  // the pickup holds the nitro button
+  Hold("NOS", false);
+
+  sky::GameObject* plus = LevelPart("NosPlus1");
+  ASSERT_NE(plus, nullptr);
+  car->NoS = 40;
+  sky::Vec3 p = plus->transform()->position();
+  PlaceCar({p.x, 0.6f, p.z - 8});
+  Hold("Gas", true);
+  ASSERT_TRUE(RunUntil([plus] { return !plus->activeSelf(); }, 5));
+  Hold("Gas", false);
+  EXPECT_NEAR(car->NoS, 65.0f, 1.0f);
+  EXPECT_EQ(Gam()->nosCount, 1);
+}
+
+TEST_F(TrackFlow, LaserFailsTheLevelOnceAndAReviveBringsTheCarBack) {
+  Load(0);
+  WaitForControl();
+  sky::GameObject* gate = LevelPart("LaserGate");
+  ASSERT_NE(gate, nullptr);
+  auto* beam = gate->transform()->Find("Beam")->gameObject()->GetComponent<sky::LineRenderer>();
+  // Parked in the gate while the beam is off: nothing happens until it lights.
+  ASSERT_TRUE(RunUntil([beam] { return !beam->enabled(); }, 5));
+  sky::Vec3 g = gate->transform()->position();
+  PlaceCar({g.x, 0.6f, g.z});
+  RunFor(0.1f);
+  if (!beam->enabled()) {
+    EXPECT_TRUE(Car()->enabled());
+  }
+  ASSERT_TRUE(RunUntil([] { return !Car()->enabled(); }, 5));
+  EXPECT_TRUE(beam->enabled());
+  EXPECT_FALSE(Gam()->selectedVehicle->GetComponentInChildren<sky::MeshRenderer>()->enabled());
+  ASSERT_TRUE(RunUntil([] { return Active(Gam()->failPanal.get()); }, 5));
+  EXPECT_EQ(Gam()->panelMode, 2);
+  EXPECT_TRUE(HasEvent("GAME_FAIL_MODE0_ENV0_Level0"));
+  EXPECT_EQ(sky::Time::timeScale(), 0.0f);
+
+  Tap("Panels", "FailPanel/WatchVideo");
+  // The revive comes after its rewarded video, watched to the end and closed.
+  Frame();
+  auto* ads = sky::ads::AdService::current();
+  ASSERT_NE(ads, nullptr);
+  ASSERT_TRUE(RunUntil([ads] { return ads->screen().rewardEarned; }, 30));
+  Tap(sky::ads::AdService::kCanvasName, "Rewarded/Close");
+  RunFor(0.5f);
+  EXPECT_TRUE(Car()->enabled());
+  EXPECT_TRUE(Gam()->selectedVehicle->GetComponentInChildren<sky::MeshRenderer>()->enabled());
+  EXPECT_FALSE(Active(Gam()->failPanal.get()));
+  EXPECT_EQ(sky::Time::timeScale(), 1.0f);
+  Hold("Gas", true);
+  sky::Vec3 from = CarPos();
+  RunFor(2);
+  Hold("Gas", false);
+  EXPECT_GT(glm::length(CarPos() - from), 5.0f);
+  EXPECT_FALSE(Active(Gam()->failPanal.get()));
+}
+
+TEST_F(TrackFlow, RotatingRampCarriesTheCarInThePhysics) {
+  Load(1);
+  WaitForControl();
+  sky::GameObject* table = LevelPart("Turntable");
+  ASSERT_NE(table, nullptr);
+  sky::Vec3 c = table->transform()->position();
+  // Parked 4 m from the middle, hand brake on (the start hold), engine idle.
+  PlaceCar({c.x, 1.2f, c.z + 4});
+  RunFor(1);
+  ASSERT_NE(Gam()->selectedVehicle->transform()->parent(), nullptr);  // on the ramp
+  float yaw0 = Gam()->selectedVehicle->transform()->eulerAngles().y;
+  sky::Vec3 r0 = CarPos() - c;
+  RunFor(3);  // 60 degrees of turn at 20 degrees a second
+  sky::Vec3 r1 = CarPos() - c;
+  float moved = sky::math::Angle(sky::Vec3(r0.x, 0, r0.z), sky::Vec3(r1.x, 0, r1.z));
+  float turned = std::fabs(sky::math::DeltaAngle(yaw0, Gam()->selectedVehicle->transform()->eulerAngles().y));
+  EXPECT_NEAR(moved, 60.0f, 8.0f);
+  EXPECT_NEAR(turned, 60.0f, 8.0f);
+  EXPECT_NEAR(glm::length(sky::Vec3(r1.x, 0, r1.z)), glm::length(sky::Vec3(r0.x, 0, r0.z)), 0.5f);
+  // The body itself went round, not only its drawn transform.
+  EXPECT_LT(glm::length(CarBody()->position() - CarPos()), 0.05f);
+  EXPECT_LT(glm::length(CarBody()->velocity()), 3.0f);  // carried round, not flung off
+}
+
+TEST_F(TrackFlow, CutSceneOnTheTowerPlaysItsShotsThenHandsBackToTheHud) {
+  Load(2);
+  WaitForControl();
+  sky::GameObject* scene = LevelPart("CutScene");
+  ASSERT_NE(scene, nullptr);
+  EXPECT_FALSE(scene->activeSelf());
+  sky::GameObject* trigger = LevelPart("CutSceneTrigger");
+  sky::Vec3 t = trigger->transform()->position();
+  PlaceCar({0, 20.6f, t.z - 8});
+  Hold("Gas", true);
+  ASSERT_TRUE(RunUntil([scene] { return scene->activeSelf(); }, 5));
+  auto* director = scene->GetComponentInChildren<sky::PlayableDirector>();
+  ASSERT_NE(director, nullptr);
+  EXPECT_TRUE(director->isPlaying());
+  EXPECT_TRUE(Active(At("MegaRamp1", "CutScene/Director/ShotA")));
+  ASSERT_TRUE(RunUntil([] { return Active(At("MegaRamp1", "CutScene/Director/ShotB")); }, 3));
+  ASSERT_TRUE(RunUntil([scene] { return !scene->activeSelf(); }, 5));
+  Hold("Gas", false);
+  EXPECT_TRUE(HudOn());
 }
 
 }  // namespace

@@ -46,8 +46,9 @@ class HudLayout : public ::testing::Test {
     ASSERT_NE(ui_, nullptr);
     ui_->SetDrawWithoutWindow(true);  // record what is drawn
     ASSERT_TRUE(engine_->LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) << err;
-    // Through the loading bar and the countdown to the HUD, as a player gets there.
-    for (int i = 0; i < 60 * 20; ++i) {
+    // Through the loading bar, the intro fly-in and the countdown to the HUD,
+    // as a player gets there.
+    for (int i = 0; i < 60 * 40; ++i) {
       engine_->Frame(1.0f / 60.0f);
       sky::GameObject* hud = sky::GameObject::Find("HUD");
       if (hud && hud->activeInHierarchy()) break;
@@ -106,6 +107,7 @@ class HudLayout : public ::testing::Test {
 
 TEST_F(HudLayout, NoTextCoversAnotherOnTheHudOrAnyPanelAtCommonScreenSizes) {
   // The HUD at its busiest: a checkpoint just passed, a timed level with lives.
+  ASSERT_NE(At("HUD", ""), nullptr) << "the HUD never came up";
   ASSERT_TRUE(At("HUD", "")->activeInHierarchy());
   Show("HUD", "CheckPointImage", true);
   Say("HUD", "Timer", "01:15");

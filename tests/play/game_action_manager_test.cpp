@@ -37,6 +37,12 @@ class GameActionManagerTest : public PlayTest {
     return out;
   }
   static std::string TextOf(const sky::Ref<sky::Text>& t) { return t ? t->text : "<none>"; }
+  void FreshScene() {
+    LoadGamePlay();
+    Step();
+    gam = GameActionManager::instance.get();
+    ASSERT_NE(gam, nullptr);
+  }
   GameActionManager* gam = nullptr;
   size_t eventsBefore = 0;
 };
@@ -67,7 +73,7 @@ TEST_F(GameActionManagerTest, LevelCompletedUnlocksAdvancesAndPays) {
     PrefsStore::SetInt(DatabaseStrings::SelectedLevel, c.level);
     PrefsStore::SetInt(c.unlockKey, c.unlock);
     PrefsStore::SetInt(DatabaseStrings::TotalCoins, c.coins);
-    gam->GoMainMenu = false;
+    FreshScene();  // a level is won once per scene
     gam->gameCoins = c.picked;
     gam->LevelCompleted();
     EXPECT_EQ(PrefsStore::GetInt(c.unlockKey, 1), c.unlockAfter);
@@ -93,12 +99,27 @@ TEST_F(GameActionManagerTest, WinHidesTheHudAndOpensTheWinPanelFourGameSecondsLa
   EXPECT_EQ(sky::Time::timeScale(), 0.0f);
 }
 
+TEST_F(GameActionManagerTest, ASecondWinCallPaysAndUnlocksNothing) {
+  PrefsStore::SetInt(DatabaseStrings::SelectedMode, 0);
+  PrefsStore::SetInt(DatabaseStrings::SelectedLevel, 2);
+  PrefsStore::SetInt(DatabaseStrings::ModeCarrerUnlockState, 2);
+  PrefsStore::SetInt(DatabaseStrings::TotalCoins, 10);
+  gam->gameCoins = 4;
+  gam->LevelCompleted();
+  gam->LevelCompleted();
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0), 10 + 1504);
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 1), 3);
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0), 3);
+  EXPECT_EQ(NewEvents(), (std::vector<std::string>{"GAME_WIN_MODE0_ENV0_Level3", "GAME_WIN_MODE0_Level3"}));
+}
+
 TEST_F(GameActionManagerTest, WinReportsTheAdvancedLevelAndAtTwentyItsOwn) {
   PrefsStore::SetInt(DatabaseStrings::SelectedMode, 1);
   PrefsStore::SetInt(DatabaseStrings::EnviornmnetSelection, 2);
   PrefsStore::SetInt(DatabaseStrings::SelectedLevel, 5);
   gam->LevelCompleted();
   PrefsStore::SetInt(DatabaseStrings::SelectedLevel, 20);
+  FreshScene();
   gam->LevelCompleted();
   EXPECT_EQ(NewEvents(), (std::vector<std::string>{"GAME_WIN_MODE1_ENV2_Level6", "GAME_WIN_MODE1_Level6",
                                                    "GAME_WIN_MODE1_ENV2_Level20", "GAME_WIN_MODE1_Level20"}));

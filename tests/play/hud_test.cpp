@@ -178,6 +178,16 @@ TEST_F(HudTest, TimerCountsDownOnlyAtNormalSpeed) {
   EXPECT_EQ(hud->timeTxt->text, "01:14");
 }
 
+TEST_F(HudTest, ASecondTimerStartKeepsOneSecondPerSecond) {
+  hud->SetTime(60);
+  hud->StartTimer_Status(true);
+  RunFor(0.5f);
+  hud->StartTimer_Status(true);
+  RunFor(4.2f);
+  EXPECT_EQ(hud->Get_Time(), 56.0f);
+  hud->StartTimer_Status(false);
+}
+
 TEST_F(HudTest, TimerStopsAtZero) {
   hud->SetTime(2);
   hud->StartTimer_Status(true);

@@ -129,9 +129,10 @@ TEST_F(PanelsTest, CompletePanalPaysAndUnlocksByLevelNumberAndSkipsNumbersOutsid
 }
 
 TEST_F(PanelsTest, CompleteScriptPaysByLevelNumberOnceAfterTwoSeconds) {
+  // The count (3) rises only for a win at or beyond it, to one past the won level.
   const struct {
-    int n, pay;
-  } cases[] = {{0, 300}, {5, 300}, {6, 400}, {10, 800}};
+    int n, pay, unlockAfter;
+  } cases[] = {{0, 300, 3}, {2, 300, 3}, {3, 300, 4}, {5, 300, 6}, {6, 400, 7}, {10, 800, 11}};
   for (auto c : cases) {
     SCOPED_TRACE(c.n);
     PrefsStore::DeleteAll();
@@ -152,7 +153,10 @@ TEST_F(PanelsTest, CompleteScriptPaysByLevelNumberOnceAfterTwoSeconds) {
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_TRUE(rb->isKinematic);
     EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0), c.pay);
-    EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 0), 4);
+    EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 0), c.unlockAfter);
+    cs->OnTriggerEnter(finish);  // a later finish volume of the same run
+    RunFor(2.2f);
+    EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0), c.pay);
     GameObject::Destroy(car);
     Step();
   }
@@ -264,18 +268,17 @@ TEST_F(ReviveTest, ResumeGameMovesWithoutSlowMotion) {
   EXPECT_FALSE(wv->failPanal->activeSelf());
 }
 
-TEST_F(ReviveTest, OfferCountsDownFiveSecondsWithItsRingThenShowsTheFailAd) {
+TEST_F(ReviveTest, OfferCountsDownFiveRealSecondsWithItsRingThenShowsTheFailAd) {
+  // The fail panel has frozen the game; the offer counts real time all the same.
+  sky::Time::SetTimeScale(0);
   auto* offer = Offer("WatchVideo");
   RunFor(2.5f);
   EXPECT_NEAR(offer->cooldown->fillAmount, 0.5f, 0.02f);
-  sky::Time::SetTimeScale(0);  // a frozen game holds both
-  RunFor(3);
-  EXPECT_NEAR(offer->cooldown->fillAmount, 0.5f, 0.02f);
   EXPECT_TRUE(offer->gameObject()->activeSelf());
-  sky::Time::SetTimeScale(1);
   RunFor(2.6f);
   EXPECT_FALSE(offer->gameObject()->activeSelf());
   EXPECT_TRUE(offer->failAd->activeSelf());
+  sky::Time::SetTimeScale(1);
 }
 
 TEST_F(ReviveTest, AnOfferNamedOtherwiseNeitherCountsNorFills) {

@@ -59,6 +59,8 @@ struct State {
 
   std::array<Button, 3> mouse;
   Vec2 mousePosition{0.0f};
+  Vec2 mouseFrameStart{0.0f};  // where the mouse was when the current frame began
+  uint64_t mouseMoveFrame = kNever;
   float scroll = 0;
   uint64_t scrollFrame = kNever;
 
@@ -283,7 +285,13 @@ void Input::SimulateMouseButton(int button, bool down, Vec2 position) {
 }
 
 void Input::SimulateMouseMove(Vec2 position) {
-  S().mousePosition = position;
+  State& s = S();
+  uint64_t now = Now();
+  if (s.mouseMoveFrame != now) {
+    s.mouseFrameStart = s.mousePosition;
+    s.mouseMoveFrame = now;
+  }
+  s.mousePosition = position;
   SimulatePointerMove(kMousePointerId, position);
 }
 
@@ -358,10 +366,17 @@ float Input::GetAxis(const std::string& name) {
     float kb = std::max(key(KeyCode::UpArrow), key(KeyCode::W)) - std::max(key(KeyCode::DownArrow), key(KeyCode::S));
     return Strongest({kb, -DeadZone(GetGamepadAxis(GamepadAxis::LeftY)), virtualAxis(name)});
   }
+  if (name == "Mouse X" || name == "Mouse Y") {
+    // The mouse's movement this frame, not clamped: a fast flick reads more
+    // than 1, as turntables and orbit views expect.
+    if (s.mouseMoveFrame != Now()) return 0.0f;
+    Vec2 d = (s.mousePosition - s.mouseFrameStart) * kMouseAxisPerPixel;
+    return name == "Mouse X" ? d.x : d.y;
+  }
   auto it = s.virtualAxes.find(name);
   if (it != s.virtualAxes.end()) return std::clamp(it->second, -1.0f, 1.0f);
   if (s.warnedAxes.insert(name).second)
-    log::Warn("input: unknown axis '", name, "' (known: Horizontal, Vertical, and axes an on-screen joystick sets); reads 0");
+    log::Warn("input: unknown axis '", name, "' (known: Horizontal, Vertical, Mouse X, Mouse Y, and axes an on-screen joystick sets); reads 0");
   return 0.0f;
 }
 

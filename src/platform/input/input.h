@@ -120,6 +120,9 @@ class Input {
   // --- named axes ---
   // "Horizontal": right/D +1, left/A -1, the left stick, the on-screen joystick.
   // "Vertical":   up/W +1, down/S -1, the left stick (up positive), the joystick.
+  // "Mouse X", "Mouse Y": the mouse's movement during this frame, in units of
+  //                  kMouseAxisPerPixel per screen pixel (right and up positive),
+  //                  not clamped.
   // Any other name reads only what SetVirtualAxis gave it. Of the sources the
   // one pushed furthest wins; the result lies in [-1, 1]. Values are raw: no
   // smoothing, so a key reads 1 the frame it goes down.
@@ -129,6 +132,7 @@ class Input {
   static float virtualAxis(const std::string& name);
   // Stick values below this magnitude read as 0.
   static constexpr float kStickDeadZone = 0.15f;
+  static constexpr float kMouseAxisPerPixel = 0.1f;
 
   // How the input service turns an SDL window position (window points, y
   // from the top) into screen pixels. By default it scales the window onto

@@ -1,0 +1,7 @@
+#include "track/fans_rotate.h"
+
+#include "platform/core/time.h"
+
+SKY_REGISTER(FansRotate) {}
+
+void FansRotate::Update() { transform()->Rotate(sky::math::Up(), 100 * sky::Time::deltaTime()); }

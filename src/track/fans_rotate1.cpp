@@ -1,0 +1,7 @@
+#include "track/fans_rotate1.h"
+
+#include "platform/core/time.h"
+
+SKY_REGISTER(FansRotate1) {}
+
+void FansRotate1::Update() { transform()->Rotate(sky::math::Forward(), 300 * sky::Time::deltaTime()); }

@@ -1,0 +1,31 @@
+#include "track/fire_ball_effect.h"
+
+#include "platform/core/assets.h"
+#include "platform/core/time.h"
+
+SKY_REGISTER(FireBallEffect) {
+  t.Field("initPos", &FireBallEffect::initPos);
+  t.Field("delayTime", &FireBallEffect::delayTime);
+  t.Field("FireBallTemplate", &FireBallEffect::FireBallTemplate);
+  t.Field("waitTime", &FireBallEffect::waitTime);
+}
+
+void FireBallEffect::Awake() {
+  waitTime = 0;
+  Launch();
+}
+
+void FireBallEffect::Update() {
+  if (waitTime > delayTime) {
+    Launch();
+    waitTime = 0;
+  }
+  waitTime += sky::Time::deltaTime();
+}
+
+void FireBallEffect::Launch() {
+  if (!FireBallTemplate || !initPos) return;
+  sky::GameObject* copy = sky::Instantiate(FireBallTemplate.get(), initPos.get());
+  // The template itself waits inactive in the level; its copies fly.
+  if (copy) copy->SetActive(true);
+}

@@ -1,0 +1,16 @@
+#include "track/fire_ball_trigger.h"
+
+#include "track/track_touch.h"
+
+SKY_REGISTER(FireBallTrigger) {
+  t.Field("fireBalls", &FireBallTrigger::fireBalls);
+  t.Field("controllerV3", &FireBallTrigger::controllerV3);
+}
+
+void FireBallTrigger::OnTriggerExit(sky::Collider* other) {
+  sky::VehicleController* v = track::ControllerAbove(other);
+  if (!v || !track::IsPlayerController(v)) return;
+  controllerV3 = v;
+  for (auto& f : fireBalls)
+    if (f) f->SetActive(false);
+}

@@ -1,0 +1,3 @@
+#include "track/new_behaviour_script.h"
+
+SKY_REGISTER(NewBehaviourScript) {}

@@ -1,0 +1,37 @@
+#include "track/pendulum.h"
+
+#include <cmath>
+
+#include "platform/core/time.h"
+
+SKY_REGISTER(Pendulum) {
+  t.Field("angle", &Pendulum::angle);
+  t.Field("speed", &Pendulum::speed);
+  t.Field("startTime", &Pendulum::startTime);
+  t.Method("resetTimer", &Pendulum::resetTimer);
+}
+
+namespace {
+// Wrapped once, as the swing's ends are worked out once.
+float WrapOnce(float z) {
+  if (z > 180) return z - 360;
+  if (z < -180) return z + 360;
+  return z;
+}
+}  // namespace
+
+void Pendulum::Awake() {
+  sky::Vec3 e = transform()->eulerAngles();
+  qStart = sky::math::Euler(e.x, e.y, WrapOnce(e.z + angle));
+  qEnd = sky::math::Euler(e.x, e.y, WrapOnce(e.z - angle));
+}
+
+void Pendulum::FixedUpdate() {
+  startTime += sky::Time::fixedDeltaTime();
+  float t = (std::sin(startTime * speed + static_cast<float>(M_PI) / 2) + 1) * 0.5f;
+  // Normalised linear blend, not the spherical one: the designers tuned the
+  // swing's feel with it.
+  transform()->SetRotation(sky::math::Lerp(qStart, qEnd, t));
+}
+
+void Pendulum::resetTimer() { startTime = 0; }

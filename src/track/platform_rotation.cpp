@@ -1,0 +1,7 @@
+#include "track/platform_rotation.h"
+
+#include "platform/core/time.h"
+
+SKY_REGISTER(PlatformRotation) { t.Field("speed", &PlatformRotation::speed); }
+
+void PlatformRotation::Update() { transform()->Rotate(-sky::math::Up(), speed * sky::Time::deltaTime()); }

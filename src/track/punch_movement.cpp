@@ -1,0 +1,3 @@
+#include "track/punch_movement.h"
+
+SKY_REGISTER(PunchMovement) {}

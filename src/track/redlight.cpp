@@ -1,0 +1,3 @@
+#include "track/redlight.h"
+
+SKY_REGISTER(redlight) {}

@@ -1,0 +1,12 @@
+#include "track/rotate.h"
+
+#include "platform/core/time.h"
+
+SKY_REGISTER(Rotate) { t.Field("angle", &Rotate::angle); }
+
+void Rotate::Awake() { angle = transform()->eulerAngles(); }
+
+void Rotate::Update() {
+  angle.y += sky::Time::deltaTime() * 100;
+  transform()->SetEulerAngles(angle);
+}

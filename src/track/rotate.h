@@ -1,0 +1,15 @@
+// Turns about the world vertical at 100 degrees a second, holding its start
+// tilt (x and z).
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/math/math.h"
+
+class Rotate : public sky::Component {
+  SKY_COMPONENT(Rotate, sky::Component)
+ public:
+  sky::Vec3 angle{0.0f};  // Euler degrees
+
+  void Awake() override;
+  void Update() override;
+};
