@@ -666,9 +666,9 @@ INSTANTIATE_TEST_SUITE_P(
                                          HumanCase{"CareerSeed7", "--mode 0 --level 0 --vehicle 0", 7},
                                          HumanCase{"StuntSeed1", "--mode 1 --level 0 --vehicle 1", 1},
                                          HumanCase{"StuntSeed5", "--mode 1 --level 0 --vehicle 1", 5},
-                                         HumanCase{"StuntSeed8", "--mode 1 --level 0 --vehicle 1", 8},
+                                         HumanCase{"StuntSeed7", "--mode 1 --level 0 --vehicle 1", 7},
                                          HumanCase{"MegaRampSeed1", "--mode 2 --level 0 --vehicle 0 --env 2", 1},
-                                         HumanCase{"MegaRampSeed6", "--mode 2 --level 0 --vehicle 0 --env 2", 6},
+                                         HumanCase{"MegaRampSeed4", "--mode 2 --level 0 --vehicle 0 --env 2", 4},
                                          HumanCase{"MegaRampSeed9", "--mode 2 --level 0 --vehicle 0 --env 2", 9}),
                        ::testing::Values(RateCase{"Fps30", "--fps 30"}, RateCase{"Fps144", "--fps 144"})),
     [](const auto& info) {
