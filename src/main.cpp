@@ -9,11 +9,15 @@
 // A headless level run ends as soon as its result is known and prints it as
 // its last line, with the figures a script wants to check:
 //
-//   result: win seconds=41.3 coins=1503 level=1 unlocked=2
+//   result: win seconds=41.3 coins=1503 level=1 unlocked=2 saved=yes
+//
+// `saved=no` (and exit status 4) says the store could not keep the run's
+// progress: the save file was locked or the disk full, even after retries.
 //
 // A run that ends outside a level (the splash, the menu, a test scene)
-// prints no result and exits 0. Without game options the game starts at the
-// splash; with them it goes straight into "GamePlay", as the menu would.
+// prints no result and exits 0 (4 if its progress could not be stored).
+// Without game options the game starts at the splash; with them it goes
+// straight into "GamePlay", as the menu would.
 // With --campaign N (and --autopilot) and no choice options the run starts at
 // the first scene like a player and plays N career levels through the menus,
 // with the same taps a player makes (see Campaign below).
@@ -434,9 +438,16 @@ bool ShouldStop() {
   return run.limit >= 0 && sky::Time::unscaledTime() + 1e-9 >= run.limit;
 }
 
+// Exit status when the run's progress could not be stored (a locked save
+// file, a full disk): a script must not take the run's result as kept.
+constexpr int kExitNotSaved = 4;
+
 int OnExit(const sky::app::Options& o) {
   sky::Analytics::Close();
   using sky::PrefsStore;
+  // One last try for values a locked or full disk refused during the run.
+  PrefsStore::RetryUnsaved();
+  bool saved = PrefsStore::allSaved();
   if (campaign.active()) {
     int wins = 0;
     for (const auto& l : campaign.levels) {
@@ -454,18 +465,20 @@ int OnExit(const sky::app::Options& o) {
                 PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(2), 1));
     std::fflush(stdout);
     bool all = campaign.done() && wins == campaign.target;
+    if (!saved) return kExitNotSaved;
     return all ? 0 : 1;
   }
-  if (!o.headless || !run.sawLevel) return 0;  // a run outside a level has no result
+  if (!o.headless || !run.sawLevel) return saved ? 0 : kExitNotSaved;  // a run outside a level has no result
   int mode = PrefsStore::GetInt(DatabaseStrings::SelectedMode, 0);
   int level = PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
   int unlocked = PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(mode), 1);
   const char* word = run.outcome == Outcome::Win ? "win" : run.outcome == Outcome::Fail ? "fail" : "timeout";
   std::fflush(stderr);
   if (choices.autopilot) std::printf("autopilot: profile=%s retries=%d\n", AutoDriver::engagedProfile.c_str(), AutoDriver::runRetries);
-  std::printf("result: %s seconds=%.1f coins=%d level=%d unlocked=%d\n", word, sky::Time::unscaledTime(),
-              run.coins, level, unlocked);
+  std::printf("result: %s seconds=%.1f coins=%d level=%d unlocked=%d saved=%s\n", word, sky::Time::unscaledTime(),
+              run.coins, level, unlocked, saved ? "yes" : "no");
   std::fflush(stdout);
+  if (!saved) return kExitNotSaved;
   return run.outcome == Outcome::Win ? 0 : 1;
 }
 

@@ -33,9 +33,11 @@ void CompletePanal::OnEnable() {
     if (reward) reward->text = std::to_string(r);
     if (total) total->text = std::to_string(s + r);
     if (levelnum) levelnum->text = std::to_string(n);
+    PrefsStore::BeginBatch();  // coins and unlock together, or neither
     PayCoins(static_cast<long long>(s) + r);
     if (n <= 9 && PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 0) < n)
       PrefsStore::SetInt(DatabaseStrings::ModeCarrerUnlockState, n);
+    PrefsStore::EndBatch();
   } else {
     sky::log::Warn("CompletePanal: level number ", n, " has no score and reward (", levelScores.size(), " scores, ",
                    levelRewards.size(), " rewards); nothing is paid");

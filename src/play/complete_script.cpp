@@ -52,10 +52,13 @@ void Complete_script::complete() {
   if (temp) {
     int n = GameMainMenuManager::levelNum;
     int pay = n < 6 ? 300 : n * 100 - 200;
+    // Coins and unlock together, or neither.
+    PrefsStore::BeginBatch();
     PayCoins(pay);
     // Only a win at or beyond the unlock count opens the next level; replays
     // of earlier levels leave it as it is.
-    if (n >= a) PrefsStore::SetInt(DatabaseStrings::ModeCarrerUnlockState, n + 1);
+    if (n >= a) PrefsStore::SetInt(DatabaseStrings::ModeCarrerUnlockState, NextCountSaturating(n));
+    PrefsStore::EndBatch();
     temp = false;
   }
 }

@@ -30,6 +30,7 @@ SKY_REGISTER(GameActionManager) {
   t.Field("stuntWinPanel", &GameActionManager::stuntWinPanel);
   t.Field("stuntWinLevelScoreText", &GameActionManager::stuntWinLevelScoreText);
   t.Field("stuntWinTotalCoinsText", &GameActionManager::stuntWinTotalCoinsText);
+  t.Field("stuntWinSaveText", &GameActionManager::stuntWinSaveText);
   t.Field("CountDown", &GameActionManager::CountDown);
   t.Field("failPanal", &GameActionManager::failPanal);
   t.Field("failedTotalCoinsText", &GameActionManager::failedTotalCoinsText);
@@ -162,16 +163,22 @@ void GameActionManager::LevelCompleted() {
   currentLevel = PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
   const std::string& unlockKey =
       DatabaseStrings::UnlockKeyForMode(PrefsStore::GetInt(DatabaseStrings::SelectedMode, 0));
+  // The unlock, the next level and the coins are one write: a crash or a
+  // full disk never leaves the level advanced without its coins.
+  PrefsStore::BeginBatch();
   // The count grows only when the won level lies at or beyond it, which is
   // how the next-level button walks the player into new levels.
-  if (currentLevel >= PrefsStore::GetInt(unlockKey, 1)) PrefsStore::SetInt(unlockKey, currentLevel + 1);
+  if (currentLevel >= PrefsStore::GetInt(unlockKey, 1))
+    PrefsStore::SetInt(unlockKey, NextCountSaturating(currentLevel));
   if (currentLevel >= 20)
     GoMainMenu = true;
   else
-    PrefsStore::SetInt(DatabaseStrings::SelectedLevel, currentLevel + 1);
+    PrefsStore::SetInt(DatabaseStrings::SelectedLevel, NextCountSaturating(currentLevel));
 
   randomCoin = gameCoins + 1500;
   totalCoin = PayCoins(randomCoin);
+  levelEndSaved = PrefsStore::EndBatch();
+  ShowSaveState();
   if (stuntWinLevelScoreText) stuntWinLevelScoreText->text = std::to_string(randomCoin);
   if (stuntWinTotalCoinsText)
     stuntWinTotalCoinsText->text = std::to_string(PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0));
@@ -199,6 +206,26 @@ void GameActionManager::StuntLevelComplete(int) {
 void GameActionManager::k_StuntLevelComplete(int score) {
   if (stuntWinLevelScoreText) stuntWinLevelScoreText->text = std::to_string(score);
   if (stuntWinPanel) stuntWinPanel->SetActive(true);
+}
+
+// The player is told when the win is not on disk yet, and again once a retry
+// has put it there (the store retries by itself from the frame loop).
+void GameActionManager::ShowSaveState() {
+  if (!stuntWinSaveText) return;
+  // A store that could not open its file at start keeps this run in memory
+  // only; one that lost the file midway retries by itself.
+  stuntWinSaveText->text = levelEndSaved             ? "PROGRESS SAVED"
+                           : PrefsStore::isOpen() ? "PROGRESS NOT SAVED: the save file cannot be written. Retrying..."
+                                                  : "PROGRESS NOT SAVED: the save file could not be opened for writing";
+  stuntWinSaveText->gameObject()->SetActive(!levelEndSaved || saveWarningShown);
+  saveWarningShown = saveWarningShown || !levelEndSaved;
+}
+
+void GameActionManager::Update() {
+  if (!levelEndSaved && PrefsStore::allSaved()) {
+    levelEndSaved = true;
+    ShowSaveState();
+  }
 }
 
 void GameActionManager::StuntWinPanelShowDelay() {

@@ -31,6 +31,12 @@ class GameActionManager : public sky::Component {
   sky::Ref<sky::GameObject> stuntWinPanel;
   sky::Ref<sky::Text> stuntWinLevelScoreText;  // optional
   sky::Ref<sky::Text> stuntWinTotalCoinsText;  // optional
+  // Optional: shown on the win panel while the level's end is not on disk
+  // (the save file locked by another program, the disk full).
+  sky::Ref<sky::Text> stuntWinSaveText;
+  bool levelEndSaved = true;
+  bool saveWarningShown = false;
+  void ShowSaveState();
   sky::Ref<sky::Text> CountDown;               // optional
   sky::Ref<sky::GameObject> failPanal;
   sky::Ref<sky::Text> failedTotalCoinsText;
@@ -72,6 +78,7 @@ class GameActionManager : public sky::Component {
   void resume();
   void ResrtCar();
   void LevelCompleted();
+  void Update() override;
   void k_StuntLevelFail();
   void StuntLevelFail();
   void StuntLevelComplete(int score);

@@ -15,6 +15,10 @@ inline int AddCoinsSaturating(int balance, long long amount) {
   return static_cast<int>(sum);
 }
 
+// One more level unlocked (or the next level selected): a stored count at the
+// int limit stays there instead of wrapping round to a negative level.
+inline int NextCountSaturating(int count) { return count < INT_MAX ? count + 1 : INT_MAX; }
+
 // Adds `amount` to the stored "TotalCoins" and returns the new balance.
 inline int PayCoins(long long amount) {
   int total = AddCoinsSaturating(sky::PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0), amount);

@@ -4,10 +4,14 @@
 // panels' own buttons.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -65,8 +69,16 @@ struct RunResult {
   std::string last;  // the last line
 };
 
+RunResult RunGameIn(const fs::path& data, const std::string& args);
+
 RunResult RunGame(const std::string& args) {
   fs::path data = FreshDataDir();
+  RunResult r = RunGameIn(data, args);
+  fs::remove_all(data);
+  return r;
+}
+
+RunResult RunGameIn(const fs::path& data, const std::string& args) {
   std::string cmd = std::string(SKY_BINARY_DIR "/skyramp --headless --data ") + data.string() + " " + args + " 2>&1";
   RunResult r;
   FILE* p = ::popen(cmd.c_str(), "r");
@@ -78,8 +90,71 @@ RunResult RunGame(const std::string& args) {
   std::string s = r.output;
   while (!s.empty() && s.back() == '\n') s.pop_back();
   r.last = s.substr(s.rfind('\n') == std::string::npos ? 0 : s.rfind('\n') + 1);
-  fs::remove_all(data);
   return r;
+}
+
+// A second program's connection to the save file: it holds the write lock
+// for as long as it lives, and reads what is really on disk.
+class Locker {
+ public:
+  explicit Locker(const fs::path& file) {
+    sqlite3_open(file.c_str(), &db_);
+    locked_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~Locker() {
+    Release();
+    sqlite3_close(db_);
+  }
+  bool locked() const { return locked_; }
+  void Release() {
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  long long Int(const std::string& key, long long def = -1) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1 AND type = 'int'", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    long long v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : def;
+    sqlite3_finalize(s);
+    return v;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool locked_ = false;
+};
+
+// A small tmpfs that can be filled to the last block: a real full disk.
+class SmallDisk {
+ public:
+  SmallDisk() : dir_(FreshDataDir()) { mounted_ = ::mount("skyramp-e2e", dir_.c_str(), "tmpfs", 0, "size=4m") == 0; }
+  ~SmallDisk() {
+    Free();
+    if (mounted_) ::umount(dir_.c_str());
+    fs::remove_all(dir_);
+  }
+  bool mounted() const { return mounted_; }
+  const fs::path& dir() const { return dir_; }
+  void Fill() {
+    std::FILE* f = std::fopen((dir_ / "filler").c_str(), "wb");
+    std::vector<char> block(4096, 'x');
+    while (f && std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    if (f) std::fclose(f);
+  }
+  void Free() { fs::remove(dir_ / "filler"); }
+
+ private:
+  fs::path dir_;
+  bool mounted_ = false;
+};
+
+// Earlier progress, written the way the game writes it.
+void StoreEarlierProgress(const fs::path& data) {
+  PrefsStore::Open(data.string());
+  PrefsStore::SetInt(DatabaseStrings::TotalCoins, 40);
+  PrefsStore::SetInt(DatabaseStrings::UnlockKeyForMode(0), 5);
+  PrefsStore::SetInt(DatabaseStrings::SelectedLevel, 0);
+  PrefsStore::Close();
 }
 
 // ---------------------------------------------------------------------------
@@ -125,10 +200,45 @@ TEST(CommandLine, BadValuesAreBadUsageAndNothingRuns) {
   }
 }
 
+// A win the store cannot keep: the last line says so and the status is 4;
+// everything stored before the run is still there afterwards.
+TEST(SaveFaults, AWinWithTheSaveFileLockedIsNotSavedAndKeepsEveryEarlierValue) {
+  fs::path data = FreshDataDir();
+  StoreEarlierProgress(data);
+  Locker other(data / "prefs.db");
+  ASSERT_TRUE(other.locked());
+  RunResult r = RunGameIn(data, "--autopilot --mode 0 --level 0 --vehicle 0");
+  EXPECT_EQ(r.status, 4) << r.output;
+  EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << r.output;
+  // The game read the saved unlock count (5) although it could not write the file.
+  EXPECT_NE(r.last.find(" level=1 unlocked=5 saved=no"), std::string::npos) << r.last;
+  EXPECT_EQ(other.Int(DatabaseStrings::TotalCoins), 40);
+  EXPECT_EQ(other.Int(DatabaseStrings::SelectedLevel), 0);
+  EXPECT_EQ(other.Int(DatabaseStrings::UnlockKeyForMode(0)), 5);
+  fs::remove_all(data);
+}
+
+TEST(SaveFaults, AWinOnAFullDiskIsNotSavedAndKeepsEveryEarlierValue) {
+  SmallDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs the right to mount); full-disk run skipped";
+  StoreEarlierProgress(disk.dir());
+  disk.Fill();
+  RunResult r = RunGameIn(disk.dir(), "--autopilot --mode 0 --level 0 --vehicle 0");
+  EXPECT_EQ(r.status, 4) << r.output;
+  EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << r.output;
+  EXPECT_NE(r.last.find(" saved=no"), std::string::npos) << r.last;
+  disk.Free();
+  Locker reader(disk.dir() / "prefs.db");
+  reader.Release();
+  EXPECT_EQ(reader.Int(DatabaseStrings::TotalCoins), 40);
+  EXPECT_EQ(reader.Int(DatabaseStrings::UnlockKeyForMode(0)), 5);
+  EXPECT_EQ(reader.Int(DatabaseStrings::SelectedLevel), 0);
+}
+
 TEST(CommandLine, NoDriverMeansTimeoutAtTheLimit) {
   RunResult r = RunGame("--mode 0 --seconds 20");
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_EQ(r.last, "result: timeout seconds=20.0 coins=0 level=0 unlocked=1");
+  EXPECT_EQ(r.last, "result: timeout seconds=20.0 coins=0 level=0 unlocked=1 saved=yes");
 }
 
 // ---------------------------------------------------------------------------
@@ -252,6 +362,7 @@ TEST_F(GamePlayFlow, WinPaysStoresAndOpensThePanelThenNextReloadsWithTheNextLeve
   EXPECT_NEAR(sky::Time::time() - finished, 4.0, 0.1);
   EXPECT_EQ(Gam()->stuntWinLevelScoreText->text, std::to_string(1500 + picked));
   EXPECT_EQ(Gam()->stuntWinTotalCoinsText->text, std::to_string(40 + 1500 + picked));
+  EXPECT_FALSE(Active(Gam()->stuntWinSaveText->gameObject()));  // saved: nothing to say
 
   // Next: the scene is built again from the stored (advanced) level.
   GameActionManager* before = Gam();
@@ -263,6 +374,37 @@ TEST_F(GamePlayFlow, WinPaysStoresAndOpensThePanelThenNextReloadsWithTheNextLeve
   RunFor(0.5f);
   EXPECT_EQ(DatabaseStrings::levelIndex, 0);
   EXPECT_NE(sky::GameObject::FindWithTag("LevelComplete"), nullptr);
+}
+
+// The save file locked by another program just before the finish: the win
+// panel tells the player, the game goes on, and the win reaches the disk as
+// soon as the lock is gone, without the player doing anything.
+TEST_F(GamePlayFlow, AWinTheStoreCannotTakeIsShownOnThePanelAndSavedOnceItCan) {
+  PrefsStore::SetInt(DatabaseStrings::TotalCoins, 40);
+  Load(0);
+  AutoDriver::engaged = true;
+  WaitForControl();
+  Locker other(data_ / "prefs.db");
+  ASSERT_TRUE(other.locked());
+  ASSERT_TRUE(RunUntil([] { return Active(Gam()->stuntWinPanel.get()); }, 150));
+  sky::Text* line = Gam()->stuntWinSaveText.get();
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(Active(line->gameObject()));
+  EXPECT_NE(line->text.find("NOT SAVED"), std::string::npos) << line->text;
+  EXPECT_FALSE(PrefsStore::allSaved());
+  EXPECT_EQ(other.Int(DatabaseStrings::TotalCoins), 40);  // nothing half-written
+  EXPECT_EQ(other.Int(DatabaseStrings::SelectedLevel, 0), 0);
+
+  other.Release();
+  // The app's frame loop retries at most twice a second of real time; this
+  // test drives the frames itself, so it waits and retries as that loop would.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_TRUE(PrefsStore::RetryUnsaved());
+  RunFor(0.1f);
+  EXPECT_TRUE(PrefsStore::allSaved());
+  EXPECT_EQ(line->text, "PROGRESS SAVED");
+  EXPECT_EQ(other.Int(DatabaseStrings::SelectedLevel), 1);
+  EXPECT_EQ(other.Int(DatabaseStrings::TotalCoins), 40 + Gam()->randomCoin);
 }
 
 TEST_F(GamePlayFlow, FailShowsBalanceReviveGoesOnRestartReloads) {

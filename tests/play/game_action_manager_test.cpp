@@ -2,6 +2,7 @@
 // failure, restart and the analytics milestones.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ TEST_F(GameActionManagerTest, LevelCompletedUnlocksAdvancesAndPays) {
       {0, 19, 19, 0, 0, "unlockstatus", 20, 20, false, 1500},
       {0, 20, 21, 0, 0, "unlockstatus", 21, 20, true, 1500},  // stays at 20, back to the menu next
       {0, 25, 5, 0, 0, "unlockstatus", 26, 25, true, 1500},
+      // a count at the int limit stays there instead of wrapping round
+      {0, INT_MAX, INT_MAX, 0, 0, "unlockstatus", INT_MAX, INT_MAX, true, 1500},
   };
   for (const WinCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " level " << c.level);

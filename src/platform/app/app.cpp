@@ -1,6 +1,9 @@
 #include "platform/app/app.h"
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <string_view>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,14 +37,24 @@ void RestoreWindow(Options& o) {
     o.fullscreen = PrefsStore::GetInt(kWindowFullScreenKey) == 1;
 }
 
+// Numbers on the command line are plain decimals: no NaN or infinity (they
+// pass every range check), no hex, no spaces, no trailing junk.
 bool ParseNumber(const std::string& s, double& out) {
-  try {
-    size_t used = 0;
-    out = std::stod(s, &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
+  if (s.empty() || s.size() > 64) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+// A whole number of at most `max`, digits only ("-1" is not 2^64 - 1).
+bool ParseWhole(std::string_view s, uint64_t max, uint64_t& out) {
+  if (s.empty() || s.size() > 20) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && out <= max;
 }
 }  // namespace
 
@@ -112,6 +125,12 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
       o.jitterMaxMs = hi;
     } else if (a == "--scene") {
       if (!value(v)) return false;
+      // A scene is a file under the content's scenes/ folder, named without folders.
+      if (v.empty() || v.find('/') != std::string::npos || v.find('\\') != std::string::npos || v == "." ||
+          v == ".." || v.find('\0') != std::string::npos) {
+        error = "--scene takes the name of a scene in the content's scenes/ folder, not '" + v + "'";
+        return false;
+      }
       o.scene = v;
     } else if (a == "--seconds") {
       if (!value(v)) return false;
@@ -135,12 +154,8 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
       o.adServer = v;
     } else if (a == "--seed") {
       if (!value(v)) return false;
-      try {
-        size_t used = 0;
-        o.seed = std::stoull(v, &used);
-        if (used != v.size()) throw std::invalid_argument(v);
-      } catch (...) {
-        error = "--seed takes a whole number, not '" + v + "'";
+      if (!ParseWhole(v, UINT64_MAX, o.seed)) {
+        error = "--seed takes a whole number from 0 to " + std::to_string(UINT64_MAX) + ", not '" + v + "'";
         return false;
       }
       o.seedSet = true;
@@ -149,13 +164,15 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
       o.screenshot = v;
     } else if (a == "--size") {
       if (!value(v)) return false;
-      int w = 0, h = 0;
-      if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
-        error = "--size takes WIDTHxHEIGHT, e.g. 1280x720, not '" + v + "'";
+      uint64_t w = 0, h = 0;
+      size_t x = v.find('x');
+      if (x == std::string::npos || !ParseWhole(std::string_view(v).substr(0, x), 8192, w) ||
+          !ParseWhole(std::string_view(v).substr(x + 1), 8192, h) || w < 64 || h < 64) {
+        error = "--size takes WIDTHxHEIGHT from 64x64 to 8192x8192, e.g. 1280x720, not '" + v + "'";
         return false;
       }
-      o.width = w;
-      o.height = h;
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
       o.sizeSet = true;
     } else {
       bool known = false;
@@ -275,6 +292,7 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
         last = now;
       }
       engine.Frame(dt);
+      PrefsStore::RetryUnsaved();  // values a locked or full disk refused; never waits
       simulated += dt;
       auto now = std::chrono::steady_clock::now();
       memoryWatch.Tick(std::chrono::duration<double>(now - lastPoll).count());

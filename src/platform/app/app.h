@@ -63,7 +63,8 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
 std::string Usage(const GameHooks& hooks);
 
 // Runs the game; returns the process exit status:
-// 0 normal end, 2 bad usage, 3 the start scene cannot be loaded.
+// 0 normal end, 2 bad usage, 3 the start scene cannot be loaded (the game's
+// exit hook adds its own, e.g. 4 progress not saved).
 int Run(int argc, char** argv, const GameHooks& hooks = {});
 
 }  // namespace sky::app

@@ -7,8 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 #include "platform/core/log.h"
 
@@ -124,36 +123,107 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(const std::vector<uint8_t>& b, s
 }
 
 namespace {
+// OGG Vorbis through the reference decoder, reading from memory. A file that
+// the decoder refuses anywhere (header or a later page) is a reason, never a crash.
+struct MemoryOgg {
+  const std::vector<uint8_t>* bytes;
+  size_t pos = 0;
+};
+size_t OggRead(void* ptr, size_t size, size_t count, void* src) {
+  auto* m = static_cast<MemoryOgg*>(src);
+  if (size == 0) return 0;
+  size_t n = std::min(count, (m->bytes->size() - m->pos) / size);
+  std::memcpy(ptr, m->bytes->data() + m->pos, n * size);
+  m->pos += n * size;
+  return n;
+}
+int OggSeek(void* src, ogg_int64_t offset, int whence) {
+  auto* m = static_cast<MemoryOgg*>(src);
+  ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->pos)
+                                                                 : static_cast<ogg_int64_t>(m->bytes->size());
+  ogg_int64_t to = base + offset;
+  if (to < 0 || to > static_cast<ogg_int64_t>(m->bytes->size())) return -1;
+  m->pos = static_cast<size_t>(to);
+  return 0;
+}
+long OggTell(void* src) { return static_cast<long>(static_cast<MemoryOgg*>(src)->pos); }
+
+// Ten minutes of 48 kHz audio: longer is not a game sound but a broken length.
+constexpr long kMaxOggFrames = 48000L * 600;
+
+class OggFile {
+ public:
+  explicit OggFile(const std::vector<uint8_t>& b) : mem_{&b} {}
+  ~OggFile() {
+    if (open_) ov_clear(&vf_);
+  }
+  OggFile(const OggFile&) = delete;
+  OggFile& operator=(const OggFile&) = delete;
+  // The header; false with a reason.
+  bool Open(int& channels, int& rate, long& frames, std::string& error) {
+    ov_callbacks cb{OggRead, OggSeek, nullptr, OggTell};
+    if (mem_.bytes->empty() || ov_open_callbacks(&mem_, &vf_, nullptr, 0, cb) != 0) {
+      error = "not a readable OGG Vorbis file";
+      return false;
+    }
+    open_ = true;
+    vorbis_info* info = ov_info(&vf_, -1);
+    if (!info || info->channels < 1 || info->rate < 1 || info->rate > static_cast<long>(kMaxFrequency)) {
+      error = "OGG file with no channels or a sample rate out of range";
+      return false;
+    }
+    channels = info->channels;
+    rate = static_cast<int>(info->rate);
+    ogg_int64_t total = ov_pcm_total(&vf_, -1);
+    frames = total > 0 ? static_cast<long>(std::min<ogg_int64_t>(total, kMaxOggFrames)) : 0;
+    return true;
+  }
+  OggVorbis_File* get() { return &vf_; }
+
+ private:
+  MemoryOgg mem_;
+  OggVorbis_File vf_{};
+  bool open_ = false;
+};
+
 // PCM of an OGG file, front pair of channels kept; false with a reason.
 // Touches no engine object, so a worker thread may run it.
 bool DecodeOggPcm(const std::vector<uint8_t>& b, int& channels, int& rate, std::vector<int16_t>& out,
                   std::string& error) {
   channels = 0;
   rate = 0;
-  short* pcm = nullptr;
-  int frames = b.empty() ? -1
-                         : stb_vorbis_decode_memory(b.data(), static_cast<int>(b.size()), &channels, &rate, &pcm);
-  if (frames < 0 || !pcm) {
-    error = "not a readable OGG Vorbis file";
-    return false;
-  }
+  long frames = 0;
+  OggFile f(b);
+  if (!f.Open(channels, rate, frames, error)) return false;
   out.clear();
-  if (channels == 1 || channels == 2) {
-    out.assign(pcm, pcm + static_cast<size_t>(frames) * channels);
-  } else if (channels > 2) {
-    // Keep the front pair of a surround file rather than refuse it.
-    out.resize(static_cast<size_t>(frames) * 2);
-    for (int f = 0; f < frames; ++f) {
-      out[2 * f] = pcm[f * channels];
-      out[2 * f + 1] = pcm[f * channels + 1];
+  const int keep = std::min(channels, 2);
+  int section = 0;
+  std::vector<int16_t> buf(4096);
+  while (true) {
+    int current = section;
+    long got = ov_read(f.get(), reinterpret_cast<char*>(buf.data()), static_cast<int>(buf.size() * 2), 0, 2, 1,
+                       &current);
+    if (got == 0) break;
+    if (got == OV_HOLE) continue;  // a gap in the stream: skip it, as players do
+    if (got < 0) {
+      error = "damaged OGG Vorbis data";
+      return false;
     }
-    channels = 2;
+    // A chained file may change its layout between sections; only ours is read.
+    vorbis_info* info = ov_info(f.get(), current);
+    if (!info || info->channels != channels) {
+      error = "OGG file whose channel count changes midway";
+      return false;
+    }
+    size_t n = static_cast<size_t>(got) / 2 / static_cast<size_t>(channels);
+    for (size_t i = 0; i < n; ++i)
+      for (int c = 0; c < keep; ++c) out.push_back(buf[i * static_cast<size_t>(channels) + static_cast<size_t>(c)]);
+    if (out.size() / static_cast<size_t>(keep) > static_cast<size_t>(kMaxOggFrames)) {
+      error = "OGG file longer than ten minutes";
+      return false;
+    }
   }
-  std::free(pcm);
-  if (out.empty() && frames > 0) {
-    error = "OGG file with no channels";
-    return false;
-  }
+  channels = keep;
   return true;
 }
 }  // namespace
@@ -166,24 +236,16 @@ std::shared_ptr<AudioClip> AudioClip::DecodeOgg(const std::vector<uint8_t>& b, s
 }
 
 std::shared_ptr<AudioClip> AudioClip::StartOgg(std::vector<uint8_t> bytes, std::string& error) {
-  int err = 0;
-  stb_vorbis* v = bytes.empty() ? nullptr
-                                : stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &err, nullptr);
-  if (!v) {
-    error = "not a readable OGG Vorbis file";
-    return nullptr;
-  }
-  stb_vorbis_info info = stb_vorbis_get_info(v);
-  int frames = static_cast<int>(stb_vorbis_stream_length_in_samples(v));
-  stb_vorbis_close(v);
-  if (info.channels < 1 || info.sample_rate == 0) {
-    error = "OGG file with no channels";
-    return nullptr;
+  int channels = 0, rate = 0;
+  long frames = 0;
+  {
+    OggFile f(bytes);
+    if (!f.Open(channels, rate, frames, error)) return nullptr;
   }
   auto clip = std::shared_ptr<AudioClip>(new AudioClip());
-  clip->channels_ = std::min(info.channels, 2);
-  clip->frequency_ = static_cast<int>(info.sample_rate);
-  clip->frames_ = frames;
+  clip->channels_ = std::min(channels, 2);
+  clip->frequency_ = rate;
+  clip->frames_ = static_cast<int>(frames);
   AudioClip* raw = clip.get();  // the clip outlives its worker: Finish joins it
   clip->decoding_ = std::async(std::launch::async, [raw, bytes = std::move(bytes)] {
     std::string e;

@@ -1,6 +1,9 @@
 #include "platform/core/assets.h"
 
+#include <climits>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -77,12 +80,25 @@ void Assets::SetContentRoot(const std::string& dir) {
   ClearCache();
 }
 
+std::string Assets::CheckContentPath(const std::string& path) {
+  if (path.empty()) return "an empty path";
+  if (path.find('\0') != std::string::npos) return "a path with a zero byte";
+  fs::path rel(path);
+  if (rel.has_root_path()) return "paths are relative to the content folder";
+  for (auto& part : rel)
+    if (part == "..") return "paths may not leave the content folder";
+  return "";
+}
+
 std::string Assets::Resolve(const std::string& path) {
   fs::path p = fs::path(Root()) / path;
-  if (!fs::exists(p) && !p.has_extension()) {
+  // A name too long for the file system, or a folder we may not enter, is
+  // simply not there: the loader that opens it says so.
+  std::error_code ec;
+  if (!fs::exists(p, ec) && !p.has_extension()) {
     fs::path j = p;
     j += ".json";
-    if (fs::exists(j)) return j.string();
+    if (fs::exists(j, ec)) return j.string();
   }
   return p.string();
 }
@@ -97,14 +113,20 @@ std::shared_ptr<Asset> Assets::LoadTyped(std::type_index type, const std::string
     return nullptr;
   }
   // Content paths stay inside the content folder.
-  fs::path rel(path);
-  for (auto& part : rel)
-    if (part == "..") {
-      log::Error("asset '", path, "': paths may not leave the content folder");
-      return nullptr;
-    }
+  std::string bad = CheckContentPath(path);
+  if (!bad.empty()) {
+    log::Error("asset '", path, "': ", bad);
+    return nullptr;
+  }
   std::string error;
-  std::shared_ptr<Asset> a = lit->second(Resolve(path), error);
+  std::shared_ptr<Asset> a;
+  try {
+    a = lit->second(Resolve(path), error);
+  } catch (const std::exception& e) {
+    // Loaders check what they read; this keeps a slip in one from ending the game.
+    a = nullptr;
+    error = Resolve(path) + ": " + e.what();
+  }
   if (!a) {
     log::Error("asset '", path, "': ", error.empty() ? "cannot be loaded" : error);
     return nullptr;
@@ -290,7 +312,9 @@ bool ReadFloats(const nlohmann::json& j, float* out, size_t n) {
   if (!j.is_array() || j.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
     if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
+    double d = j[i].get<double>();
+    if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    out[i] = static_cast<float>(d);
   }
   return true;
 }
@@ -327,8 +351,12 @@ std::string ReadEvent(const nlohmann::json& j, std::vector<EventBinding>& out, R
     if (b.contains("arg")) {
       const auto& a = b["arg"];
       if (a.is_boolean()) slot->arg = a.get<bool>();
-      else if (a.is_number_integer()) slot->arg = a.get<int>();
-      else if (a.is_number()) slot->arg = a.get<float>();
+      else if (a.is_number_integer() && a.get<int64_t>() >= INT_MIN && a.get<int64_t>() <= INT_MAX &&
+               !(a.is_number_unsigned() && a.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)))
+        slot->arg = static_cast<int>(a.get<int64_t>());
+      else if (a.is_number() && std::abs(a.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max()))
+        slot->arg = static_cast<float>(a.get<double>());
+      else if (a.is_number()) return at + "arg: out of range";
       else if (a.is_string()) slot->arg = a.get<std::string>();
       else return at + "arg: " + Expected("a boolean, number or string", a);
     }
@@ -410,9 +438,31 @@ std::string FieldCodec<AssetReference>::Read(const nlohmann::json& j, AssetRefer
 
 // ------------------------------------------------------------------ events
 
+namespace {
+// Bound calls nested this deep are a loop in content (a button whose click
+// clicks itself, two sliders that set each other): the chain is cut there.
+constexpr int kMaxBindingDepth = 32;
+thread_local int g_bindingDepth = 0;
+thread_local bool g_bindingCut = false;  // unwinding a cut loop: no more calls until the outermost returns
+struct BindingDepth {
+  BindingDepth() { ++g_bindingDepth; }
+  ~BindingDepth() {
+    if (--g_bindingDepth == 0) g_bindingCut = false;
+  }
+};
+}  // namespace
+
 bool InvokeBinding(const EventBinding& b, const Arg* value) {
   GameObject* t = b.target.get();
   if (!t) return false;
+  if (g_bindingCut) return false;
+  if (g_bindingDepth >= kMaxBindingDepth) {
+    g_bindingCut = true;
+    log::Error("event: '", b.method, "' on '", t->name, "' calls itself through its own events; the loop is cut after ",
+               kMaxBindingDepth, " calls");
+    return false;
+  }
+  BindingDepth depth;
   for (size_t i = 0; i < t->components().size(); ++i) {
     Component* c = t->components()[i].get();
     if (!b.component.empty() && c->Type().name != b.component) continue;

@@ -51,6 +51,9 @@ class Assets {
   static const std::string& ContentRoot();
   static void SetContentRoot(const std::string& dir);
   static std::string Resolve(const std::string& path);  // absolute file name
+  // "" for a path that stays inside the content folder, else why not
+  // (absolute, "..", empty): content and the command line name files only there.
+  static std::string CheckContentPath(const std::string& path);
 
   // Drops cached assets that nothing else holds.
   static AsyncOp UnloadUnusedAssets();

@@ -3,6 +3,9 @@
 // field kind.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -34,13 +37,29 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
       else if (j.is_number_integer()) v = j.get<int>() != 0;
       else return codec::Expected("a boolean", j);
     } else if constexpr (std::is_integral_v<T>) {
-      if (j.is_number_integer()) v = j.get<T>();
-      else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<T>(j.get<double>())))
-        v = static_cast<T>(j.get<double>());
-      else return codec::Expected("an integer", j);
+      // Range first: a value that does not fit is refused, never wrapped.
+      constexpr double lo = static_cast<double>(std::numeric_limits<T>::lowest());
+      constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
+      if (j.is_number_unsigned()) {
+        if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())) return "out of range";
+        v = static_cast<T>(j.get<uint64_t>());
+      } else if (j.is_number_integer()) {
+        int64_t n = j.get<int64_t>();
+        if (static_cast<double>(n) < lo || static_cast<double>(n) > hi) return "out of range";
+        v = static_cast<T>(n);
+      } else if (j.is_number_float()) {
+        double d = j.get<double>();
+        if (!(d >= lo && d <= hi)) return "out of range";
+        if (d != static_cast<double>(static_cast<T>(d))) return codec::Expected("an integer", j);
+        v = static_cast<T>(d);
+      } else {
+        return codec::Expected("an integer", j);
+      }
     } else {
       if (!j.is_number()) return codec::Expected("a number", j);
-      v = j.get<T>();
+      double d = j.get<double>();
+      if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<T>::max()))) return "out of range";
+      v = static_cast<T>(d);
     }
     return "";
   }
@@ -104,8 +123,13 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
       return "unknown value \"" + j.get<std::string>() + "\" (one of: " + all + ")";
     }
     if (j.is_number_integer()) {
-      v = static_cast<E>(j.get<int>());
-      return "";
+      // Only the numbers of named values: code indexes tables by enums.
+      for (auto& [n, val] : names)
+        if (j.get<int64_t>() == val) {
+          v = static_cast<E>(val);
+          return "";
+        }
+      return "no value numbered " + j.dump();
     }
     return codec::Expected("a name", j);
   }

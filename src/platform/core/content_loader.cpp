@@ -1,5 +1,6 @@
 #include "platform/core/content_loader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,7 +19,23 @@ namespace sky {
 
 using nlohmann::json;
 
+namespace {
+// Content is hand-written data of a few kilobytes; anything near these limits
+// is a broken or hostile file, refused with a message before it can exhaust
+// memory or the stack (the JSON tree is copied and freed recursively).
+constexpr std::uintmax_t kMaxContentBytes = 32u << 20;
+constexpr int kMaxJsonDepth = 256;
+struct TooDeep {};
+}  // namespace
+
 bool ContentLoader::ReadFile(const std::string& file, json& out, std::string& error) {
+  std::error_code ec;
+  std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (!ec && size > kMaxContentBytes) {
+    error = file + ": " + std::to_string(size) + " bytes is too big for a content file (at most " +
+            std::to_string(kMaxContentBytes) + ")";
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = file + ": cannot open file";
@@ -26,13 +43,38 @@ bool ContentLoader::ReadFile(const std::string& file, json& out, std::string& er
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  std::string text = ss.str();
+  if (in.bad()) {
+    error = file + ": cannot read file";
+    return false;
+  }
+  return ParseText(ss.str(), file, out, error);
+}
+
+bool ContentLoader::ParseText(const std::string& text, const std::string& file, json& out, std::string& error) {
+  if (text.size() > kMaxContentBytes) {
+    error = file + ": too big for a content file";
+    return false;
+  }
+  auto lineOf = [&](size_t byte) {
+    return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(byte, text.size())), '\n'));
+  };
   try {
-    out = json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    json::parser_callback_t limit = [](int depth, json::parse_event_t, json&) {
+      if (depth > kMaxJsonDepth) throw TooDeep{};
+      return true;
+    };
+    out = json::parse(text, limit, true, /*ignore_comments=*/true);
+  } catch (const TooDeep&) {
+    out = json();
+    error = file + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return false;
   } catch (const json::parse_error& e) {
     // Turn the byte offset into a line number for the designer.
-    size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(e.byte, text.size())), '\n'));
-    error = file + ":" + std::to_string(line) + ": not valid JSON (" + e.what() + ")";
+    error = file + ":" + std::to_string(lineOf(e.byte)) + ": not valid JSON (" + e.what() + ")";
+    return false;
+  } catch (const json::exception& e) {
+    // A number too big for a double (1e999) and the like.
+    error = file + ": not usable JSON (" + e.what() + ")";
     return false;
   }
   if (!out.is_object()) {
@@ -60,6 +102,9 @@ struct BuildCtx {
   std::vector<std::unique_ptr<PendingComponent>> pending;
   std::vector<GameObject*> built;  // every object, to unsuspend
   int depth = 0;
+  std::vector<std::string> templates;  // the templates being expanded, outermost first
+  size_t objects = 0;
+  bool tooMany = false;
   void Error(const std::string& path, const std::string& msg) const {
     errors->push_back(file + ": " + (path.empty() ? "" : path + ": ") + msg);
   }
@@ -115,6 +160,16 @@ const std::set<std::string>& ObjectKeys() {
 GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildCtx& ctx,
                         const std::string& parentPath);
 
+// No file, however it was written, builds more objects than this: templates
+// that include each other twice over would otherwise grow without bound.
+constexpr size_t kMaxObjectsPerBuild = 100000;
+
+// An object's "name", or `def` when it has none or it is not a string.
+std::string NameOf(const json& j, const std::string& def) {
+  auto it = j.find("name");
+  return it != j.end() && it->is_string() ? it->get<std::string>() : def;
+}
+
 void ReadTransform(const json& j, GameObject* g, BuildCtx& ctx, const std::string& path) {
   ReadContext dummy;
   if (j.contains("position")) {
@@ -132,7 +187,11 @@ void ReadTransform(const json& j, GameObject* g, BuildCtx& ctx, const std::strin
   if (j.contains("scale")) {
     Vec3 s;
     std::string e;
-    if (j["scale"].is_number()) s = Vec3(j["scale"].get<float>());
+    if (j["scale"].is_number()) {
+      float f = 0;
+      if (codec::ReadFloats(json::array({j["scale"]}), &f, 1)) s = Vec3(f);
+      else e = "out of range";
+    }
     else e = FieldCodec<Vec3>::Read(j["scale"], s, dummy);
     if (e.empty()) g->transform()->SetLocalScale(s);
     else ctx.Error(path, "scale: " + e);
@@ -194,29 +253,44 @@ GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildC
     ctx.Error(parentPath, "objects nest deeper than 64 levels (a template that includes itself?)");
     return nullptr;
   }
+  if (ctx.objects >= kMaxObjectsPerBuild) {
+    if (!ctx.tooMany)
+      ctx.Error(parentPath, "more than " + std::to_string(kMaxObjectsPerBuild) +
+                                " objects (templates that include each other?); the rest is skipped");
+    ctx.tooMany = true;
+    --ctx.depth;
+    return nullptr;
+  }
   json j = jIn;
-  std::string file = ctx.file;
   // A template instance: the template's object with this entry's keys on top.
   bool isInstance = false;
   std::string templateName;
+  bool pushedTemplate = false;
   if (j.contains("template")) {
-    std::string name = j.value("name", std::string());
+    std::string name = NameOf(j, "");
     if (!j["template"].is_string()) {
       ctx.Error(parentPath + "/" + name, "template: " + codec::Expected("a resource path", j["template"]));
       --ctx.depth;
       return nullptr;
     }
-    auto t = Resources::Load(j["template"].get<std::string>());
+    std::string tname = j["template"].get<std::string>();
+    if (std::find(ctx.templates.begin(), ctx.templates.end(), tname) != ctx.templates.end()) {
+      ctx.Error(parentPath + "/" + name, "template: '" + tname + "' includes itself");
+      --ctx.depth;
+      return nullptr;
+    }
+    auto t = Resources::Load(tname);
     if (!t) {
-      ctx.Error(parentPath + "/" + name, "template: no template at 'resources/" + j["template"].get<std::string>() + "'");
+      ctx.Error(parentPath + "/" + name, "template: no template at 'resources/" + tname + "'");
       --ctx.depth;
       return nullptr;
     }
     json merged = t->root;
-    templateName = merged.value("name", std::string());
+    templateName = NameOf(merged, "");
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (it.key() == "template") continue;
-      if ((it.key() == "components" || it.key() == "children") && merged.contains(it.key()) && it->is_array()) {
+      bool list = it.key() == "components" || it.key() == "children";
+      if (list && merged.contains(it.key()) && merged[it.key()].is_array() && it->is_array()) {
         for (auto& e : *it) merged[it.key()].push_back(e);
       } else {
         merged[it.key()] = *it;
@@ -224,21 +298,27 @@ GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildC
     }
     j = std::move(merged);
     isInstance = true;
+    ctx.templates.push_back(tname);
+    pushedTemplate = true;
   }
 
-  std::string name = j.value("name", std::string("GameObject"));
+  if (j.contains("name") && !j["name"].is_string())
+    ctx.Error(parentPath.empty() ? "GameObject" : parentPath + "/GameObject",
+              "name: " + codec::Expected("a string", j["name"]));
+  std::string name = NameOf(j, "GameObject");
   std::string path = parentPath.empty() ? name : parentPath + "/" + name;
   for (auto it = j.begin(); it != j.end(); ++it)
     if (!ObjectKeys().count(it.key())) ctx.Error(path, "unknown key '" + it.key() + "'");
 
+  ++ctx.objects;
   auto* g = new GameObject(name);
   if (j.contains("tag")) {
     if (j["tag"].is_string()) g->tag = j["tag"].get<std::string>();
     else ctx.Error(path, "tag: " + codec::Expected("a string", j["tag"]));
   }
   if (j.contains("layer")) {
-    if (j["layer"].is_number_integer() && j["layer"].get<int>() >= 0 && j["layer"].get<int>() < 32)
-      g->layer = j["layer"].get<int>();
+    if (j["layer"].is_number_integer() && j["layer"].get<int64_t>() >= 0 && j["layer"].get<int64_t>() < 32)
+      g->layer = static_cast<int>(j["layer"].get<int64_t>());
     else ctx.Error(path, "layer: expected an integer from 0 to 31");
   }
   bool active = true;
@@ -269,6 +349,7 @@ GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildC
   }
   ctx.instanceRoot = savedInstance;
   ctx.instanceAlias = savedAlias;
+  if (pushedTemplate) ctx.templates.pop_back();
   --ctx.depth;
   return g;
 }
@@ -286,8 +367,19 @@ std::vector<GameObject*> ContentLoader::Build(const json& objects, const std::st
     return roots;
   }
   // Roots first, so that absolute paths can name any root of the file.
-  for (auto& o : objects)
-    if (GameObject* g = BuildObject(o, parent, scene, ctx, "")) roots.push_back(g);
+  for (auto& o : objects) {
+    // Every field is checked where it is read; this only catches what slips
+    // through, so that no entry, however written, stops the rest of the file.
+    try {
+      if (GameObject* g = BuildObject(o, parent, scene, ctx, "")) roots.push_back(g);
+    } catch (const std::exception& e) {
+      ctx.Error(NameOf(o.is_object() ? o : json::object(), "GameObject"), e.what());
+      ctx.depth = 0;
+      ctx.templates.clear();
+      ctx.instanceRoot = nullptr;
+      ctx.instanceAlias.clear();
+    }
+  }
   for (auto& pc : ctx.pending) {
     std::vector<GameObject*> instance{pc->instanceRoot};
     const std::vector<GameObject*>& from = pc->instanceRoot ? instance : roots;

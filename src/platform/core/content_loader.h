@@ -17,7 +17,11 @@ class Scene;
 class ContentLoader {
  public:
   // Parses a file; false with a message naming the file (and the line) on failure.
+  // Files bigger than 32 MiB or nested deeper than 256 levels are refused.
   static bool ReadFile(const std::string& file, nlohmann::json& out, std::string& error);
+  // The same for text already in memory; `file` names it in messages.
+  static bool ParseText(const std::string& text, const std::string& file, nlohmann::json& out,
+                        std::string& error);
 
   // Builds the objects of `objects` (an array) as roots of `scene` or children
   // of `parent`. They come back suspended: no callbacks until Activate.

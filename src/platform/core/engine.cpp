@@ -547,9 +547,19 @@ Scene* Engine::NewScene(const std::string& name, LoadSceneMode mode) {
 }
 
 bool Engine::LoadSceneNow(const std::string& name, LoadSceneMode mode, std::string* error) {
+  // Scene names come from the command line and the build list: they name a
+  // file under scenes/ and nothing else.
+  std::string err = name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos
+                        ? std::string("a scene name is a file name under scenes/, with no folders")
+                        : Assets::CheckContentPath("scenes/" + name);
+  if (!err.empty()) {
+    err = "'" + name + "': " + err;
+    log::Error("cannot load scene ", err);
+    if (error) *error = err;
+    return false;
+  }
   std::string file = Assets::Resolve("scenes/" + name + ".json");
   nlohmann::json doc;
-  std::string err;
   if (!ContentLoader::ReadFile(file, doc, err)) {
     log::Error("cannot load scene '", name, "': ", err);
     if (error) *error = err;

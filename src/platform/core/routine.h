@@ -39,16 +39,22 @@ struct WaitState {
 
 namespace wait {
 struct NextFrame {};
+// Constructors, not aggregates: `Seconds(t)` must build with every compiler
+// the project uses (clang builds the fuzz targets).
 struct Seconds {
+  explicit Seconds(float s) : seconds(s) {}
   float seconds;
 };
 struct RealSeconds {
+  explicit RealSeconds(float s) : seconds(s) {}
   float seconds;
 };
 struct Until {
+  explicit Until(std::function<bool()> c) : condition(std::move(c)) {}
   std::function<bool()> condition;
 };
 struct While {
+  explicit While(std::function<bool()> c) : condition(std::move(c)) {}
   std::function<bool()> condition;
 };
 }  // namespace wait

@@ -17,8 +17,19 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 }
 
 namespace {
-const std::vector<std::string>& BuildList() {
+std::map<std::string, std::vector<std::string>>& BuildListCache() {
   static std::map<std::string, std::vector<std::string>> cache;  // per content root
+  return cache;
+}
+
+// A build-list entry names a file under scenes/: no folders, no way out.
+bool IsSceneName(const std::string& s) {
+  return !s.empty() && s.find('/') == std::string::npos && s.find('\\') == std::string::npos &&
+         s.find('\0') == std::string::npos && s != "." && s != "..";
+}
+
+const std::vector<std::string>& BuildList() {
+  auto& cache = BuildListCache();
   auto it = cache.find(Assets::ContentRoot());
   if (it != cache.end()) return it->second;
   std::vector<std::string> names;
@@ -28,8 +39,13 @@ const std::vector<std::string>& BuildList() {
   if (ContentLoader::ReadFile(file, doc, err)) {
     if (doc.contains("scenes") && doc["scenes"].is_array()) {
       for (auto& s : doc["scenes"])
-        if (s.is_string()) names.push_back(s.get<std::string>());
-        else log::Error(file, ": scenes: every entry must be a scene name");
+        if (s.is_string() && IsSceneName(s.get<std::string>())) names.push_back(s.get<std::string>());
+        else {
+          // The slot stays (empty) so that later scenes keep their build index.
+          names.emplace_back();
+          if (s.is_string()) log::Error(file, ": scenes: '", s.get<std::string>(), "' is not a scene name (no folders); skipped");
+          else log::Error(file, ": scenes: every entry must be a scene name");
+        }
     } else {
       log::Error(file, ": expected \"scenes\": [names in build order]");
     }
@@ -44,6 +60,8 @@ void DoLoad(const std::string& name, LoadSceneMode mode, AsyncOp op) {
   if (op) op->Complete();
 }
 }  // namespace
+
+void SceneManager::ReloadBuildList() { BuildListCache().clear(); }
 
 int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(BuildList().size()); }
 

@@ -57,6 +57,8 @@ class SceneManager {
   static int sceneCountInBuildSettings();
   static std::string SceneNameAt(int buildIndex);
   static int BuildIndexOf(const std::string& name);  // -1 when not in the list
+  // Reads content/build.json again on next use (tools and tests that rewrite it).
+  static void ReloadBuildList();
 };
 
 // Marks a root object (or the root of the given object) to survive scene loads.

@@ -3,6 +3,8 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <climits>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 
@@ -99,11 +101,55 @@ Color Texture::GetPixel(int x, int y) const {
 }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file + ": cannot open the image";
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Decode(bytes, file, error);
+}
+
+std::shared_ptr<Texture> Texture::Decode(const std::vector<uint8_t>& bytes, const std::string& name,
+                                         std::string& error) {
+  // The header first: a damaged size field must not ask for gigabytes.
+  constexpr int kMaxSide = 16384;
+  constexpr size_t kMaxPixels = size_t{8192} * 8192;
+  // Only the two formats the game ships, checked before the decoder sees them:
+  // a PNG chunk that claims more bytes than the file holds would otherwise
+  // have the decoder reserve that much memory first.
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  bool png = bytes.size() >= 8 && std::equal(kPng, kPng + 8, bytes.begin());
+  bool jpg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+  if (!png && !jpg) {
+    error = name + ": not a PNG or JPG image";
+    return nullptr;
+  }
+  for (size_t pos = 8; png && pos + 8 <= bytes.size();) {
+    uint32_t len = (uint32_t{bytes[pos]} << 24) | (uint32_t{bytes[pos + 1]} << 16) | (uint32_t{bytes[pos + 2]} << 8) |
+                   uint32_t{bytes[pos + 3]};
+    if (len > bytes.size() - pos - 8) {
+      error = name + ": damaged PNG (a chunk runs past the end of the file)";
+      return nullptr;
+    }
+    if (std::equal(bytes.begin() + static_cast<long>(pos) + 4, bytes.begin() + static_cast<long>(pos) + 8, "IEND")) break;
+    pos += 12 + static_cast<size_t>(len);
+  }
   int w = 0, h = 0, n = 0;
-  stbi_uc* data = stbi_load(file.c_str(), &w, &h, &n, 4);
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX) ||
+      !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n)) {
+    const char* why = bytes.empty() ? "empty file" : stbi_failure_reason();
+    error = name + ": cannot read the image (" + (why ? why : "unknown reason") + ")";
+    return nullptr;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || static_cast<size_t>(w) * static_cast<size_t>(h) > kMaxPixels) {
+    error = name + ": image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too big";
+    return nullptr;
+  }
+  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
   if (!data) {
     const char* why = stbi_failure_reason();
-    error = file + ": cannot read the image (" + (why ? why : "unknown reason") + ")";
+    error = name + ": cannot read the image (" + (why ? why : "unknown reason") + ")";
     return nullptr;
   }
   auto t = std::make_shared<Texture>();

@@ -41,6 +41,10 @@ class Texture : public Asset {
 
   // Decodes a PNG or JPG file (stb_image); null with `error` naming the file.
   static std::shared_ptr<Texture> LoadFile(const std::string& file, std::string& error);
+  // The same from bytes in memory; `name` is for the message. Images over
+  // 8192x8192 pixels are refused from their header, before decoding.
+  static std::shared_ptr<Texture> Decode(const std::vector<uint8_t>& bytes, const std::string& name,
+                                         std::string& error);
   static std::shared_ptr<Texture> Create(int width, int height, Color fill = Color::White());
   // Shared plain textures: what an unset texture property samples.
   static Texture* whiteTexture();

@@ -4,7 +4,21 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SKY_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKY_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef SKY_LEAK_CHECKED
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -14,6 +28,31 @@
 namespace sky {
 
 namespace {
+#ifdef SKY_LEAK_CHECKED
+// Sanitizer builds only: the GL driver's libraries stay mapped until the
+// process ends. The driver keeps a few bytes it never frees; unloaded at
+// shutdown, they would be reported from an unknown module that no
+// suppression can name, and the build would fail on them. Kept loaded, they
+// are reported under the library's name and the system-library suppressions
+// (tests/lsan.supp) take them, while leaks in the game's code still fail.
+void KeepDriverLibrariesMapped() {
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) -> int {
+        const char* n = info->dlpi_name;
+        if (n && *n &&
+            (std::strstr(n, "_dri") || std::strstr(n, "gallium") || std::strstr(n, "mesa") ||
+             std::strstr(n, "LLVM") || std::strstr(n, "glapi")))
+          static_cast<std::vector<std::string>*>(out)->push_back(n);
+        return 0;
+      },
+      &names);
+  for (const std::string& n : names) dlopen(n.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void KeepDriverLibrariesMapped() {}
+#endif
+
 // The card's memory in MB, from the first query this driver answers:
 // the vendors' memory-info extensions, then the Mesa renderer query of GLX.
 // EGL has no such query, so an offscreen context reports nothing and the
@@ -80,6 +119,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->window_, w->context_);
+  KeepDriverLibrariesMapped();
   if (epoxy_gl_version() < 33) {
     error = "OpenGL 3.3 or newer is needed; this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
             std::to_string(epoxy_gl_version() % 10);

@@ -8,9 +8,18 @@
 //   float default);
 // - every set is committed before it returns (write-ahead log, full sync):
 //   a win is never lost to a crash or a power cut, and the game never flushes;
+// - a set that cannot be written (file locked by another program, disk full,
+//   a table changed under us) is kept in memory, read back as set, and
+//   written with the next transaction that succeeds: the frame loop retries
+//   (RetryUnsaved) and so does every later set. Only the first failure waits
+//   for a lock, briefly; allSaved() says whether everything is on disk;
+// - writes between BeginBatch and EndBatch are one transaction: all on disk or
+//   none (the end of a level: unlock, next level and coins together);
+// - a set over a key of another type overwrites it, with a warning;
 // - before Open (tests, tools) calls work on an in-memory database, with one
 //   warning; if the folder cannot be written, the same in-memory fallback is
-//   used after a clear message;
+//   used after a clear message, starting from what the file holds when it can
+//   still be read (a read-only or locked file, a full disk);
 // - a damaged file is moved aside to prefs.db.corrupt-<UTC stamp> (with its
 //   -wal/-shm) and the game starts from defaults.
 // Keys come from content and from players; they are always bound as values,
@@ -18,6 +27,7 @@
 // serialised, so a loader thread may use it too.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +59,17 @@ class PrefsStore {
   static bool HasKey(const std::string& key);  // of any type
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
+
+  // One transaction for several sets; EndBatch is true when they are on disk.
+  static void BeginBatch();
+  static bool EndBatch();
+  // Tries unsaved values again (at most twice a second, never waiting for a
+  // lock); true when nothing is left unsaved. The main loop calls it every frame.
+  static bool RetryUnsaved();
+  // True when every value set is on disk: nothing unsaved and no in-memory
+  // fallback (used before Open, the store counts as saved).
+  static bool allSaved();
+  static size_t unsavedCount();
 
   // $XDG_DATA_HOME/skyramp, else ~/.local/share/skyramp.
   static std::string DefaultDataDir();

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,9 @@ namespace sky::store_internal {
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long a call waits for another connection's lock while the file is healthy.
+constexpr int kBusyWaitMs = 2000;
 
 bool IsDamageCode(int rc) {
   int primary = rc & 0xff;
@@ -90,6 +94,7 @@ void Database::Close() {
   path_.clear();
   status_ = "not open";
   failing_ = false;
+  fellBack_ = false;
   suppressedFailures_ = 0;
 }
 
@@ -136,7 +141,7 @@ Database::Outcome Database::TryOpen(const std::string& file, std::string* reason
   // delete its -wal: a damaged file is to be kept exactly as we found it.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // A second copy of the game holding a write for a moment must not fail us.
-  sqlite3_busy_timeout(db_, 2000);
+  sqlite3_busy_timeout(db_, kBusyWaitMs);
 
   // SQLite reads the file lazily, so this is the first moment a file that is
   // not a database at all shows itself.
@@ -202,9 +207,78 @@ Database::Outcome Database::TryOpen(const std::string& file, std::string* reason
   return Outcome::Ok;
 }
 
-bool Database::Fallback(const std::string& reason) {
+namespace {
+// A file name as an SQLite URI path (RFC 3986 percent-encoding of what a URI reserves).
+std::string UriPath(const std::string& file) {
+  std::string out = "file:";
+  for (unsigned char c : file) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') out += static_cast<char>(c);
+    else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+bool Database::CopyFrom(const std::string& file, std::string* why) {
+  // Read-only first; a folder we cannot write cannot take the -shm a WAL
+  // reader needs, and then the file is read as it stands (immutable).
+  for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+    sqlite3* src = nullptr;
+    int rc = sqlite3_open_v2((UriPath(file) + query).c_str(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(src, 200);
+      sqlite3_backup* b = sqlite3_backup_init(db_, "main", src, "main");
+      if (b) {
+        rc = sqlite3_backup_step(b, -1);
+        sqlite3_backup_finish(b);
+        if (rc == SQLITE_DONE) {
+          sqlite3_close_v2(src);
+          return true;
+        }
+      }
+      *why = ErrorText(db_, sqlite3_errcode(db_));
+    } else {
+      *why = ErrorText(src, rc);
+    }
+    sqlite3_close_v2(src);
+  }
+  return false;
+}
+
+bool Database::Fallback(const std::string& reason, const std::string& file) {
   OpenMemory();
   status_ = reason;
+  fellBack_ = true;
+  std::error_code ec;
+  if (!file.empty() && fs::is_regular_file(file, ec)) {
+    // What is saved can still be shown: start from a copy of the file, if
+    // it can be read and has our layout; else from defaults.
+    std::string why;
+    bool copied = CopyFrom(file, &why);
+    if (copied) {
+      FinalizeAll();
+      char* err = nullptr;
+      int rc = sqlite3_exec(db_, config_.schema.c_str(), nullptr, nullptr, &err);
+      sqlite3_free(err);
+      std::string perr;
+      if (rc != SQLITE_OK || !PrepareAll(&perr, &rc)) {
+        copied = false;
+        why = "it does not have the expected layout";
+      }
+    }
+    if (!copied) {
+      OpenMemory();
+      status_ = reason;
+      fellBack_ = true;
+    }
+    log::Error(config_.owner, ": ", reason, "; keeping values in memory for this run only, starting from ",
+               copied ? "what the file holds" : "defaults (the file cannot be read: " + why + ")");
+    return false;
+  }
   log::Error(config_.owner, ": ", reason, "; keeping values in memory for this run only");
   return false;
 }
@@ -229,7 +303,7 @@ bool Database::OpenFile(const std::string& dir, const std::string& fileName) {
     }
     Close();
     // A second failure on a fresh file is not the file's fault.
-    if (outcome == Outcome::Unusable || attempt > 0) return Fallback(file + ": " + reason);
+    if (outcome == Outcome::Unusable || attempt > 0) return Fallback(file + ": " + reason, outcome == Outcome::Unusable ? file : "");
     std::string aside, error;
     if (!MoveAside(file, &aside, &error))
       return Fallback(file + " is damaged (" + reason + ") and could not be moved aside: " + error);
@@ -258,6 +332,9 @@ bool Database::Writable() {
 }
 
 void Database::ReportFailure(const std::string& operation, const std::string& key, int rc) {
+  // While the file is failing nothing waits for its lock again: one wait per
+  // episode, not one per write, so the frame loop keeps running.
+  if (db_) sqlite3_busy_timeout(db_, 0);
   if (failing_) {
     ++suppressedFailures_;
     return;
@@ -270,6 +347,7 @@ void Database::ReportFailure(const std::string& operation, const std::string& ke
 
 void Database::ReportSuccess() {
   if (!failing_) return;
+  sqlite3_busy_timeout(db_, kBusyWaitMs);
   log::Info(config_.owner, ": ", path_.empty() ? std::string("the in-memory database") : path_,
             " works again after ", suppressedFailures_ + 1, " failed calls");
   failing_ = false;

@@ -42,6 +42,8 @@ class Database {
 
   bool isOpen() const { return db_ != nullptr; }
   bool onFile() const { return db_ != nullptr && !path_.empty(); }
+  // True after OpenFile gave up on the file: values then live for this run only.
+  bool fellBack() const { return fellBack_; }
   const std::string& path() const { return path_; }  // empty when in memory
   // "ok", or why the file is not in use.
   const std::string& status() const { return status_; }
@@ -62,7 +64,8 @@ class Database {
   Outcome TryOpen(const std::string& file, std::string* reason);
   bool PrepareAll(std::string* error, int* rc);
   bool TableExists();
-  bool Fallback(const std::string& reason);
+  bool Fallback(const std::string& reason, const std::string& file = "");
+  bool CopyFrom(const std::string& file, std::string* why);
   void FinalizeAll();
 
   Config config_;
@@ -71,6 +74,7 @@ class Database {
   std::string path_;
   std::string status_ = "not open";
   bool failing_ = false;
+  bool fellBack_ = false;
   long suppressedFailures_ = 0;
 };
 

@@ -64,12 +64,41 @@ TEST(OptionsTest, ParsesEveryOptionAndRejectsBadValues) {
       {{"--size", "10x10"}, "--size takes WIDTHxHEIGHT"},
       {{"--mode", "7"}, "--mode takes 0, 1 or 2"},
       {{"--what"}, "unknown option '--what'"},
+      // NaN and infinity pass every range check; each numeric option refuses them.
+      {{"--seconds", "nan"}, "--seconds takes a number"},
+      {{"--seconds", "inf"}, "--seconds takes a number"},
+      {{"--seconds", "-inf"}, "--seconds takes a number"},
+      {{"--seconds", "1e999"}, "--seconds takes a number"},
+      {{"--seconds", " 5"}, "--seconds takes a number"},
+      {{"--seconds", "0x10"}, "--seconds takes a number"},
+      {{"--fps", "nan"}, "--fps takes a whole number"},
+      {{"--fps", "infinity"}, "--fps takes a whole number"},
+      {{"--frame-jitter", "nan,5"}, "--frame-jitter takes MIN,MAX"},
+      {{"--frame-jitter", "1,inf"}, "--frame-jitter takes MIN,MAX"},
+      {{"--size", "1280x720junk"}, "--size takes WIDTHxHEIGHT"},
+      {{"--size", "4294967360x720"}, "--size takes WIDTHxHEIGHT"},
+      {{"--size", "1280x-720"}, "--size takes WIDTHxHEIGHT"},
+      {{"--size", " 1280x720"}, "--size takes WIDTHxHEIGHT"},
+      {{"--seed", "-1"}, "--seed takes a whole number"},
+      {{"--seed", "+1"}, "--seed takes a whole number"},
+      {{"--seed", "18446744073709551616"}, "--seed takes a whole number"},
+      {{"--scene", "../../x"}, "--scene takes the name of a scene"},
+      {{"--scene", "/etc/passwd"}, "--scene takes the name of a scene"},
+      {{"--scene", ""}, "--scene takes the name of a scene"},
   };
   for (const Bad& b : bad) {
     Options x;
     EXPECT_FALSE(ParseOptions(b.args, hooks, x, err, help)) << b.args[0];
     EXPECT_NE(err.find(b.message), std::string::npos) << err;
   }
+  // The edges that are fine stay fine.
+  Options edge;
+  ASSERT_TRUE(ParseOptions({"--size", "8192x64", "--seed", "18446744073709551615", "--seconds", "1e3"}, hooks, edge,
+                           err, help))
+      << err;
+  EXPECT_EQ(edge.width, 8192);
+  EXPECT_EQ(edge.seed, UINT64_MAX);
+  EXPECT_DOUBLE_EQ(edge.seconds, 1000);
   EXPECT_FALSE(ParseOptions({"--help"}, hooks, o, err, help));
   EXPECT_TRUE(help);
   EXPECT_NE(Usage(hooks).find("--autopilot"), std::string::npos);
@@ -83,6 +112,11 @@ TEST(AppTest, ExitStatusForANormalRunBadUsageAndAMissingScene) {
   EXPECT_EQ(RunWith({"--headless", "--nonsense"}), 2);
   EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content, "--scene", "Missing"}), 3);
   EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content, "--scene", "NotJson"}), 3);
+  // Names the file system refuses (too long) are a scene that cannot be loaded, not a crash.
+  EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content, "--scene", std::string(300, 'A')}), 3);
+  EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content + "/" + std::string(5000, 'd')}), 3);
+  EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content, "--scene", "../../x"}), 2);
+  EXPECT_EQ(RunWith({"--headless", "--data", data, "--content", content, "--seconds", "nan"}), 2);
   EXPECT_TRUE(Application::isHeadless());
   Assets::SetContentRoot(SKY_CONTENT_DIR);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,6 +154,51 @@ TEST_F(AudioClipFiles, BadFilesLoadAsSilentClipsNamingTheFile) {
     EXPECT_EQ(clip->length(), 0.0f);
     ASSERT_EQ(cap.lines().size(), 1u);
     EXPECT_TRUE(cap.Contains(path)) << cap.lines()[0];
+  }
+}
+
+std::vector<uint8_t> ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(SKY_TEST_DIR) + "/platform/audio/data/" + name, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(AudioClipOgg, DecodesMonoAndKeepsTheFrontPairOfSurround) {
+  struct Case {
+    const char* file;
+    int channels;
+  } cases[] = {{"tiny_mono.ogg", 1}, {"tiny_surround.ogg", 2}};
+  for (const Case& c : cases) {
+    std::string error;
+    auto clip = AudioClip::DecodeOgg(ReadFixture(c.file), error);
+    ASSERT_TRUE(clip) << c.file << ": " << error;
+    EXPECT_EQ(clip->channels(), c.channels) << c.file;
+    EXPECT_EQ(clip->frequency(), 22050) << c.file;
+    EXPECT_EQ(clip->samples(), 22050 / 20) << c.file;  // 50 ms
+  }
+}
+
+// A header the fuzzer found: the system's stb_vorbis crashed on it at scene
+// load. Every truncation of a good file must end the same way: a clip.
+TEST_F(AudioClipFiles, ABrokenOggIsALoggedSilentClipAndTheLevelGoesOn) {
+  Write("sounds/segv.ogg", ReadFixture("ogg_segv_196.ogg"));
+  std::vector<uint8_t> good = ReadFixture("tiny_mono.ogg");
+  Write("sounds/cut.ogg", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() * 2 / 3)));
+  for (const char* path : {"sounds/segv.ogg"}) {
+    log::Capture cap;
+    auto clip = Assets::Load<AudioClip>(path);
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(clip->empty());
+    EXPECT_TRUE(cap.Contains("segv")) << path;
+  }
+  auto cut = Assets::Load<AudioClip>("sounds/cut.ogg");
+  ASSERT_TRUE(cut);
+  EXPECT_LE(cut->data().size(), 22050u / 20);  // what could be read, or nothing
+  for (size_t n = 0; n < good.size(); n += 97) {
+    std::string error;
+    auto clip = AudioClip::DecodeOgg(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)), error);
+    if (!clip) {
+      EXPECT_FALSE(error.empty()) << n;
+    }
   }
 }
 

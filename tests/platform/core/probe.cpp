@@ -14,6 +14,8 @@ SKY_REGISTER(Probe) {
   t.Field("onPing", &Probe::onPing);
   t.Method("Ping", &Probe::Ping);
   t.Method("Tick", &Probe::Tick);
+  t.Method("Echo", &Probe::Echo);
+  t.Field("count", &Probe::count);
 }
 SKY_REGISTER(Counter) {}
 }  // namespace sky::test

@@ -23,6 +23,7 @@ class Probe : public Component {
   int pings = 0;
   int lastArg = 0;
   int ticks = 0;
+  int count = 0;
 
   void Awake() override { Note("Awake"); }
   void OnEnable() override { Note("OnEnable"); }
@@ -33,6 +34,11 @@ class Probe : public Component {
     ++pings;
     lastArg = v;
     Note("Ping");
+  }
+  // Fires its own event: bound to itself in content, a loop.
+  void Echo() {
+    ++pings;
+    onPing.Invoke();
   }
   void Tick() {
     ++ticks;

@@ -450,6 +450,11 @@ TEST(PrefsStoreDurability, EveryAcknowledgedWriteSurvivesSigkill) {
         if (seq % 5 == 0) PrefsStore::SetString("s/" + n, "v" + n);
         if (seq % 3 == 0) PrefsStore::SetFloat("f/" + n, seq * 0.25f);
         PrefsStore::SetInt("last", seq);
+        // A level's end: both values in one transaction, or neither.
+        PrefsStore::BeginBatch();
+        PrefsStore::SetInt("level", seq);
+        PrefsStore::SetInt("coins", seq * 1500);
+        if (!PrefsStore::EndBatch()) _exit(4);
         if (write(fds[1], &seq, sizeof seq) != static_cast<ssize_t>(sizeof seq)) _exit(3);
       }
     }
@@ -473,6 +478,8 @@ TEST(PrefsStoreDurability, EveryAcknowledgedWriteSurvivesSigkill) {
 
     ASSERT_TRUE(PrefsStore::Open(dir.path));
     EXPECT_GE(PrefsStore::GetInt("last", -1), lastAck);
+    EXPECT_GE(PrefsStore::GetInt("level", -1), lastAck);
+    EXPECT_EQ(PrefsStore::GetInt("coins", -1), PrefsStore::GetInt("level", -1) * 1500);
     int lost = 0;
     for (int32_t i = 0; i <= lastAck; ++i) {
       const std::string n = std::to_string(i);
