@@ -120,6 +120,29 @@ def title(t, y=-120):
     return label("Title", t, (0, y), (900, 60), 44, anchor=(0.5, 1))
 
 
+def fader():
+    # Every scene change fades through black: the picture comes out of black
+    # when the scene starts and goes back into it before the next one loads.
+    return canvas("FadeCanvas", 100, [obj("Fade", [rect(stretch=True), image(color="#000000"),
+                                                   {"type": "SceneFader", "img": "FadeCanvas/Fade",
+                                                    "curve": [{"time": 0, "value": 0, "tangent": "linear"},
+                                                              {"time": 1, "value": 1, "tangent": "linear"}]}])])
+
+
+def heartbeat():
+    return {"type": "SizeAnimation", "animationState": "HEARBEAT", "minSize": 1, "maxSize": 1.08, "speed": 0.002}
+
+
+def popup():
+    # Grows from nothing to full size in about a third of a second.
+    return {"type": "SizeAnimation", "animationState": "POPUP", "maxSize": 1, "speed": 0.05}
+
+
+def hint(name, action, caption, pos, anchor=(0, 0)):
+    return obj(name, [rect(pos, (170, 30), anchor), text(caption, 20, "MiddleLeft", "#b3e5fc"),
+                      {"type": "ControlHint", "action": action, "caption": caption, "newLine": False}])
+
+
 # ---- the menu --------------------------------------------------------------------------------
 
 def top_bar():
@@ -174,7 +197,10 @@ def main_menu():
             label("BuyLabel", "BUY", (-30, 0), (100, 50), 30),
             label("Price", "0", (60, 0), (120, 50), 30, color="#fff59d")]),
         button("Play", "PLAY", [call("OpenNextWindowsObject", arg_object="MenuCanvas/EnvironmentSelection")],
-               (0, 70), (300, 90), "button_green", (0.5, 0), 36),
+               (0, 70), (300, 90), "button_green", (0.5, 0), 36, extra=[heartbeat()]),
+        # The prize wheel, one free spin a day.
+        button("Spin", "DAILY SPIN", [call("loadspin", target="MenuCanvas/MainMenu/Spin", component="spinloader")],
+               (170, 70), (240, 76), "button_orange", (0, 0), 26, extra=[{"type": "spinloader"}]),
         label("Congrates", "CONGRATULATIONS! VEHICLE UNLOCKED", (0, 190), (900, 50), 34, anchor=(0.5, 0),
               color="#7cff6b", active=False),
         label("LowMoney", "NOT ENOUGH COINS", (0, 190), (900, 50), 34, anchor=(0.5, 0), color="#ff8a80",
@@ -271,18 +297,24 @@ def settings_panel():
                      "qualityText": s + "/Quality/Value", "soundSlider": s + "/Sound/Slider",
                      "soundPlusButton": s + "/Sound/Plus", "soundNagtiveButton": s + "/Sound/Minus",
                      "musicSlider": s + "/Music/Slider", "musicPlusButton": s + "/Music/Plus",
-                     "musicNagtiveButton": s + "/Music/Minus"}], [
+                     "musicNagtiveButton": s + "/Music/Minus"}, popup()], [
             label("Heading", "SETTINGS", (0, 190), (400, 60), 44, color="#ffd54f"),
             step_row("Quality", 90, call("QualityNext", 0, target=s), call("QualityNext", 1, target=s), text_name="Value"),
             step_row("Sound", 0, call("SoundIncDec", 0, target=s), call("SoundIncDec", 1, target=s), slider=True),
             step_row("Music", -90, call("MusicIncDec", 0, target=s), call("MusicIncDec", 1, target=s), slider=True),
-            button("Done", "DONE", [call("Done_Button_Click", target=s)], (0, -180), (240, 76), "button_green"),
-        ])], backdrop="#00000080")
+            button("Controls", "CONTROLS", [call("Open", target="MenuCanvas/SettingPanel/Controls",
+                                                  component="ControlsPanel")], (-130, -180), (240, 76), "button_blue"),
+            button("Done", "DONE", [call("Done_Button_Click", target=s)], (130, -180), (240, 76), "button_green"),
+        ]),
+        # The controls page covers the settings while it is open; it closes with them.
+        obj("Controls", [rect((0, -20), (1180, 600)), image("panel"),
+                         {"type": "ControlsPanel", "closeTarget": "MenuCanvas/SettingPanel/Controls"}], active=False),
+    ], backdrop="#00000080")
 
 
 def exit_panel():
     return panel("ExitPanel", [
-        obj("Box", [rect((0, 0), (620, 320)), image("panel")], [
+        obj("Box", [rect((0, 0), (620, 320)), image("panel"), popup()], [
             label("Question", "LEAVE SKYRAMP?", (0, 80), (560, 60), 42, color="#ffd54f"),
             label("Hint", "Your progress is saved.", (0, 20), (560, 40), 24, color="#b3e5fc"),
             button("Yes", "YES", [call("Exit")], (-130, -90), (220, 80), "button_orange"),
@@ -364,7 +396,7 @@ def menu_scene():
     manager = {
         "type": "GameMainMenuManager",
         "windows": [{"windowType": t, "panelObject": p} for t, p in windows],
-        "Loading": "LoadingCanvas/Loading", "smartBanner": "BannerCanvas/SmartBanner",
+        "Loading": "LoadingCanvas/MainLoading", "smartBanner": "BannerCanvas/SmartBanner",
         "settings": "MenuCanvas/SettingPanel/Box",
         "backgroundTransition": True, "bgImages": ["Backgrounds/Bg%d" % i for i in range(3)],
         "backgroundWaitTime": 8, "TransitionTime": 0.02, "bG_SequenceType": "Sequence",
@@ -424,16 +456,31 @@ def menu_scene():
             settings_panel(),
             exit_panel(),
             top_bar(),
+            obj("Hints", [rect((24, 20), (400, 30), (0, 0), (0, 0))], [
+                hint("Select", "MenuAccept", "SELECT", (85, 15)),
+                hint("Back", "MenuBack", "BACK", (275, 15))]),
         ]),
         profile_canvas(),
-        canvas("BannerCanvas", 8, [obj("SmartBanner", [rect((0, 0), (728, 90), (0.5, 0), (0.5, 0))], active=False)]),
+        # The lists' banner: the ad controller draws it along the bottom edge while this is active.
+        canvas("BannerCanvas", 8, [obj("SmartBanner", [rect((0, 0), (728, 90), (0.5, 0), (0.5, 0)),
+                                                       {"type": "PanelAd", "bannerType": "SmallBanner",
+                                                        "adPosition": "Bottom"}], active=False)]),
         canvas("LoadingCanvas", 20, [
-            obj("Loading", [rect(stretch=True), image(color="#0d1b2af0")], [
+            # The main loading overlay: its bar fills in about 4 s and then
+            # waits, full, for the menu to take the overlay away.
+            obj("MainLoading", [rect(stretch=True), image(color="#0d1b2af0"),
+                                {"type": "loadingscreen1", "loadingBar": "LoadingCanvas/MainLoading/Bar"}], [
                 label("Text", "LOADING...", (0, 0), (600, 80), 54, color="#ffd54f"),
+                obj("Bar", [rect((0, -130), (600, 16)), image(color="#263238"),
+                            {"type": "Slider", "value": 0, "fillRect": "LoadingCanvas/MainLoading/Bar/Fill",
+                             "interactable": False}], [
+                    obj("Fill", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 1],
+                                  "sizeDelta": [0, 0]}, image(color="#ffd54f", raycast=False)])]),
                 label("Hint", "Tip: a kicker at full nitro clears the longest gaps.", (0, -70), (900, 40), 24,
                       color="#b3e5fc")], active=False)]),
+        fader(),
     ]
-    objects[3]["components"][0]["behindScene"] = True
+    next(o for o in objects if o["name"] == "Backgrounds")["components"][0]["behindScene"] = True
     return {"comment": "The main menu: window stack, play flow, showroom controls, profile, settings and exit. "
                        "Written by tools/make_menu_scenes.py.", "objects": objects}
 
@@ -446,7 +493,8 @@ def hop_scene():
                 canvas("Canvas", 0, [
                     obj("Back", [rect(stretch=True), image("bg_0", [0.5176, 0.5176, 0.5176, 1], raycast=False)]),
                     label("Title", "SKYRAMP", (0, 40), (800, 120), 96, color="#ffd54f"),
-                    label("Hint", "LOADING...", (0, -60), (600, 60), 36)])]}
+                    label("Hint", "LOADING...", (0, -60), (600, 60), 36)]),
+                fader()]}
 
 
 def showroom_scene():

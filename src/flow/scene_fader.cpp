@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/core/assets.h"
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
@@ -18,6 +19,20 @@ bool SceneFader::SceneExists(const std::string& scene) {
   if (scene.empty() || scene.find('/') != std::string::npos || scene.find("..") != std::string::npos) return false;
   std::error_code ec;
   return std::filesystem::is_regular_file(sky::Assets::Resolve("scenes/" + scene + ".json"), ec);
+}
+
+SceneFader* SceneFader::Current() {
+  SceneFader* fader = sky::GameObject::FindObjectOfType<SceneFader>();
+  return fader && fader->isActiveAndEnabled() && fader->img && sky::Time::timeScale() > 0 ? fader : nullptr;
+}
+
+void SceneFader::Go(const std::string& scene) {
+  SceneFader* fader = Current();
+  if (fader && SceneExists(scene)) {
+    fader->FadeTo(scene);
+    return;
+  }
+  sky::SceneManager::LoadScene(scene);
 }
 
 void SceneFader::Apply(float t) {

@@ -25,6 +25,13 @@ class SceneFader : public sky::Component {
   void FadeTo(std::string scene);
   // True when `scene` names a scene file the game can load.
   static bool SceneExists(const std::string& scene);
+  // Changes to `scene` through the loaded scene's fader when there is one and
+  // the game clock runs (the fade is on scaled time, a paused fade would never
+  // end); otherwise loads it at once. Buttons that leave a scene call this.
+  static void Go(const std::string& scene);
+  // The fader `Go` would use now, or none.
+  static SceneFader* Current();
+  static constexpr float kSeconds = 1;  // a fade runs its curve from 0 to 1 s
 
  private:
   sky::Routine FadeIn();

@@ -209,7 +209,7 @@ void SpinWheel::Paint() {
 void SpinWheel::Back() {
   if (spinning_) return;  // the prize is on its way; leaving now would only hide it
   if (SceneFader::SceneExists(backScene))
-    sky::SceneManager::LoadScene(backScene);
+    SceneFader::Go(backScene);
   else
     sky::SceneManager::LoadScene(1);
 }

@@ -1,16 +1,22 @@
 #include "flow/wait_for_next_scene.h"
 
-#include "platform/core/game_object.h"
+#include "flow/scene_fader.h"
+#include "flow/scene_rules.h"
 #include "platform/core/scene.h"
 
 SKY_REGISTER(WaitForNextScene) { t.Method("NextScene", &WaitForNextScene::NextScene); }
 
-void WaitForNextScene::Start() { Invoke(&WaitForNextScene::NextScene, kWaitSeconds); }
+void WaitForNextScene::Start() {
+  if (!flow::HopAllowed(this, "WaitForNextScene", kNextBuildIndex)) return;
+  // The menu comes kWaitSeconds after the hop starts; with a fader the last
+  // second of the wait is the fade to black.
+  Invoke(&WaitForNextScene::NextScene, SceneFader::Current() ? kWaitSeconds - SceneFader::kSeconds : kWaitSeconds);
+}
 
-// The menu follows the hop in the build list; naming it by that place rather
-// than by a fixed number keeps the hop right while the list's head changes.
 void WaitForNextScene::NextScene() {
-  sky::Scene* own = gameObject()->scene();
-  int next = own && own->buildIndex() >= 0 ? own->buildIndex() + 1 : kNextBuildIndex;
-  sky::SceneManager::LoadScene(next);
+  std::string next = sky::SceneManager::SceneNameAt(kNextBuildIndex);
+  if (!next.empty() && SceneFader::Current())
+    SceneFader::Go(next);
+  else
+    sky::SceneManager::LoadScene(kNextBuildIndex);
 }

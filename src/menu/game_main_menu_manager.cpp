@@ -5,6 +5,7 @@
 
 #include "ads/fire_base_ga_event_calls.h"
 #include "ads/google_ad_mob_controller.h"
+#include "flow/scene_fader.h"
 #include "audio/settings.h"
 #include "audio/sound_manager.h"
 #include "menu/car_selection_scene.h"
@@ -343,6 +344,20 @@ void GameMainMenuManager::Update() {
   // Backspace, the pad's B by default). A key a widget used (Escape in a
   // text field) never reaches here.
   if (sky::Controls::Pressed(sky::InputAction::MenuBack)) Back();
+  if (windowsState == WindowsState::LevelSelection) ShowVideoReady();
+}
+
+// A video still on its way (or none to be had) dims the marker: a tap then
+// only asks for one, and the player can see why nothing plays.
+void GameMainMenuManager::ShowVideoReady() {
+  if (levelsLockState < 0 || levelsLockState >= static_cast<int>(levelsButtons.size())) return;
+  GameObject* marker = Child(Child(levelsButtons[static_cast<size_t>(levelsLockState)].get(), 1), 0);
+  auto* img = marker ? marker->GetComponent<sky::Image>() : nullptr;
+  if (!img) return;
+  GoogleAdMobController* ads = GoogleAdMobController::Instance.get();
+  sky::Color c = img->color;
+  c.a = ads && ads->rewardedReady() ? 1.0f : 0.35f;
+  img->SetColor(c);
 }
 
 void GameMainMenuManager::OnDisable() { CancelInvoke("HideParticals"); }
@@ -460,7 +475,9 @@ void GameMainMenuManager::levelSelection(int num) {
                                       std::to_string(num));
     ShowInterstitial();
     if (CarSelectionScene* s = CarSelectionScene::Insatnce()) s->DestroyForcefully();
-    Invoke(&GameMainMenuManager::GoToGame, 5);
+    // The scene changes 5 s after the choice; with a fader the last second
+    // of the wait is the fade to black.
+    Invoke(&GameMainMenuManager::GoToGame, SceneFader::Current() ? 5 - SceneFader::kSeconds : 5);
     return;
   }
   if (GoogleAdMobController* ads = GoogleAdMobController::Instance.get()) {
@@ -497,7 +514,7 @@ void GameMainMenuManager::ShowInterstitial() {
   if (GoogleAdMobController* ads = GoogleAdMobController::Instance.get()) ads->ShowInterstitialAd();
 }
 
-void GameMainMenuManager::GoToGame() { sky::SceneManager::LoadScene("GamePlay"); }
+void GameMainMenuManager::GoToGame() { SceneFader::Go("GamePlay"); }
 
 // ---- 5.3 showroom controls --------------------------------------------------------
 

@@ -150,6 +150,8 @@ class GameMainMenuManager : public sky::Component {
   void levelSelection(int num);
   void LevelAddReward(const Reward& reward);
   void LevelsInitilize();
+  // Brightens the next level's video marker while a video is ready to play.
+  void ShowVideoReady();
   void UnlockEnvCheck();
   void UnlockModeCheck();
   void ScrollIncButton();

@@ -1,4 +1,5 @@
 #include "play/game_action_manager.h"
+#include "flow/scene_fader.h"
 
 #include "ads/fire_base_ga_event_calls.h"
 #include "audio/settings.h"
@@ -237,17 +238,17 @@ void GameActionManager::Restart() {
   Invoke(&GameActionManager::GamePlayScene, 0.7f);
 }
 
-void GameActionManager::GamePlayScene() { sky::SceneManager::LoadScene("GamePlay"); }
+void GameActionManager::GamePlayScene() { SceneFader::Go("GamePlay"); }
 
 void GameActionManager::RestartLevelComplete() {
   if (BgMusic)
     if (auto* music = BgMusic->GetComponent<sky::AudioSource>()) music->Pause();
-  sky::SceneManager::LoadScene("GamePlay");
+  SceneFader::Go("GamePlay");
 }
 
-void GameActionManager::Home() { sky::SceneManager::LoadScene("mainmenu_scene"); }
-void GameActionManager::Next() { sky::SceneManager::LoadScene("mainmenu_scene"); }
-void GameActionManager::nextScene() { sky::SceneManager::LoadScene("mainmenu_scene"); }
+void GameActionManager::Home() { SceneFader::Go("mainmenu_scene"); }
+void GameActionManager::Next() { SceneFader::Go("mainmenu_scene"); }
+void GameActionManager::nextScene() { SceneFader::Go("mainmenu_scene"); }
 
 void GameActionManager::InterititalAds() {
   if (IntertitalAd) IntertitalAd->SetActive(false);

@@ -1,4 +1,5 @@
 #include "play/my_level_manager.h"
+#include "flow/scene_fader.h"
 
 #include <algorithm>
 
@@ -130,7 +131,7 @@ void MyLevelManager::nexLevel() {
 void MyLevelManager::LoadScene() {
   GameActionManager* gam = GameActionManager::instance.get();
   if (gam && gam->GoMainMenu)
-    sky::SceneManager::LoadScene("mainmenu_scene1");
+    SceneFader::Go("mainmenu_scene1");
   else
-    sky::SceneManager::LoadScene("GamePlay");
+    SceneFader::Go("GamePlay");
 }

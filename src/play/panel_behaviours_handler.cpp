@@ -1,4 +1,5 @@
 #include "play/panel_behaviours_handler.h"
+#include "flow/scene_fader.h"
 
 #include "ads/google_ad_mob_controller.h"
 #include "audio/my_sounds_manager.h"
@@ -40,7 +41,7 @@ void PanelBehavioursHandler::OnPress_Home() {
   Invoke(&PanelBehavioursHandler::GotoHome, 0.7f);
 }
 
-void PanelBehavioursHandler::GotoHome() { sky::SceneManager::LoadScene("mainmenu_scene1"); }
+void PanelBehavioursHandler::GotoHome() { SceneFader::Go("mainmenu_scene1"); }
 
 void PanelBehavioursHandler::OnPress_Next() { ButtonClick(); }
 

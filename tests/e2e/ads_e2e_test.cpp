@@ -22,6 +22,8 @@
 
 #include "ads/google_ad_mob_controller.h"
 #include "ads/load_interstitial.h"
+#include "menu/car_selection_scene.h"
+#include "menu/game_main_menu_manager.h"
 #include "platform/ads/mobile_ads.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
@@ -30,10 +32,13 @@
 #include "platform/core/engine.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
+#include "platform/input/input.h"
 #include "platform/render/texture.h"
 #include "platform/store/prefs_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_trigger.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "play/auto_driver.h"
 #include "play/game_action_manager.h"
 #include "play/my_level_manager.h"
@@ -115,7 +120,7 @@ class AdServer {
 
 class AdsFlow : public ::testing::Test {
  protected:
-  void Start(const std::string& adServer) {
+  void Start(const std::string& adServer, const std::string& scene = "GamePlay") {
     static int n = 0;
     data_ = fs::temp_directory_path() / ("skyramp-ads-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     fs::remove_all(data_);
@@ -139,7 +144,8 @@ class AdsFlow : public ::testing::Test {
     std::string err;
     ASSERT_TRUE(services_->Start(*engine_, o, err)) << err;
     PrefsStore::SetInt(DatabaseStrings::SelectedMode, 0);
-    ASSERT_TRUE(engine_->LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) << err;
+    PrefsStore::SetInt(DatabaseStrings::PreProfile, 1);
+    ASSERT_TRUE(engine_->LoadSceneNow(scene, sky::LoadSceneMode::Single, &err)) << err;
     EXPECT_TRUE(engine_->loadErrors.empty()) << engine_->loadErrors.front();
   }
   void TearDown() override {
@@ -256,6 +262,121 @@ class AdsFlow : public ::testing::Test {
   std::unique_ptr<sky::Engine> engine_;
   std::unique_ptr<sky::app::Services> services_;
 };
+
+// ---- the menu's ads: banner on the lists, interstitial before a level, rewarded unlock ----
+
+class MenuAds : public AdsFlow {
+ protected:
+  static GameMainMenuManager* Menu() { return GameMainMenuManager::instance.get(); }
+  static size_t Banners() { return ads::AdService::current()->bannersShown(); }
+  static int Unlocked() { return PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 1); }
+  // A finger on the middle of a menu control, as a player taps it (an ad
+  // screen above it would take the tap).
+  void Press(const std::string& root, const std::string& path) {
+    sky::GameObject* g = At(root, path);
+    ASSERT_TRUE(Active(g)) << root << "/" << path;
+    sky::Vec2 c = g->GetComponent<sky::RectTransform>()->screenRect().center();
+    sky::Input::SimulatePointerDown(0, c);
+    sky::Input::SimulatePointerUp(0, c);
+    RunFor(0.1f);
+  }
+
+  // A plain start: the splash (which brings the run's ad controller), the
+  // hop, the menu; then the play flow down to a level with every ad.
+  void PlayTheMenu() {
+    ASSERT_TRUE(RunUntil([] { return Menu() && CarSelectionScene::Insatnce() &&
+                                     CarSelectionScene::Insatnce()->IsCarAvailable() &&
+                                     !Active(Menu()->Loading.get()); }, 30));
+    ASSERT_EQ(sky::GameObject::FindObjectsOfType<GoogleAdMobController>().size(), 1u);
+    EXPECT_EQ(Banners(), 0u);  // the main menu carries none
+
+    const std::string levels = "LevelSelection/Scroller/Content/";
+    Press("MenuCanvas", "MainMenu/Play");
+    ASSERT_TRUE(RunUntilReal([] { return Banners() == 1; }));  // environment list
+    Press("MenuCanvas", "EnvironmentSelection/Env0");
+    EXPECT_EQ(Banners(), 1u);  // mode list
+    Press("MenuCanvas", "ModeSelection/Mode0");
+    ASSERT_EQ(Menu()->windowsState, WindowsState::LevelSelection);
+    ASSERT_TRUE(RunUntilReal([] { return Banners() == 1; }));  // level list (a fresh banner)
+    Press("MenuCanvas", "TopBar/Settings");
+    EXPECT_EQ(Banners(), 0u);  // settings
+    Press("MenuCanvas", "SettingPanel/Box/Done");
+    ASSERT_EQ(Menu()->windowsState, WindowsState::LevelSelection);
+    ASSERT_TRUE(RunUntilReal([] { return Banners() == 1; }));
+
+    // The video marker: given up early it unlocks nothing...
+    ASSERT_TRUE(RunUntilReal([] { return Ads()->rewardedReady(); }));
+    ASSERT_TRUE(Active(At("MenuCanvas", levels + "Level02/Lock/Video")));
+    RunFor(0.1f);
+    EXPECT_EQ(At("MenuCanvas", levels + "Level02/Lock/Video")->GetComponent<sky::Image>()->color.a, 1.0f);
+    Press("MenuCanvas", levels + "Level02");
+    ASSERT_EQ(Screen().kind, ads::ScreenKind::Rewarded);
+    EXPECT_TRUE(engine_->appPaused());
+    RunFor(1);
+    Tap(ads::AdService::kCanvasName, "Rewarded/Close");
+    RunFor(0.1f);
+    ASSERT_TRUE(Screen().askingToGiveUp);
+    Tap(ads::AdService::kCanvasName, "Rewarded/GiveUp/Box/CloseVideo");
+    RunFor(0.5f);
+    EXPECT_EQ(Screen().kind, ads::ScreenKind::None);
+    EXPECT_EQ(Unlocked(), 1);
+    EXPECT_TRUE(Active(At("MenuCanvas", levels + "Level02/Lock")));
+    // ...watched to the end it unlocks exactly the one level, and starts none.
+    ASSERT_TRUE(RunUntilReal([] { return Ads()->rewardedReady(); }));
+    Press("MenuCanvas", levels + "Level02");
+    ASSERT_EQ(Screen().kind, ads::ScreenKind::Rewarded);
+    ASSERT_TRUE(RunUntil([] { return Screen().rewardEarned; }, 40));
+    EXPECT_EQ(Unlocked(), 1);  // paid at the close
+    Tap(ads::AdService::kCanvasName, "Rewarded/Close");
+    RunFor(0.5f);
+    EXPECT_EQ(Unlocked(), 2);
+    EXPECT_FALSE(Active(At("MenuCanvas", levels + "Level02/Lock")));
+    EXPECT_TRUE(Active(At("MenuCanvas", levels + "Level03/Lock/Video")));
+    EXPECT_EQ(Menu()->windowsState, WindowsState::LevelSelection);
+
+    // A level: the interstitial first, and the 5 s wait only after it closes.
+    ASSERT_TRUE(RunUntilReal(Interstitial));
+    Press("MenuCanvas", levels + "Level02");
+    EXPECT_EQ(Banners(), 0u);
+    ASSERT_EQ(Screen().kind, ads::ScreenKind::Interstitial);
+    EXPECT_TRUE(engine_->appPaused());
+    RunFor(8);  // longer than the wait: the game stands still behind the ad
+    EXPECT_NE(Menu(), nullptr);
+    EXPECT_EQ(Gam(), nullptr);
+    ASSERT_TRUE(RunUntil([] { return Screen().closeShown; }, 30));
+    Tap(ads::AdService::kCanvasName, "Interstitial/Close");
+    double closed = sky::Time::time();
+    ASSERT_TRUE(RunUntil([] { return Gam() && !Menu(); }, 7));
+    EXPECT_NEAR(sky::Time::time() - closed, 5.0, 0.3);
+    EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::SelectedLevel, -1), 1);
+    EXPECT_EQ(Banners(), 0u);
+
+    // Back to the menu: still the run's one controller.
+    sky::SceneManager::LoadScene("mainmenu_scene1");
+    ASSERT_TRUE(RunUntil([] { return Menu() != nullptr; }, 3));
+    RunFor(0.5f);
+    EXPECT_EQ(sky::GameObject::FindObjectsOfType<GoogleAdMobController>().size(), 1u);
+    EXPECT_EQ(sky::GameObject::FindObjectsOfType<LoadInterstitial>().size(), 1u);
+  }
+};
+
+TEST_F(MenuAds, HouseAdsOnTheListsBeforeALevelAndForTheNextLevel) {
+  Start("", "Splash");
+  PlayTheMenu();
+}
+
+TEST_F(MenuAds, AdServerAdsOnTheListsBeforeALevelAndForTheNextLevel) {
+  AdServer server({});
+  ASSERT_FALSE(server.url().empty());
+  Start(server.url(), "Splash");
+  PlayTheMenu();
+  services_.reset();
+  server.Stop();
+  std::string log = server.log();
+  for (const char* line : {"ad skyramp/banner-top banner:", "event reward unit=skyramp/rewarded-interstitial",
+                           "event close unit=skyramp/interstitial"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
 
 TEST_F(AdsFlow, HouseAdsReviveAndRestartWithNoNetwork) {
   Start("");

@@ -25,11 +25,15 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
+#include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/store/prefs_store.h"
+#include "platform/input/controls.h"
 #include "platform/ui/button.h"
+#include "platform/ui/controls_panel.h"
+#include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -264,7 +268,8 @@ TEST_F(MenuFlow, FirstStartLocksThenLevelOneStartsGamePlayWithTheChoicesAndHomeS
   EXPECT_TRUE(Active(At(kLevels + "Level03/Lock/Padlock")));
   EXPECT_FALSE(Interactable(kLevels + "Level03"));
 
-  // The locked next level with no ad controller: nothing happens.
+  // The locked next level with no ad controller: its marker is dimmed and nothing happens.
+  EXPECT_LT(At(kLevels + "Level02/Lock/Video")->GetComponent<sky::Image>()->color.a, 1.0f);
   Tap(kLevels + "Level02");
   EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 1), 1);
 
@@ -291,6 +296,10 @@ TEST_F(MenuFlow, FirstStartLocksThenLevelOneStartsGamePlayWithTheChoicesAndHomeS
   sky::Vec2 c = home->GetComponent<sky::RectTransform>()->screenRect().center();
   Input::SimulatePointerDown(0, c);
   Input::SimulatePointerUp(0, c);
+  // Home goes through black: the level is still there, fading out.
+  RunFor(1.2f);
+  ASSERT_NE(GameActionManager::instance, nullptr);
+  EXPECT_GT(At("SceneFade/Fade")->GetComponent<sky::Image>()->color.a, 0.2f);
   ASSERT_TRUE(RunUntil([] { return Menu() && Showroom() && Showroom()->IsCarAvailable(); }, 5));
   RunFor(0.2f);
   EXPECT_EQ(TextOf("MenuCanvas/TopBar/Coins/Amount"), std::to_string(balance));
@@ -497,6 +506,62 @@ TEST_F(MenuFlow, TopBarLinksOpenTheConfiguredPagesAndSettingsReachTheMusic) {
   Tap("MenuCanvas/SettingPanel/Box/Done");
   EXPECT_EQ(State(), WindowsState::MainMenu);
   EXPECT_FALSE(Menu()->isSettingOn);
+}
+
+TEST_F(MenuFlow, SettingsOpenTheControlsPageAndTheKeyBeingBoundDoesNothingElse) {
+  using sky::Controls;
+  using sky::InputAction;
+  using sky::InputBinding;
+  LoadMenu();
+  EXPECT_EQ(TextOf("MenuCanvas/Hints/Select").rfind("SELECT [", 0), 0u) << TextOf("MenuCanvas/Hints/Select");
+  Tap("MenuCanvas/TopBar/Settings");
+  ASSERT_EQ(State(), WindowsState::SettingPanel);
+  Tap("MenuCanvas/SettingPanel/Box/Controls");
+  const std::string page = "MenuCanvas/SettingPanel/Controls";
+  ASSERT_TRUE(Active(At(page)));
+  auto* controls = At(page)->GetComponent<sky::ControlsPanel>();
+  auto* ui = engine_->FindService<sky::UIService>();
+  ASSERT_TRUE(controls && ui);
+
+  // A menu key bound to a slot binds it and moves nothing.
+  Tap(page + "/Gas/Slot1");
+  ASSERT_TRUE(controls->listening());
+  sky::Selectable* focus = ui->focused();
+  ASSERT_NE(focus, nullptr);
+  Key(KeyCode::RightArrow);
+  EXPECT_FALSE(controls->listening());
+  EXPECT_EQ(Controls::Get(InputAction::Gas)[1], InputBinding::Key(KeyCode::RightArrow));
+  EXPECT_EQ(ui->focused(), focus);
+  // Escape while a slot listens cancels the listening only: no Back.
+  Tap(page + "/Gas/Slot0");
+  ASSERT_TRUE(controls->listening());
+  Key(KeyCode::Escape);
+  EXPECT_FALSE(controls->listening());
+  EXPECT_EQ(Controls::Get(InputAction::Gas)[0], InputBinding::Key(KeyCode::W));
+  EXPECT_EQ(State(), WindowsState::SettingPanel);
+  EXPECT_TRUE(Active(At(page)));
+  // With nothing listening Escape is the menu's Back again; the page goes with its window.
+  Key(KeyCode::Escape);
+  EXPECT_EQ(State(), WindowsState::MainMenu);
+  EXPECT_FALSE(Active(At(page)));
+  Controls::ResetToDefaults();
+}
+
+TEST_F(MenuFlow, TheDailySpinIsATapAwayThroughAFadeAndBackThroughTheHop) {
+  LoadMenu();
+  auto* fade = At("FadeCanvas/Fade")->GetComponent<sky::Image>();
+  ASSERT_NE(fade, nullptr);
+  EXPECT_LT(fade->color.a, 0.01f);
+  double tapped = sky::Time::time();
+  Tap(kMain + "Spin");
+  EXPECT_GT(fade->color.a, 0.05f);  // going to black, still the menu
+  EXPECT_NE(Menu(), nullptr);
+  ASSERT_TRUE(RunUntil([] { return sky::SceneManager::GetActiveScene()->name() == "SpinWheel"; }, 1.5f));
+  EXPECT_NEAR(sky::Time::time() - tapped, 1.0, 0.1);
+  RunFor(1.2f);
+  Tap("Canvas/BackButton");
+  ASSERT_TRUE(RunUntil([] { return Menu() != nullptr; }, 5));
+  EXPECT_EQ(sky::SceneManager::GetActiveScene()->name(), "mainmenu_scene1");
 }
 
 TEST_F(MenuFlow, TheHopLeadsToTheMenu) {

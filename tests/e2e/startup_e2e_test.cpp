@@ -21,6 +21,7 @@
 #include "flow/gpu_level_checker.h"
 #include "flow/quality_settings_adjuster.h"
 #include "flow/spin_wheel.h"
+#include "menu/game_main_menu_manager.h"
 #include "platform/app/services.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -274,7 +275,7 @@ class StartupFlow : public ::testing::Test {
   std::unique_ptr<sky::app::Services> services_;
 };
 
-TEST_F(StartupFlow, PlainStartShowsTheSplashTheLoadingPictureThenBuildIndexOneAt60And30Fps) {
+TEST_F(StartupFlow, PlainStartShowsTheSplashTheLoadingPictureTheHopThenTheMenuAt60And30Fps) {
   for (int fps : {60, 30}) {
     SCOPED_TRACE(fps);
     std::string err;
@@ -320,6 +321,38 @@ TEST_F(StartupFlow, PlainStartShowsTheSplashTheLoadingPictureThenBuildIndexOneAt
     EXPECT_EQ(GoogleAdMobController::Instance->transform()->root()->gameObject(), GPULevelChecker::Instance->gameObject());
     ASSERT_TRUE(LoadInterstitial::Instance);
     EXPECT_EQ(LoadInterstitial::Instance->gameObject(), GoogleAdMobController::Instance->gameObject());
+
+    // The hop: out of black, its title, back into black, and the menu 3 s
+    // after the hop began; the menu comes out of black too.
+    auto* fade = sky::GameObject::Find("FadeCanvas")->transform()->Find("Fade")->gameObject()->GetComponent<sky::Image>();
+    ASSERT_NE(fade, nullptr);
+    double hop = next, clear = -1, darkAgain = -1, menu = -1;
+    float lastAlpha = 0;
+    for (int f = 0; f < fps * 6; ++f) {
+      engine_->Frame(dt);
+      double t = sky::Time::unscaledTime() - start;
+      if (sky::SceneManager::GetActiveScene()->name() != "mainmenu_scene") {
+        menu = t;
+        break;
+      }
+      float a = fade->color.a;
+      if (clear < 0 && a < 0.01f) clear = t;
+      if (clear >= 0 && darkAgain < 0 && a > 0.01f) darkAgain = t;
+      lastAlpha = a;
+    }
+    EXPECT_NEAR(clear - hop, 1.0, 2.5 / fps);
+    EXPECT_NEAR(darkAgain - hop, 2.0, 2.5 / fps);
+    EXPECT_GT(lastAlpha, 0.9f);  // black when the menu loads
+    EXPECT_NEAR(menu - hop, 3.0, 2.5 / fps);
+    engine_->Frame(dt);
+    ASSERT_EQ(sky::SceneManager::GetActiveScene()->name(), "mainmenu_scene1");
+    ASSERT_TRUE(GameMainMenuManager::instance);
+    auto* menuFade = sky::GameObject::Find("FadeCanvas")->transform()->Find("Fade")->gameObject()->GetComponent<sky::Image>();
+    EXPECT_GT(menuFade->color.a, 0.9f);
+    for (int f = 0; f < fps * 3 / 2; ++f) engine_->Frame(dt);
+    EXPECT_LT(menuFade->color.a, 0.01f);
+    EXPECT_FALSE(menuFade->raycastTarget);  // a clear fader lets the taps through
+    EXPECT_EQ(sky::GameObject::FindObjectsOfType<GoogleAdMobController>().size(), 1u);
   }
 }
 

@@ -320,6 +320,9 @@ TEST_F(ScreensTest, HopsInTheSceneTheyLoadAndNestedSurvivorsAreRefused) {
   Step();
   EXPECT_NE(GameObject::Find("UI"), nullptr);
   EXPECT_NE(GameObject::Find("UI")->scene(), sky::SceneManager::DontDestroyOnLoadScene());
+  RunFor(4);  // past the hop's 3 s: it refused to reload its own scene
+  EXPECT_EQ(sky::SceneManager::GetActiveScene()->name(), "Two");
+  EXPECT_NE(GameObject::Find("UI"), nullptr);
   fs::remove_all(dir);
 }
 

@@ -76,12 +76,14 @@ bool CapturePress(InputBinding& out) {
     if (key == KeyCode::Escape || key == KeyCode::Delete || key == KeyCode::F11 || key == KeyCode::F12) continue;
     if (Input::GetKeyDown(key)) {
       out = InputBinding::Key(key);
+      Input::UseKeyDown(key);
       return true;
     }
   }
   for (int b = 0; b < static_cast<int>(GamepadButton::Count); ++b)
     if (Input::GetGamepadButtonDown(static_cast<GamepadButton>(b))) {
       out = InputBinding::Button(static_cast<GamepadButton>(b));
+      Input::UseGamepadButtonDown(static_cast<GamepadButton>(b));
       return true;
     }
   for (int a = 0; a < static_cast<int>(GamepadAxis::Count); ++a) {
@@ -96,7 +98,16 @@ bool CapturePress(InputBinding& out) {
 
 }  // namespace
 
+namespace {
+Ref<ControlsPanel> g_listening;  // the page that started listening last
+}  // namespace
+
 void ControlsPanel::Awake() { Build(); }
+
+ControlsPanel* ControlsPanel::Listening() {
+  ControlsPanel* p = g_listening.get();
+  return p && p->listening() && p->isActiveAndEnabled() ? p : nullptr;
+}
 
 void ControlsPanel::OnEnable() {
   CancelListening();
@@ -190,6 +201,7 @@ void ControlsPanel::Listen(int action, int slot) {
   listenAction_ = action;
   listenSlot_ = slot;
   armed_ = false;
+  g_listening = this;
   Refresh();
 }
 
@@ -225,16 +237,24 @@ void ControlsPanel::Update() {
     armed_ = true;
     return;
   }
+  TakePress();  // the UI normally did so already this frame; then nothing is left
+}
+
+bool ControlsPanel::TakePress() {
+  if (!listening() || !armed_) return false;
   if (Input::GetKeyDown(KeyCode::Escape)) {
+    Input::UseKeyDown(KeyCode::Escape);  // cancels the listening only, not the page or the menu
     CancelListening();
-    return;
+    return true;
   }
   if (Input::GetKeyDown(KeyCode::Delete)) {
+    Input::UseKeyDown(KeyCode::Delete);
     Bind(listenAction_, listenSlot_, {});
-    return;
+    return true;
   }
   InputBinding b;
   if (CapturePress(b)) Bind(listenAction_, listenSlot_, b);
+  return true;
 }
 
 void ControlsPanel::LateUpdate() {

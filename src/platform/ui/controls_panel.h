@@ -40,6 +40,13 @@ class ControlsPanel : public Component {
   void Open();  // activates the page's object (a button elsewhere opens it)
   void Back();
   bool listening() const { return listenAction_ >= 0; }
+  // The page whose slot waits for a press, if any. The UI takes its input
+  // through it before moving the focus, so the press that binds a slot (or
+  // Escape that cancels) does nothing else in that frame.
+  static ControlsPanel* Listening();
+  // Handles this frame's press for the listening slot and takes it from
+  // everyone else (Input::UseKeyDown). False while the slot is not yet armed.
+  bool TakePress();
   // The label shown on a slot's button now, and the status line.
   std::string SlotLabel(int action, int slot) const;
   const std::string& status() const { return status_; }

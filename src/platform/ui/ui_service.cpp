@@ -380,6 +380,9 @@ void UseNavigationKeys() {
 }  // namespace
 
 void UIService::Navigate() {
+  // A controls slot waiting for a press owns keys and pad buttons: the press
+  // binds the slot and must not also move the focus, press a button or go Back.
+  if (ControlsPanel* page = ControlsPanel::Listening(); page && page->TakePress()) return;
   // A text field being edited owns the keyboard: Escape there restores its
   // text and must not also go Back; Return ends the edit only.
   if (InputField::focused()) {
