@@ -15,7 +15,9 @@ void FireBallEffect::Awake() {
   Launch();
 }
 
-void FireBallEffect::Update() {
+// In the physics steps: a fire ball fails the run it touches, so its launch
+// falls on the same step at any frame rate.
+void FireBallEffect::FixedUpdate() {
   if (waitTime > delayTime) {
     Launch();
     waitTime = 0;

@@ -14,7 +14,7 @@ class FireBallEffect : public sky::Component {
   float waitTime = 0;
 
   void Awake() override;
-  void Update() override;
+  void FixedUpdate() override;
 
  private:
   void Launch();

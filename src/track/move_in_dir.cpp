@@ -10,7 +10,9 @@ SKY_REGISTER(MoveInDir) {
   t.Field("global", &MoveInDir::global);
 }
 
-void MoveInDir::Update() {
+// In the physics steps: what it moves (a fire ball) can end the run, so it is
+// where it is at the same step at any frame rate.
+void MoveInDir::FixedUpdate() {
   sky::Vec3 axis;
   switch (state) {
     case State::pos_X: case State::neg_X: axis = sky::math::Right(); break;

@@ -11,5 +11,5 @@ class MoveInDir : public sky::Component {
   float speed = 1;  // metres per second
   bool global = false;
 
-  void Update() override;
+  void FixedUpdate() override;
 };

@@ -779,3 +779,40 @@ TEST(FrameRate, TrajectoryAt30And120FpsIsTheSame) {
   }
   fs::remove_all(dir);
 }
+
+// Fair to a person: the human profile (a quarter second late, a little off in
+// its heading, no retry, only the path it can see) wins these levels on these
+// seeds at a low and a high frame rate. The seeds are fixed so that a level
+// change that makes a level harder for a person shows up here.
+struct HumanCase {
+  const char* name;
+  const char* args;
+  int seed;
+};
+
+class HumanProfile : public ::testing::TestWithParam<std::tuple<HumanCase, RateCase>> {};
+
+TEST_P(HumanProfile, WinsWithoutRetry) {
+  const auto& [level, rate] = GetParam();
+  RunResult r = RunGame("--driver human --seconds 200 --seed " + std::to_string(level.seed) + " " + level.args + " " +
+                        rate.args);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << r.last;
+  EXPECT_NE(r.output.find("autopilot: profile=human retries=0"), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShippedLevels, HumanProfile,
+    ::testing::Combine(::testing::Values(HumanCase{"CareerSeed1", "--mode 0 --level 0 --vehicle 0", 1},
+                                         HumanCase{"CareerSeed4", "--mode 0 --level 0 --vehicle 0", 4},
+                                         HumanCase{"CareerSeed7", "--mode 0 --level 0 --vehicle 0", 7},
+                                         HumanCase{"StuntSeed1", "--mode 1 --level 0 --vehicle 1", 1},
+                                         HumanCase{"StuntSeed5", "--mode 1 --level 0 --vehicle 1", 5},
+                                         HumanCase{"StuntSeed7", "--mode 1 --level 0 --vehicle 1", 7},
+                                         HumanCase{"MegaRampSeed1", "--mode 2 --level 0 --vehicle 0 --env 2", 1},
+                                         HumanCase{"MegaRampSeed4", "--mode 2 --level 0 --vehicle 0 --env 2", 4},
+                                         HumanCase{"MegaRampSeed9", "--mode 2 --level 0 --vehicle 0 --env 2", 9}),
+                       ::testing::Values(RateCase{"Fps30", "--fps 30"}, RateCase{"Fps144", "--fps 144"})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
