@@ -50,6 +50,7 @@
 #include "platform/store/prefs_store.h"
 #include "play/auto_driver.h"
 #include "play/panel_showcase.h"
+#include "menu/menu_showcase.h"
 #include "play/game_action_manager.h"
 #include "state/database_strings.h"
 
@@ -149,6 +150,11 @@ std::string OnOption(const std::string& name, const std::string& value) {
   if (name == "--open-panel") {
     if (value != "pause" && value != "fail" && value != "win") return "--open-panel: expected pause, fail or win, not '" + value + "'";
     PanelShowcase::openPanel = value;
+    return "";
+  }
+  if (name == "--open-window") {
+    if (std::string err = MenuShowcase::Check(value); !err.empty()) return err;
+    MenuShowcase::openWindow = value;
     return "";
   }
   return "";
@@ -416,6 +422,7 @@ void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
 // of the current gameplay scene opening. The manager's own fields are only
 // read, never driven from here.
 bool ShouldStop() {
+  MenuShowcase::Step();
   if (campaign.active()) {
     if (campaign.Step()) return true;
     return run.limit >= 0 && sky::Time::unscaledTime() + 1e-9 >= run.limit;
@@ -505,6 +512,7 @@ int main(int argc, char** argv) {
       {"--driver", "PROFILE", "the automated driver's profile: full, or human (reacts late, never retries)"},
       {"--version", "", "print the version and exit"},
       {"--open-panel", "P", "open the pause, fail or win panel a second after control (for screenshots)"},
+      {"--open-window", "W", "open a menu window: first-run, main, car0..car7, environments, modes, levels, settings, profile, exit"},
   };
   hooks.checkOptions = CheckOptions;
   hooks.startScene = StartScene;

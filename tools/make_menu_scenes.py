@@ -497,6 +497,58 @@ def hop_scene():
                 fader()]}
 
 
+# The showroom's vehicles, in the one order the spawner and the finish display
+# models of GamePlay share (the stored vehicle index means the same car in all
+# three). Prices rise along the list; the first car is free.
+SHOWROOM_CARS = 8
+SHOWROOM_PRICES = [0, 3000, 6000, 9000, 12000, 16000, 20000, 25000]
+# The bars of each distinct way of driving. A car whose driving figures equal an
+# earlier car's shows that car's bars, so two cars that drive alike never read
+# differently in the showroom; a car with new figures needs its own row here.
+SHOWROOM_BARS = {
+    "Car0": {"speed": 0.62, "handling": 0.7, "brake": 0.55, "grip": 0.6},
+    "Car1": {"speed": 0.85, "handling": 0.6, "brake": 0.72, "grip": 0.78},
+}
+VEHICLES = os.path.join(ROOT, "..", "vehicles")
+
+
+def driving_figures(name):
+    """What the vehicle's physics reads: the body, the controller, the wheels."""
+    with open(os.path.join(VEHICLES, name + ".json")) as f:
+        car = json.load(f)["object"]
+    drop = ("comment", "model")
+    figures = [{k: v for k, v in c.items() if k not in drop}
+               for c in car.get("components", []) if c["type"] in ("Rigidbody", "StuntVehicleController")]
+
+    def wheels(o):
+        for c in o.get("components", []):
+            if c["type"] == "WheelCollider":
+                figures.append({k: v for k, v in c.items() if k not in drop})
+        for child in o.get("children", []):
+            wheels(child)
+    wheels(car)
+    return json.dumps(figures, sort_keys=True)
+
+
+def showroom_cars():
+    assert len(SHOWROOM_PRICES) == SHOWROOM_CARS
+    assert all(a < b for a, b in zip(SHOWROOM_PRICES, SHOWROOM_PRICES[1:])), "prices must rise"
+    seen = {}  # driving figures -> bars
+    cars = []
+    for i in range(SHOWROOM_CARS):
+        name = "Car%d" % i
+        figures = driving_figures(name)
+        bars = SHOWROOM_BARS.get(name) or seen.get(figures)
+        if bars is None:
+            raise SystemExit("make_menu_scenes: %s drives unlike any car before it; give it bars in SHOWROOM_BARS"
+                             % name)
+        seen.setdefault(figures, bars)
+        cars.append({"carRefrence": "vehicles/%s.json" % name, "carPrice": SHOWROOM_PRICES[i],
+                     "carSpeccificationValues": dict(bars)})
+    return cars
+
+
+
 def showroom_scene():
     return {"comment": "The showroom, loaded under the menu: a vehicle on its stand, an orbit camera, the change "
                        "effect. Written by tools/make_menu_scenes.py.",
@@ -505,24 +557,18 @@ def showroom_scene():
                 obj("CarStand", [{"type": "TrackPiece", "kind": "pillar", "radius": 2.7, "height": 0.3},
                                  {"type": "MeshRenderer", "material": "materials/finish_gold.json"}],
                     position=[0, 0, 0], children=[
-                        obj("Spot", position=[0, 0.45, 0], rotation=[0, -35, 0]),
+                        obj("Spot", position=[0, 0.45, 0], rotation=[0, 115, 0]),
                         obj("LookAt", position=[0, -0.2, 0]),
                         obj("EffectPoint", position=[0, 0.3, 0])]),
                 obj("BackWall", [{"type": "TrackPiece", "kind": "wall", "length": 30, "height": 8, "thickness": 0.5}],
                     position=[0, 0, 14], layer=8),
                 obj("ShowroomCamera", [{"type": "Camera", "clearColor": False, "clearSkybox": False, "fieldOfView": 40},
                                        {"type": "VehicleSelCameraHandler", "target": "CarStand/LookAt",
-                                        "updatePosition": True, "cameraDistance": 9.5, "yMinLimit": 10,
+                                        "updatePosition": True, "cameraDistance": 11, "yMinLimit": 10,
                                         "yMaxLimit": 60, "lineOfSightMask": 256}],
                     tag="MainCamera", position=[4, 3, -7], rotation=[16, -30, 0]),
                 obj("Showroom", [{"type": "CarSelectionScene",
-                                  "carsAssets": [
-                                      {"carRefrence": "vehicles/Car0.json", "carPrice": 0,
-                                       "carSpeccificationValues": {"speed": 0.62, "handling": 0.7, "brake": 0.55,
-                                                                   "grip": 0.6}},
-                                      {"carRefrence": "vehicles/Car1.json", "carPrice": 3000,
-                                       "carSpeccificationValues": {"speed": 0.85, "handling": 0.6, "brake": 0.72,
-                                                                   "grip": 0.78}}],
+                                  "carsAssets": showroom_cars(),
                                   "carInitposition": "CarStand/Spot",
                                   "carSelecctionParticals": "showroom/change_effect.json",
                                   "carParticalsPosition": "CarStand/EffectPoint",

@@ -475,8 +475,8 @@ TEST_F(MenuFlow, StoredIndicesOutsideTheListsAreClamped) {
   PrefsStore::SetInt(DatabaseStrings::FlagIndex, -3);
   PrefsStore::SetString(DatabaseStrings::PlayerName, std::string(300, 'x'));
   LoadMenu();
-  EXPECT_EQ(GameMainMenuManager::carNum, 1);
-  EXPECT_EQ(Showroom()->_car->name, "Car1");
+  EXPECT_EQ(GameMainMenuManager::carNum, 7);  // the last of the eight
+  EXPECT_EQ(Showroom()->_car->name, "Car7");
   EXPECT_EQ(Menu()->avatarIndex, 0);
   EXPECT_EQ(Menu()->flagIndex, 0);
   EXPECT_EQ(TextOf(kMain + "Profile/Name").size(), 16u);
