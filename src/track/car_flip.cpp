@@ -11,9 +11,9 @@ SKY_REGISTER(CarFlip) {
 
 void CarFlip::Awake() { rb = GetComponent<sky::Rigidbody>(); }
 
-void CarFlip::Update() {
+void CarFlip::FixedUpdate() {
   if (!CarFlipOver || stopRotation || !rb) return;
   sky::Vec3 e = sky::math::ToEuler(rb->rotation());
-  e.y += rotationSpeed * sky::Time::deltaTime();
+  e.y += rotationSpeed * sky::Time::fixedDeltaTime();
   rb->SetRotation(sky::math::Euler(e));
 }

@@ -1,5 +1,7 @@
 // Spins a rigid body about its vertical axis while `CarFlipOver` is set
 // (a showroom turntable car, a spinning prop).
+// Moved in the physics steps by the step length: it carries a collider the car
+// can meet, so it has to be in the same place at the same step at any frame rate.
 #pragma once
 
 #include "platform/core/component.h"
@@ -17,5 +19,5 @@ class CarFlip : public sky::Component {
   bool CarFlipOver = false;
 
   void Awake() override;
-  void Update() override;
+  void FixedUpdate() override;
 };

@@ -4,4 +4,4 @@
 
 SKY_REGISTER(FansRotate) {}
 
-void FansRotate::Update() { transform()->Rotate(sky::math::Up(), 100 * sky::Time::deltaTime()); }
+void FansRotate::FixedUpdate() { transform()->Rotate(sky::math::Up(), 100 * sky::Time::fixedDeltaTime()); }

@@ -4,4 +4,4 @@
 
 SKY_REGISTER(FansRotate1) {}
 
-void FansRotate1::Update() { transform()->Rotate(sky::math::Forward(), 300 * sky::Time::deltaTime()); }
+void FansRotate1::FixedUpdate() { transform()->Rotate(sky::math::Forward(), 300 * sky::Time::fixedDeltaTime()); }

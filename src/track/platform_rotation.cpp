@@ -4,4 +4,4 @@
 
 SKY_REGISTER(PlatformRotation) { t.Field("speed", &PlatformRotation::speed); }
 
-void PlatformRotation::Update() { transform()->Rotate(-sky::math::Up(), speed * sky::Time::deltaTime()); }
+void PlatformRotation::FixedUpdate() { transform()->Rotate(-sky::math::Up(), speed * sky::Time::fixedDeltaTime()); }

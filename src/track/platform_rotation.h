@@ -1,6 +1,8 @@
 // A turntable: turns about its own downward axis, 5 degrees a second by
 // default. `mousedrag` on the same object pauses it while the player turns
 // the table by hand.
+// Moved in the physics steps by the step length: it carries a collider the car
+// can meet, so it has to be in the same place at the same step at any frame rate.
 #pragma once
 
 #include "platform/core/component.h"
@@ -10,5 +12,5 @@ class PlatformRotation : public sky::Component {
  public:
   float speed = 5;  // degrees per second
 
-  void Update() override;
+  void FixedUpdate() override;
 };

@@ -6,7 +6,7 @@ SKY_REGISTER(Rotate) { t.Field("angle", &Rotate::angle); }
 
 void Rotate::Awake() { angle = transform()->eulerAngles(); }
 
-void Rotate::Update() {
-  angle.y += sky::Time::deltaTime() * 100;
+void Rotate::FixedUpdate() {
+  angle.y += sky::Time::fixedDeltaTime() * 100;
   transform()->SetEulerAngles(angle);
 }

@@ -1,5 +1,7 @@
 // Turns about the world vertical at 100 degrees a second, holding its start
 // tilt (x and z).
+// Moved in the physics steps by the step length: it carries a collider the car
+// can meet, so it has to be in the same place at the same step at any frame rate.
 #pragma once
 
 #include "platform/core/component.h"
@@ -11,5 +13,5 @@ class Rotate : public sky::Component {
   sky::Vec3 angle{0.0f};  // Euler degrees
 
   void Awake() override;
-  void Update() override;
+  void FixedUpdate() override;
 };

@@ -4,4 +4,4 @@
 
 SKY_REGISTER(Rotate_Circle) { t.Field("speed", &Rotate_Circle::speed); }
 
-void Rotate_Circle::Update() { transform()->Rotate(sky::math::Right(), speed * sky::Time::deltaTime()); }
+void Rotate_Circle::FixedUpdate() { transform()->Rotate(sky::math::Right(), speed * sky::Time::fixedDeltaTime()); }

@@ -19,7 +19,7 @@ SKY_REGISTER(SetCarBehaviour) {
 }
 
 namespace {
-constexpr float kFirstStepDelay = 0.5f;  // scaled seconds after an airborne frame
+constexpr float kFirstStepDelay = 0.5f;  // scaled seconds after an airborne physics step
 constexpr float kSlowMo = 0.92f;
 constexpr float kSlowMoHold = 2.0f;      // scaled seconds after the last step
 constexpr float kTurnRate = 2.5f;        // × physics step length per step
@@ -31,7 +31,7 @@ bool SetCarBehaviour::IsGrounded() {
   return false;
 }
 
-void SetCarBehaviour::Update() {
+void SetCarBehaviour::FixedUpdate() {
   if (!IsGrounded()) Invoke(&SetCarBehaviour::CarRotSet, kFirstStepDelay);
 }
 

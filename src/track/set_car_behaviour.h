@@ -4,7 +4,7 @@
 // carries the restart and camera-cycle buttons, and shows `levelPanel` at a
 // "Complete" volume.
 //
-// It writes the shared time scale on every airborne frame and turns the car
+// It writes the shared time scale on every airborne physics step and turns the car
 // toward world identity, so it fights the cinematic and finish slow motion and
 // the stunt re-alignment: only put it on vehicles that play in scenes without
 // those (the showroom and test scenes), never on a level's stunt car.
@@ -24,7 +24,7 @@ class SetCarBehaviour : public sky::Component {
   sky::Ref<sky::GameObject> levelPanel;  // shown at the "Complete" volume
   sky::WheelHit wheelHit;                // scratch for the contact query
 
-  void Update() override;
+  void FixedUpdate() override;
   void OnTriggerEnter(sky::Collider* other) override;
 
   // True as soon as one wheel, in array order, touches the ground.

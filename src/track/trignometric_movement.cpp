@@ -27,8 +27,8 @@ void TrignometricMovement::Start() {
   Startingrotation = transform()->eulerAngles();
 }
 
-void TrignometricMovement::Update() {
-  float t = static_cast<float>(sky::Time::time());
+void TrignometricMovement::FixedUpdate() {
+  float t = static_cast<float>(sky::Time::fixedTime());
   auto wave = [](bool sine, float x) { return sine ? std::sin(x) : std::cos(x); };
   const bool move[3] = {CheckForSin_X_Move, CheckForSin_Y_Move, CheckForSin_Z_Move};
   const bool turn[3] = {CheckForSin_X_Rotate, CheckForSin_Y_Rotate, CheckForSin_Z_Rotate};

@@ -1,8 +1,10 @@
 // Sways its object about its start pose: each axis of position and rotation
-// follows distance × sin (or cos) of the game clock × frequency. The clock
+// follows distance × sin (or cos) of the physics clock × frequency. The clock
 // counts scaled time since the application started, so the motion stands
 // still while the game is paused and its phase depends on when the level
 // was entered.
+// Moved in the physics steps by the step length: it carries a collider the car
+// can meet, so it has to be in the same place at the same step at any frame rate.
 #pragma once
 
 #include "platform/core/component.h"
@@ -23,5 +25,5 @@ class TrignometricMovement : public sky::Component {
   sky::Vec3 RotationFrequency{0.0f};  // radians per second
 
   void Start() override;
-  void Update() override;
+  void FixedUpdate() override;
 };
