@@ -66,14 +66,14 @@ struct Catalogue {
   std::set<std::string> files;  // the only pictures the server hands out
 };
 
-bool ParseRules(const std::string& spec, std::string& unit, Rules& r, std::string& err) {
-  size_t colon = spec.rfind(':');
+bool ParseRules(const std::string& arg, std::string& unit, Rules& r, std::string& err) {
+  size_t colon = arg.rfind(':');
   if (colon == std::string::npos || colon == 0) {
-    err = "--unit takes NAME:RULES, not '" + spec + "'";
+    err = "--unit takes NAME:RULES, not '" + arg + "'";
     return false;
   }
-  unit = spec.substr(0, colon);
-  std::stringstream ss(spec.substr(colon + 1));
+  unit = arg.substr(0, colon);
+  std::stringstream ss(arg.substr(colon + 1));
   std::string item;
   while (std::getline(ss, item, ',')) {
     if (item.empty()) continue;
