@@ -748,15 +748,23 @@ INSTANTIATE_TEST_SUITE_P(
 // thousandth of a quaternion component (in fact bit for bit today). Every
 // shipped level, so the moving track pieces, props and hazards the car meets
 // on the way are in it too.
-class Trajectory : public ::testing::TestWithParam<LevelCase> {};
+struct TrajectoryCase {
+  const char* name;
+  const char* args;
+  bool human = false;
+};
+
+class Trajectory : public ::testing::TestWithParam<TrajectoryCase> {};
 
 TEST_P(Trajectory, At30And120FpsIsTheSame) {
   fs::path dir = FreshDataDir();
   auto trace = [&](int fps) {
     fs::path f = dir / ("trace" + std::to_string(fps) + ".txt");
-    RunResult r = RunGame(std::string("--driver full --seed 3 ") + GetParam().args + " --seconds 200 --fps " +
-                          std::to_string(fps) + " --trace " + f.string());
-    EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << fps << "\n" << r.output;
+    std::string driver = GetParam().human ? "--driver human --seed 6 " : "--driver full --seed 3 ";
+    RunResult r = RunGame(driver + GetParam().args + " --seconds 200 --fps " + std::to_string(fps) + " --trace " +
+                          f.string());
+    // The human profile may lose; its run must still be the same run.
+    if (!GetParam().human) EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << fps << "\n" << r.output;
     std::vector<std::array<double, 8>> rows;
     FILE* in = std::fopen(f.c_str(), "r");
     if (!in) return rows;
@@ -784,10 +792,15 @@ TEST_P(Trajectory, At30And120FpsIsTheSame) {
   fs::remove_all(dir);
 }
 
+// The human profile's mega-ramp run on seed 6 knocks the bowling pins over
+// about 22 s after "go": a start that came some steps later at 30 fps than at
+// 120 met pins and pendulums at other moments of their own motion.
 INSTANTIATE_TEST_SUITE_P(FrameRate, Trajectory,
-                         ::testing::Values(LevelCase{"Career", "--mode 0 --level 0 --vehicle 0"},
-                                           LevelCase{"Stunt", "--mode 1 --level 0 --vehicle 1"},
-                                           LevelCase{"MegaRamp", "--mode 2 --level 0 --vehicle 0 --env 2"}),
+                         ::testing::Values(TrajectoryCase{"Career", "--mode 0 --level 0 --vehicle 0"},
+                                           TrajectoryCase{"Stunt", "--mode 1 --level 0 --vehicle 1"},
+                                           TrajectoryCase{"MegaRamp", "--mode 2 --level 0 --vehicle 0 --env 2"},
+                                           TrajectoryCase{"MegaRampHuman", "--mode 2 --level 0 --vehicle 0 --env 2",
+                                                          true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Fair to a person: the human profile (a quarter second late, a little off in
@@ -821,7 +834,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          HumanCase{"StuntSeed7", "--mode 1 --level 0 --vehicle 1", 7},
                                          HumanCase{"MegaRampSeed1", "--mode 2 --level 0 --vehicle 0 --env 2", 1},
                                          HumanCase{"MegaRampSeed4", "--mode 2 --level 0 --vehicle 0 --env 2", 4},
-                                         HumanCase{"MegaRampSeed9", "--mode 2 --level 0 --vehicle 0 --env 2", 9}),
+                                         HumanCase{"MegaRampSeed6", "--mode 2 --level 0 --vehicle 0 --env 2", 6}),
                        ::testing::Values(RateCase{"Fps30", "--fps 30"}, RateCase{"Fps144", "--fps 144"})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
