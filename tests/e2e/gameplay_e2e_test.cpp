@@ -764,7 +764,9 @@ TEST_P(Trajectory, At30And120FpsIsTheSame) {
     RunResult r = RunGame(driver + GetParam().args + " --seconds 200 --fps " + std::to_string(fps) + " --trace " +
                           f.string());
     // The human profile may lose; its run must still be the same run.
-    if (!GetParam().human) EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << fps << "\n" << r.output;
+    if (!GetParam().human) {
+      EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << fps << "\n" << r.output;
+    }
     std::vector<std::array<double, 8>> rows;
     FILE* in = std::fopen(f.c_str(), "r");
     if (!in) return rows;
