@@ -367,7 +367,10 @@ TEST_F(GamePlayFlow, WinPaysStoresAndOpensThePanelThenNextReloadsWithTheNextLeve
   // Next: the scene is built again from the stored (advanced) level.
   GameActionManager* before = Gam();
   Tap("Panels", "WinPanel/Next");
+  double pressed = sky::Time::time();
   ASSERT_TRUE(RunUntil([before] { return Gam() && Gam() != before; }, 10));
+  // Its 0.7 s of game time and no second wait for a fade to black.
+  EXPECT_LT(sky::Time::time() - pressed, 0.8);
   EXPECT_EQ(MyLevelManager::updatedLevelIndex, 1);
   EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::SelectedLevel), 1);
   // One career level so far: index 1 builds the last one, stored index kept.
