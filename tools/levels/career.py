@@ -580,11 +580,12 @@ LEVELS = {
                       ("kicker", {"stunt": "roll"}), ("ramp", {"stunt": "flip"}), ("run", 30, {"coins": 4})],
          "props": [("crates", -9, 20)]},
     20: {"teach": "the final",
-         "plan": "The final: loop, fork, laser, hammer, pendulum and a finish view off the last spin.",
-         "sections": [("loop",), ("checkpoint",), ("lane", 0), ("fork", 1, {"coins": 4}), ("lane", 6), ("laser", -7),
+         "plan": "The final: fork, laser, hammer, pendulum, then a turntable and the finish view off the last spin.",
+         "sections": [("run", 40, {"coins": 4}), ("fork", 1, {"coins": 4}), ("lane", 6), ("laser", -7),
                       ("run", 40, {"coins": 4}), ("hammer", -10), ("run", 40, {"coins": 4}), ("checkpoint", {"revive": True}),
-                      ("lane", -6), ("pendulum", 7), ("run", 50, {"coins": 4}), ("lane", 0), ("nos",),
-                      ("kicker", {"stunt": "spin"}), ("cinematic", "MissonCompleteCenaCam"), ("run", 30, {"coins": 4})],
+                      ("lane", -6), ("pendulum", 7), ("run", 50, {"coins": 4}), ("lane", 6.5), ("turntable", -7.5),
+                      ("run", 60, {"coins": 4}), ("lane", 0), ("nos",), ("kicker", {"stunt": "spin"}),
+                      ("cinematic", "MissonCompleteCenaCam"), ("run", 30, {"coins": 4})],
         "props": [("balls", 9, 20)]},
 }
 
