@@ -44,6 +44,7 @@ LOOP_X = -5             # the line into a loop; it leaves 10 m to the right
 HALF_X = 5.5            # the middle of a fork's half, between the median and the kerb
 HAMMER_X = 11           # a hammer stands at the edge and strikes the shoulder
 FIRE_X = 11             # fire balls roll down the outer lane, from the launcher all the way back
+LANE_PER_METRE = 7      # ... and at least this many metres on per metre across
 LANE_MIN = 70           # metres for a change of lane
 START_OPEN = 30         # the start straight stays open (no rails) for this many metres
 PATH_COMMENT = ("The automated driver's line, in driving order; the finish volume ends it. 'Slow' caps the "
@@ -111,6 +112,7 @@ class Level:
         self.hazards = []
         self.stunts = []
         self.start_x = 0.0
+        self.origin_x = 0.0            # where the scene places the level across (the spawn is at world x = 0)
         self.open_until = START_OPEN   # no rails before this (the start, an opening loop)
 
     def name(self, base):
@@ -149,10 +151,11 @@ def s_run(L, length, coins=0, flags="", at=0.3):
     L.point(flags)
 
 
-def s_lane(L, x, length=70, coins=0, flags="NoNitro"):
+def s_lane(L, x, length=70, coins=0, flags="SlowNoNitro"):
     """Move the line sideways to x over at least LANE_MIN metres (a gentle S
-    on a wide deck, taken without nitro: at full boost the car runs wide)."""
-    length = max(length, LANE_MIN)
+    on a wide deck, taken slowly and without nitro: at speed the car runs
+    wide onto the kerb)."""
+    length = max(length, LANE_MIN, LANE_PER_METRE * abs(x - L.x))
     x0, z0 = L.x, L.z
     if coins:
         L.coin_line(z0 + 10, z0 + length, x0 + (x - x0) * 0.2, x, coins)
@@ -230,7 +233,10 @@ def s_loop(L):
                             comment="Grip through the loop: it holds the car to the band all the way round."))
     L.objects.append(volume(L.name("LoopGripOff"), "GroundGripOFF", [0, 1.5, lz + 15], [30, 3, 2]))
     L.coin_row(60, 5, x=x)
-    L.open_until = lz + 40
+    # Rails from the start as on every level: a car that leaves the band wide is turned back.
+    # The scene places the level so that the loop's lane runs through the
+    # spawn point: the car drives straight into it from the grid.
+    L.origin_x = -x
     L.stunts.append("loop")
     L.x = x + 10
     L.z = lz + 60
@@ -460,6 +466,9 @@ def build(index, row):
     obj = {"name": "Level%d" % index, "comment": "Career %d: %s The finish (Others/Finish1) is placed by the scene at z = %s."
            % (index, row["plan"], r(finish)), "children": children}
     L.finish = finish
+    if L.origin_x:
+        obj["comment"] = obj["comment"].replace("placed by the scene at z", "placed by the scene at x = 0 (level) and z")
+        obj["comment"] += " The scene places the level %s m to the side, so the loop's lane runs through the spawn point." % r(L.origin_x)
     return {"object": obj}, L
 
 
@@ -517,8 +526,8 @@ LEVELS = {
         "props": [("balls", -9, 280)]},
     10: {"teach": "turntables",
          "plan": "A loop, then turntables: rotating ramps on the deck to pass on the other side.",
-         "sections": [("loop",), ("run", 30, {"coins": 4}), ("lane", -6.5), ("turntable", 7.5), ("run", 60, {"coins": 5}),
-                      ("checkpoint",), ("lane", 6.5), ("turntable", -7.5), ("run", 60, {"coins": 4})],
+         "sections": [("loop",), ("run", 30, {"coins": 4}), ("lane", 6.5), ("turntable", -7.5), ("run", 60, {"coins": 5}),
+                      ("checkpoint",), ("lane", -6.5), ("turntable", 7.5), ("run", 60, {"coins": 4})],
         "props": [("pins", -9, 30)]},
     11: {"teach": "cracks",
          "plan": "Hammers strike the shoulders and crack the road; keep to the middle between them.",
@@ -583,7 +592,7 @@ LEVELS = {
          "plan": "The final: fork, laser, hammer, pendulum, then a turntable and the finish view off the last spin.",
          "sections": [("run", 40, {"coins": 4}), ("fork", 1, {"coins": 4}), ("lane", 6), ("laser", -7),
                       ("run", 40, {"coins": 4}), ("hammer", -10), ("run", 40, {"coins": 4}), ("checkpoint", {"revive": True}),
-                      ("lane", -6), ("pendulum", 7), ("run", 50, {"coins": 4}), ("lane", 6.5), ("turntable", -7.5),
+                      ("pendulum", -8), ("run", 50, {"coins": 4}), ("lane", -6.5), ("turntable", 7.5),
                       ("run", 60, {"coins": 4}), ("lane", 0), ("nos",), ("kicker", {"stunt": "spin"}),
                       ("cinematic", "MissonCompleteCenaCam"), ("run", 30, {"coins": 4})],
         "props": [("balls", 9, 20)]},
@@ -698,7 +707,7 @@ HAZARD_TEMPLATES = {
 
 # ---------------------------------------------------------------- the gameplay scene's career entries
 
-def scene_with_career(scene, finishes):
+def scene_with_career(scene, finishes, origins):
     """The gameplay scene with the career name list and finish placements set."""
     names = ["Level1"] + ["Level%d" % i for i in sorted(LEVELS)]
     placements = None
@@ -713,11 +722,11 @@ def scene_with_career(scene, finishes):
         if n.startswith("CareerFinish"):
             i = int(n[len("CareerFinish"):])
             if i >= 1 and i + 1 in finishes:
-                ch["position"] = [0, 0, r(finishes[i + 1])]
+                ch["position"] = [r(origins[i + 1]), 0, r(finishes[i + 1])]
         elif n.startswith("Career"):
             i = int(n[len("Career"):])
-            if i >= 1:
-                ch["position"] = [0, 0, 0]
+            if i >= 1 and i + 1 in origins:
+                ch["position"] = [r(origins[i + 1]), 0, 0]
     return scene
 
 
@@ -728,11 +737,13 @@ def dump(obj):
 def outputs():
     files = {}
     finishes = {}
+    origins = {}
     report = []
     for i, row in sorted(LEVELS.items()):
         doc, L = build(i, row)
         files["resources/Levels/Level%d.json" % i] = dump(doc).encode()
         finishes[i] = L.finish
+        origins[i] = L.origin_x
         report.append((i, row["teach"], L.coins, L.finish, L.hazards, L.stunts, L.checkpoints))
     for path, doc in HAZARD_TEMPLATES.items():
         files[path] = dump(doc).encode()
@@ -741,7 +752,7 @@ def outputs():
     scene_path = os.path.join(CONTENT, "scenes", "GamePlay.json")
     with open(scene_path, encoding="utf-8") as f:
         text = f.read()
-    scene = scene_with_career(json.loads(text), finishes)
+    scene = scene_with_career(json.loads(text), finishes, origins)
     files["scenes/GamePlay.json"] = json.dumps(scene, indent=1, ensure_ascii=False).encode()
     return files, report
 
