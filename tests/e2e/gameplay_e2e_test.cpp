@@ -41,6 +41,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/tween/playable_director.h"
 #include "platform/vehicle/vehicle_camera.h"
+#include "e2e/in_process_game.h"
 #include "e2e/run_game.h"
 #include "play/auto_driver.h"
 #include "play/game_action_manager.h"
@@ -215,30 +216,12 @@ class GamePlayFlow : public ::testing::Test {
  protected:
   void SetUp() override {
     data_ = FreshDataDir();
-    sky::Assets::SetContentRoot(SKY_CONTENT_DIR);
-    sky::Application::SetHeadless(true);
-    PrefsStore::Open(data_.string());
-    sky::Analytics::Open(data_.string());
-    // Run-wide statics start as a fresh launch has them.
-    GlobalScript::CheckPointTrigger = false;
-    GlobalScript::LastCheckPointPos = {};
-    MyLevelManager::updatedLevelIndex = 0;
-    MyLevelManager::LevelIndexCheck = 0;
-    AutoDriver::engaged = false;
-    engine_ = std::make_unique<sky::Engine>();
-    services_ = std::make_unique<sky::app::Services>();
-    sky::app::Options o;
-    o.headless = true;
     std::string err;
-    ASSERT_TRUE(services_->Start(*engine_, o, err)) << err;
+    ASSERT_TRUE(game_.Start(data_, err)) << err;
+    engine_ = game_.engine();
   }
   void TearDown() override {
-    AutoDriver::engaged = false;
-    services_.reset();
-    engine_.reset();
-    sky::Analytics::Close();
-    PrefsStore::Close();
-    sky::Assets::ClearCache();
+    game_.Stop();
     fs::remove_all(data_);
   }
 
@@ -248,25 +231,13 @@ class GamePlayFlow : public ::testing::Test {
     ASSERT_TRUE(engine_->LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) << err;
     EXPECT_TRUE(engine_->loadErrors.empty()) << engine_->loadErrors.front();
   }
-  void Frame() { engine_->Frame(1.0f / 60.0f); }
+  void Frame() { game_.Frame(); }
   // Runs frames until `done` holds; false if `seconds` of frames pass first.
-  bool RunUntil(const std::function<bool()>& done, float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-      if (done()) return true;
-      Frame();
-    }
-    return done();
-  }
-  void RunFor(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) Frame();
-  }
+  bool RunUntil(const std::function<bool()>& done, float seconds) { return game_.RunUntil(done, seconds); }
+  void RunFor(float seconds) { game_.RunFor(seconds); }
   static GameActionManager* Gam() { return GameActionManager::instance.get(); }
   static sky::GameObject* At(const std::string& root, const std::string& path) {
-    sky::GameObject* r = sky::GameObject::Find(root);
-    if (!r) return nullptr;
-    if (path.empty()) return r;
-    sky::Transform* t = r->transform()->Find(path);
-    return t ? t->gameObject() : nullptr;
+    return e2e::InProcessGame::At(root, path);
   }
   // A finger on a HUD control, or a tap on a panel button.
   static void Hold(const std::string& control, bool down) {
@@ -283,7 +254,7 @@ class GamePlayFlow : public ::testing::Test {
     ASSERT_NE(b, nullptr) << path;
     b->onClick.Invoke();
   }
-  static bool Active(sky::GameObject* g) { return g && g->activeInHierarchy(); }
+  static bool Active(sky::GameObject* g) { return e2e::InProcessGame::Active(g); }
   static bool HudOn() { return Gam() && Active(Gam()->Ui_Canves.get()); }
   static sky::Vec3 CarPos() { return Gam()->selectedVehicle->transform()->position(); }
   static bool HasEvent(const std::string& name) {
@@ -302,8 +273,8 @@ class GamePlayFlow : public ::testing::Test {
   }
 
   fs::path data_;
-  std::unique_ptr<sky::Engine> engine_;
-  std::unique_ptr<sky::app::Services> services_;
+  e2e::InProcessGame game_;
+  sky::Engine* engine_ = nullptr;
 };
 
 TEST_F(GamePlayFlow, WinPaysStoresAndOpensThePanelThenNextReloadsWithTheNextLevel) {
