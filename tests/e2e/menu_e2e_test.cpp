@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "e2e/in_process_game.h"
 #include "ads/google_ad_mob_controller.h"
 #include "audio/sound_manager.h"
 #include "menu/car_selection_scene.h"
@@ -76,24 +77,13 @@ class MenuFlow : public ::testing::Test {
     fs::remove_all(data_);
   }
   void Open() {
-    PrefsStore::Open(data_.string());
-    sky::Analytics::Open(data_.string());
-    MyLevelManager::updatedLevelIndex = 0;
-    MyLevelManager::LevelIndexCheck = 0;
-    AutoDriver::engaged = false;
-    engine_ = std::make_unique<sky::Engine>();
-    services_ = std::make_unique<sky::app::Services>();
-    sky::app::Options o;
-    o.headless = true;
     std::string err;
-    ASSERT_TRUE(services_->Start(*engine_, o, err)) << err;
+    ASSERT_TRUE(game_.Start(data_, err)) << err;
+    engine_ = game_.engine();
   }
   void Close() {
-    AutoDriver::engaged = false;
-    services_.reset();
-    engine_.reset();
-    sky::Analytics::Close();
-    PrefsStore::Close();
+    game_.Stop();
+    engine_ = nullptr;
   }
   // Quits the game and starts it again on the same data folder.
   void Restart() {
@@ -163,8 +153,8 @@ class MenuFlow : public ::testing::Test {
   static WindowsState State() { return Menu()->windowsState; }
 
   fs::path data_;
-  std::unique_ptr<sky::Engine> engine_;
-  std::unique_ptr<sky::app::Services> services_;
+  e2e::InProcessGame game_;
+  sky::Engine* engine_ = nullptr;
 };
 
 const std::string kMain = "MenuCanvas/MainMenu/";
