@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <array>
 #include <filesystem>
+#include <vector>
 
 #include "platform/app/app.h"
 #include "platform/core/assets.h"
