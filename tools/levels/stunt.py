@@ -27,6 +27,8 @@ LEVELS = os.path.join(ROOT, "content", "resources", "Levels")
 SCENE = os.path.join(ROOT, "content", "scenes", "GamePlay.json")
 
 DECK_WIDTH = 30
+KICKER_WIDTH = 20    # kickers and ramps stop short of the kerbs: no lip runs into a kerb
+ARM_WIDTH = 22       # stunt volumes as wide as the kickers: a car beside a kicker is not armed
 LINE = 5.0          # the driver's line, x, outside the loops
 LOOP_LINE = -5.0    # the line into a loop (its exit leaves 10 m to the right)
 SIDE = -11.0        # where hazards stand: the far side from the line
@@ -137,10 +139,10 @@ class Level:
         self.z += lead
         k = self.z
         self.point(k - 5)
-        self.parts.append(piece(self.n("SpinKicker"), [0, 0, k], kind="kicker", length=8, width=28, angle=18, segments=16))
-        self.parts.append(volume(self.n("SpinArm"), "CarFlip", [0, 4, k + 11.5], [DECK_WIDTH, 8, 2],
+        self.parts.append(piece(self.n("SpinKicker"), [0, 0, k], kind="kicker", length=8, width=KICKER_WIDTH, angle=18, segments=16))
+        self.parts.append(volume(self.n("SpinArm"), "CarFlip", [0, 4, k + 11.5], [ARM_WIDTH, 8, 2],
                                  comment="3 m past the lip: the car is off the ramp before it turns."))
-        self.parts.append(volume(self.n("SpinOut"), "CarFlipOut", [0, 5.5, k + 15], [DECK_WIDTH, 10, 2]))
+        self.parts.append(volume(self.n("SpinOut"), "CarFlipOut", [0, 5.5, k + 15], [ARM_WIDTH, 10, 2]))
         self.stunts.append("spin")
         self.z = k + 8
 
@@ -149,9 +151,9 @@ class Level:
         self.z += lead
         k = self.z
         self.point(k - 5)
-        self.parts.append(piece(self.n("FlipRamp"), [0, 0, k], length=14, width=28, height=3, kind="ramp"))
-        self.parts.append(volume(self.n("FlipArm"), "CarVerticleRotate", [0, 5.5, k + 17], [DECK_WIDTH, 8, 2]))
-        self.parts.append(volume(self.n("FlipOut"), "CarVerticleRotateStop", [0, 6.5, k + 20], [DECK_WIDTH, 10, 2]))
+        self.parts.append(piece(self.n("FlipRamp"), [0, 0, k], length=14, width=KICKER_WIDTH, height=3, kind="ramp"))
+        self.parts.append(volume(self.n("FlipArm"), "CarVerticleRotate", [0, 5.5, k + 17], [ARM_WIDTH, 8, 2]))
+        self.parts.append(volume(self.n("FlipOut"), "CarVerticleRotateStop", [0, 6.5, k + 20], [ARM_WIDTH, 10, 2]))
         self.stunts.append("flip")
         self.z = k + 14
 
@@ -160,9 +162,9 @@ class Level:
         self.z += lead
         k = self.z
         self.point(k - 5)
-        self.parts.append(piece(self.n("RollKicker"), [0, 0, k], kind="kicker", length=9, width=28, angle=20, segments=16))
-        self.parts.append(volume(self.n("RollArm"), "CarHorizRotate", [0, 4, k + 11], [DECK_WIDTH, 8, 2]))
-        self.parts.append(volume(self.n("RollOut"), "CarHorizRotateStop", [0, 5.5, k + 14.5], [DECK_WIDTH, 10, 2]))
+        self.parts.append(piece(self.n("RollKicker"), [0, 0, k], kind="kicker", length=9, width=KICKER_WIDTH, angle=20, segments=16))
+        self.parts.append(volume(self.n("RollArm"), "CarHorizRotate", [0, 4, k + 11], [ARM_WIDTH, 8, 2]))
+        self.parts.append(volume(self.n("RollOut"), "CarHorizRotateStop", [0, 5.5, k + 14.5], [ARM_WIDTH, 10, 2]))
         self.stunts.append("roll")
         self.z = k + 9
 
@@ -379,10 +381,10 @@ DESIGN = [
     ("A loop: line up, no nitro, let the grip carry the car round; then a spin.",
      [S("run", length=40, coins=4, nitro_ok=False), S("loop"), S("run", length=40, coins=5), S("spin", lead=30),
       S("run", length=70, coins=5), S("sign", dz=-50)]),
-    # 5: checkpoints: two of them, each after a stunt; spin and flip.
+    # 5: checkpoints: two of them, each after a stunt; flip and spin.
     ("Checkpoints: each stunt is followed by a checkpoint to come back to.",
-     [S("shift", x=LINE), S("run", length=30, coins=4), S("spin", lead=30), S("run", length=60),
-      S("checkpoint"), S("run", length=30, coins=5), S("flip", lead=30), S("run", length=70),
+     [S("shift", x=LINE, length=80), S("run", length=30, coins=4), S("flip", lead=30), S("run", length=70),
+      S("checkpoint"), S("run", length=30, coins=5), S("spin", lead=30), S("run", length=60),
       S("checkpoint"), S("run", length=30, coins=5), S("windmill", dz=-80)]),
     # 6: the first hazard: a pendulum swinging over the far side before the spin.
     ("A pendulum beside the line: hold the line and it swings past; then spin and flip.",
@@ -448,11 +450,11 @@ DESIGN = [
      [S("run", length=30, coins=3, nitro_ok=False), S("loop"), S("run", length=30, coins=5),
       S("flip", lead=30), S("run", length=70, coins=4), S("checkpoint"), S("spin", lead=30), S("run", length=40), S("grip", length=40),
       S("run", length=40, coins=5), S("sign", dz=-30), S("mover", dz=-60)]),
-    # 19: the long one: spin, flip, roll, a cinematic view each, checkpoints.
-    ("Spin, flip and roll, each in its own cinematic view, with hazards between.",
+    # 19: the long one: spin, spin, roll, a cinematic view each, checkpoints.
+    ("Two spins and a roll, each in its own cinematic view, with hazards between.",
      [S("shift", x=LINE), S("run", length=20, coins=4), S("cinematic", dz=20), S("spin", lead=30),
       S("run", length=60, coins=4), S("checkpoint"), S("cinematic", tag="CinematicCameraSwitchTop", dz=30),
-      S("flip", lead=40), S("run", length=70, coins=4), S("checkpoint"), S("laser", dz=10),
+      S("spin", lead=40), S("run", length=70, coins=4), S("checkpoint"), S("laser", dz=10),
       S("cinematic", tag="MissonCompleteCenaCam", dz=30), S("roll", lead=40), S("run", length=75, coins=4),
       S("pendulum", dz=-30), S("balloon", dz=-60)]),
     # 20: the finale: loop with 360 control, fire, spin, flip, roll, slow motion.
