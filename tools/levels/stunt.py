@@ -6,16 +6,21 @@
     python3 tools/levels/stunt.py --check  # exit 1 if any of those files differs from what it builds
 
 Every level is one deck along +z, 30 m wide, with rails and kerbs along both
-edges (broken round the loops, whose exit lanes run wide). The car starts at
-x = -5 (the scene places a stunt level 5 m to the right of the spawn point);
-the driver's line runs at x = -5 into a loop and at x = +5 everywhere else, so
-the hazards stand on the side away from the line, where only a car that
-drifts wide meets them. The finish (Others/Finish1) is placed by the scene on
-the line at the end of the deck.
+edges (broken round a loop straight off the start, whose exit lane runs wide;
+a loop reached across the deck keeps them). The car starts at x = -5 (the
+scene places a stunt level 5 m to the right of the spawn point); the driver's
+line runs at x = -5 into a loop and at x = +5 everywhere else, and the hazards
+stand 11 m to the side of the line, where only a car that drifts wide meets
+them. The finish (Others/Finish1) is placed by the scene on the line at the
+end of the deck.
 
 The pieces are the ones stunt level 1 is built from (content/resources/Levels/
 StuntLevel1.json, tuned by hand): the same kickers, ramp, loop, stunt volumes
-and their heights above the lips. Level 1 itself is not written here.
+and their heights above the lips; the kickers here are 20 m wide, so that no
+lip runs into a kerb, and their stunt volumes no wider, so that a car that
+passes beside a kicker is not armed. Level 1 itself is not written here.
+
+    python3 tools/levels/stunt.py --table  # the design table: stunts, hazards, coins
 """
 import json
 import os
