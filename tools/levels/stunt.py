@@ -396,11 +396,11 @@ DESIGN = [
      [S("shift", x=LINE), S("run", length=30, coins=4), S("pendulum", dz=-10), S("spin", lead=30),
       S("run", length=60, coins=5), S("checkpoint"), S("flip", lead=40), S("run", length=70, coins=5),
       S("pins", dz=-30), S("balloon", dz=-60)]),
-    # 7: fire balls down the far lane, then the loop with its 360 control.
-    ("Fire balls roll down the far lane; then a loop with its 360 control (heavier, faster car).",
-     [S("shift", x=LINE), S("fire", zone=70), S("run", length=70, coins=5), S("checkpoint"),
-      S("loop", boost=True), S("run", length=40, coins=5), S("spin", lead=20), S("run", length=70, coins=4),
-      S("windmill", dz=-60)]),
+    # 7: the loop with its 360 control, then fire balls down the far lane and a spin.
+    ("A loop with its 360 control (the car comes out heavier and faster); fire balls down the far lane; a spin.",
+     [S("run", length=30, coins=3, nitro_ok=False), S("loop", boost=True), S("run", length=20),
+      S("fire", zone=70), S("run", length=70, coins=5), S("checkpoint"), S("spin", lead=20),
+      S("run", length=70, coins=4), S("windmill", dz=-60)]),
     # 8: the roll, with a laser on the far side and a top-down cinematic view.
     ("A roll off the kicker, shown from above; a laser guards the far side.",
      [S("shift", x=LINE), S("run", length=40, coins=5), S("laser", dz=-10), S("cinematic", tag="CinematicCameraSwitchTop", dz=10),
@@ -430,10 +430,11 @@ DESIGN = [
      [S("shift", x=LINE), S("run", length=30, coins=4), S("spin", lead=30), S("run", length=60), S("checkpoint"),
       S("flip", lead=30), S("run", length=70, coins=5), S("checkpoint"), S("spin", lead=30),
       S("run", length=75, coins=5), S("sign", dz=-40)]),
-    # 14: fire, loop with 360 control, pendulum, flip, top cinematic.
-    ("Fire balls, a loop with its 360 control, a pendulum by the flip.",
-     [S("shift", x=LINE), S("fire", zone=60), S("run", length=60, coins=5), S("checkpoint"),
-      S("loop", boost=True), S("run", length=30, coins=4), S("pendulum", dz=10), S("cinematic", tag="CinematicCameraSwitchTop", dz=20),
+    # 14: loop with 360 control, fire, pendulum, flip, top cinematic.
+    ("A loop with its 360 control, fire balls, a pendulum by the flip.",
+     [S("run", length=30, coins=3, nitro_ok=False), S("loop", boost=True), S("run", length=20),
+      S("fire", zone=60), S("run", length=60, coins=5), S("checkpoint"), S("run", length=30, coins=4),
+      S("pendulum", dz=10), S("cinematic", tag="CinematicCameraSwitchTop", dz=20),
       S("flip", lead=40), S("run", length=70, coins=5), S("balloon", dz=-40)]),
     # 15: slow motion over the roll, laser and crates, sliding platform.
     ("A slow-motion roll, a laser and a crate stack; a platform slides beside.",
