@@ -10,8 +10,8 @@ edges (broken round a loop straight off the start, whose exit lane runs wide;
 a loop reached across the deck keeps them). The car starts at x = -5 (the
 scene places a stunt level 5 m to the right of the spawn point); the driver's
 line runs at x = -5 into a loop and at x = +5 everywhere else, and the hazards
-stand 11 m to the side of the line, where only a car that drifts wide meets
-them. The finish (Others/Finish1) is placed by the scene on the line at the
+stand on the far side of the deck (x = -11, 16 m off the line), where only a
+car that drifts wide meets them. The finish (Others/Finish1) is placed by the scene on the line at the
 end of the deck.
 
 The pieces are the ones stunt level 1 is built from (content/resources/Levels/
