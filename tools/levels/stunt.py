@@ -407,14 +407,14 @@ DESIGN = [
       S("roll", lead=40), S("run", length=75, coins=5), S("checkpoint"), S("spin", lead=30),
       S("run", length=60, coins=4), S("sign", dz=-40)]),
     # 9: slow motion over the flip, a sliding platform beside the deck.
-    ("Slow motion: the flip in a slow-motion stretch; a platform slides beside the deck.",
+    ("Slow motion: the flip in a slow-motion stretch; a laser before the spin; a platform slides beside the deck.",
      [S("shift", x=LINE), S("run", length=40, coins=5), S("slowmo", length=60), S("flip", lead=30),
-      S("run", length=70, coins=4), S("checkpoint"), S("spin", lead=30), S("run", length=60, coins=5),
-      S("mover", dz=-100)]),
+      S("run", length=70, coins=4), S("checkpoint"), S("laser", dz=10), S("spin", lead=30),
+      S("run", length=60, coins=5), S("mover", dz=-100)]),
     # 10: a loop, then a spin.
-    ("A loop, nitro and a checkpoint, then a spin.",
+    ("A loop, nitro, a pendulum and a checkpoint, then a spin.",
      [S("run", length=30, coins=3, nitro_ok=False), S("loop"), S("nitro_plus"), S("run", length=40, coins=5),
-      S("checkpoint"), S("spin", lead=30), S("run", length=60, coins=5), S("balloon", dz=-50)]),
+      S("pendulum", dz=-10), S("checkpoint"), S("spin", lead=30), S("run", length=60, coins=5), S("balloon", dz=-50)]),
     # 11: a spin with the fix-rotation aid, grip on the run-in, laser before it.
     ("A spin with the fix-rotation aid after it, a flip; a laser on the far side and grip to the finish.",
      [S("shift", x=LINE), S("run", length=40, coins=5), S("laser"), S("spin", lead=40), S("fix_rotation"),
@@ -426,9 +426,9 @@ DESIGN = [
       S("cinematic", dz=10), S("flip", lead=40), S("run", length=70, coins=5), S("checkpoint"),
       S("spin", lead=30), S("run", length=60, coins=5), S("crates", dz=-30)]),
     # 13: three stunts in a row: spin, flip, spin, a checkpoint after each.
-    ("Spin, flip and spin again back to back, a checkpoint after each.",
-     [S("shift", x=LINE), S("run", length=30, coins=4), S("spin", lead=30), S("run", length=60), S("checkpoint"),
-      S("flip", lead=30), S("run", length=70, coins=5), S("checkpoint"), S("spin", lead=30),
+    ("Fire balls, then spin, flip and spin again back to back, a checkpoint after each.",
+     [S("shift", x=LINE), S("fire", zone=40), S("run", length=30, coins=4), S("spin", lead=30), S("run", length=60),
+      S("checkpoint"), S("flip", lead=30), S("run", length=70, coins=5), S("checkpoint"), S("spin", lead=30),
       S("run", length=75, coins=5), S("sign", dz=-40)]),
     # 14: loop with 360 control, fire, pendulum, flip, top cinematic.
     ("A loop with its 360 control, fire balls, a pendulum by the flip.",
@@ -442,9 +442,10 @@ DESIGN = [
       S("slowmo", length=70), S("roll", lead=40), S("fix_rotation"), S("run", length=75, coins=5),
       S("checkpoint"), S("spin", lead=30), S("run", length=60, coins=5), S("mover", dz=-90)]),
     # 16: loop, spin, flip with the mission-complete cinematic before the finish.
-    ("Loop, spin and flip; the last jump filmed in the deeper slow motion.",
+    ("Loop, spin and flip past a pendulum; the last jump filmed in the deeper slow motion.",
      [S("run", length=30, coins=3, nitro_ok=False), S("loop"), S("run", length=30, coins=5), S("spin", lead=30),
-      S("run", length=60, coins=4), S("checkpoint"), S("cinematic", tag="MissonCompleteCenaCam", dz=10),
+      S("run", length=60, coins=4), S("checkpoint"), S("pendulum", dz=20),
+      S("cinematic", tag="MissonCompleteCenaCam", dz=10),
       S("flip", lead=40), S("run", length=70, coins=5), S("windmill", dz=-70)]),
     # 17: every hazard: pendulum, fire, laser, turntable; spin and roll.
     ("Hazard alley: pendulum, fire balls and a laser along the far side; spin and roll.",
@@ -452,9 +453,10 @@ DESIGN = [
       S("laser", dz=-10), S("spin", lead=30), S("run", length=60, coins=5), S("checkpoint"), S("turntable", dz=10),
       S("roll", lead=40), S("fix_rotation"), S("run", length=75, coins=5), S("pins", dz=-40)]),
     # 18: loop, flip, spin.
-    ("Loop, flip and spin; grip to the finish.",
+    ("Loop, flip, a laser and a spin; grip to the finish.",
      [S("run", length=30, coins=3, nitro_ok=False), S("loop"), S("run", length=30, coins=5),
-      S("flip", lead=30), S("run", length=70, coins=4), S("checkpoint"), S("spin", lead=30), S("run", length=40), S("grip", length=40),
+      S("flip", lead=30), S("run", length=70, coins=4), S("checkpoint"), S("laser", dz=10), S("spin", lead=30), S("run", length=40),
+      S("grip", length=40),
       S("run", length=40, coins=5), S("sign", dz=-30), S("mover", dz=-60)]),
     # 19: the long one: spin, spin, roll, a cinematic view each, checkpoints.
     ("Two spins and a roll, each in its own cinematic view, with hazards between.",
