@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The whole-level headless figure, measured as a player's machine would see
+# it: the process from start to exit, the automated driver playing level 0 of
+# each mode on a fresh data folder, pinned to two cores. Prints, per mode, the
+# median of RUNS runs: wall seconds, simulated seconds, the ratio (x real
+# time) and the peak memory (max RSS), and the result line of the last run.
+#
+#   bench/headless_level.sh [BUILD_DIR] [RUNS]        (defaults: build, 5)
+#   MODES="0 1 2" LEVEL=0 VEHICLE=0 SEED=1 CPUS=0,1 DATA_ROOT=/tmp  bench/headless_level.sh
+#
+# DATA_ROOT picks the disk the store writes to (a tmpfs takes the disk out
+# of the figure).
+set -euo pipefail
+build=${1:-build}
+runs=${2:-5}
+modes=${MODES:-0 1 2}
+level=${LEVEL:-0}
+vehicle=${VEHICLE:-0}
+cpus=${CPUS:-0,1}
+seed=${SEED:-1}
+root=${DATA_ROOT:-/tmp}
+exe="$build/skyramp"
+[ -x "$exe" ] || { echo "no $exe; build first" >&2; exit 2; }
+pin=()
+command -v taskset >/dev/null && pin=(taskset -c "$cpus")
+work=$(mktemp -d "$root/skyramp-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+printf '%-5s %9s %9s %9s %9s  %s\n' mode wall_s sim_s x_real peak_MB result
+for m in $modes; do
+  : >"$work/walls"; : >"$work/rss"; : >"$work/ratio"
+  sim=0 result=""
+  for ((r = 0; r < runs; ++r)); do
+    rm -rf "$work/data"
+    out=$(/usr/bin/time -f "time: %e %M" "${pin[@]}" "$exe" --headless --driver full --mode "$m" --level "$level" \
+            --vehicle "$vehicle" --seconds 200 --seed "$seed" --data "$work/data" 2>&1)
+    result=$(grep '^result:' <<<"$out" | tail -1)
+    t=$(grep '^time:' <<<"$out" | tail -1)
+    wall=$(awk '{print $2}' <<<"$t")
+    kb=$(awk '{print $3}' <<<"$t")
+    sim=$(sed -n 's/.* seconds=\([0-9.]*\).*/\1/p' <<<"$result")
+    echo "$wall" >>"$work/walls"
+    echo "$kb" >>"$work/rss"
+    awk -v s="$sim" -v w="$wall" 'BEGIN {print (w > 0) ? s / w : 0}' >>"$work/ratio"
+  done
+  printf '%-5s %9s %9s %9.0f %9.1f  %s\n' "$m" "$(median <"$work/walls")" "$sim" "$(median <"$work/ratio")" \
+    "$(median <"$work/rss" | awk '{print $1 / 1024}')" "$result"
+done
