@@ -197,6 +197,11 @@ bool DecodeOggPcm(const std::vector<uint8_t>& b, int& channels, int& rate, std::
   if (!f.Open(channels, rate, frames, error)) return false;
   out.clear();
   const int keep = std::min(channels, 2);
+  // Room for the length the header gives, so the samples land in place
+  // instead of growing (and copying) into it; a damaged header's length is
+  // only believed up to what the file's bytes could hold.
+  size_t want = static_cast<size_t>(std::max(frames, 0L)) * static_cast<size_t>(keep);
+  if (want <= b.size() * 64) out.reserve(want);
   int section = 0;
   std::vector<int16_t> buf(4096);
   while (true) {
