@@ -674,10 +674,15 @@ void UIService::EditFocusedField() {
 }
 
 void UIService::GUI() {
-  BeginImGuiFrame();
+  // ImGui's frame serves drawing and the text box of a field being edited;
+  // a headless UI with no field in edit lays out and hits without it.
+  bool drawing = glReady_ || drawWithoutWindow_ || (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext());
+  bool imgui = drawing || InputField::focused() || edit_.field.get();
+  if (imgui) BeginImGuiFrame();
   drawn_.clear();
   labels_.clear();
   BuildItems();
+  if (!imgui) return;
   if (glReady_ || drawWithoutWindow_) DrawItems();
   EditFocusedField();
 }
