@@ -11,7 +11,9 @@
 #   MODES="0 1 2" LEVEL=0 VEHICLE=0 SEED=1 CPUS=0,1 DATA_ROOT=/tmp  bench/headless_level.sh
 #
 # DATA_ROOT picks the disk the store writes to (a tmpfs takes the disk out
-# of the figure).
+# of the figure). INSTR=1 adds one run per mode under callgrind and states
+# its instruction count (all threads), the figure that does not move with
+# the machine's load.
 set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
@@ -30,7 +32,8 @@ trap 'rm -rf "$work"' EXIT
 
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-printf '%-5s %9s %9s %9s %9s %9s  %s\n' mode wall_s cpu_s sim_s x_real peak_MB result
+instr=${INSTR:-0}
+printf '%-5s %9s %9s %9s %9s %9s %8s  %s\n' mode wall_s cpu_s sim_s x_real peak_MB G_instr result
 for m in $modes; do
   : >"$work/walls"; : >"$work/cpus"; : >"$work/rss"; : >"$work/ratio"
   sim=0 result=""
@@ -48,6 +51,13 @@ for m in $modes; do
     echo "$kb" >>"$work/rss"
     awk -v s="$sim" -v w="$wall" 'BEGIN {print (w > 0) ? s / w : 0}' >>"$work/ratio"
   done
-  printf '%-5s %9s %9s %9s %9.0f %9.1f  %s\n' "$m" "$(median <"$work/walls")" "$(median <"$work/cpus")" "$sim" "$(median <"$work/ratio")" \
-    "$(median <"$work/rss" | awk '{print $1 / 1024}')" "$result"
+  ir=-
+  if [ "$instr" = 1 ]; then
+    rm -rf "$work/data"
+    ir=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$exe" --headless --driver full --mode "$m" \
+           --level "$level" --vehicle "$vehicle" --seconds 200 --seed "$seed" --data "$work/data" 2>&1 |
+         sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | awk '{printf "%.3f", $1 / 1e9}')
+  fi
+  printf '%-5s %9s %9s %9s %9.0f %9.1f %8s  %s\n' "$m" "$(median <"$work/walls")" "$(median <"$work/cpus")" "$sim" "$(median <"$work/ratio")" \
+    "$(median <"$work/rss" | awk '{print $1 / 1024}')" "$ir" "$result"
 done
