@@ -5,6 +5,9 @@
 //     (the GPU work — llvmpipe's threads — is waited for outside the timing).
 //   BM_FrameRate/0: whole frames on LOW, including the rasteriser, with
 //     LP_NUM_THREADS=2 (set below unless the caller set it): see the fps counter.
+//   BM_LevelFrameRate/<level>: whole frames as the gameplay scene draws them:
+//     anti-aliasing off, the chase camera's colour grade and motion blur (which
+//     draws on HIGH only), the camera on the move so the blur has a direction.
 //
 // SKYRAMP_BENCH_SHOTS=<folder> also saves each measured level's picture there
 // (frame_LOW.png, ...), so a speed-up can be checked for what it costs the look.
@@ -15,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "cameras/color_correction_effect.h"
+#include "cameras/fast_motion_blur.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/settings.h"
@@ -39,6 +44,7 @@ struct Bench {
 
   Bench() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Assets::SetContentRoot(SKY_CONTENT_DIR);  // the motion blur's shader
     std::string err;
     WindowOptions o;
     o.width = 1280;
@@ -164,6 +170,39 @@ void BM_FrameRate(benchmark::State& state) {
   state.SetLabel(QualitySettings::names()[static_cast<size_t>(state.range(0))]);
 }
 BENCHMARK(BM_FrameRate)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LevelFrameRate(benchmark::State& state) {
+  Bench& b = B();
+  int level = static_cast<int>(state.range(0));
+  GameObject* cam = b.camera->gameObject();
+  auto* grade = cam->AddComponent<ColorCorrectionEffect>();
+  auto* blur = cam->AddComponent<FastMotionBlur>();
+  QualitySettings::SetQualityLevel(level);
+  QualitySettings::SetAntiAliasing(0);  // as the gameplay scene runs
+  Transform* t = cam->transform();
+  Vec3 home = t->position();
+  int frame = 0;
+  auto step = [&] {
+    // Half a metre back and forth along the view: a chase camera's motion.
+    t->SetPosition(home + Vec3(0, 0, (frame++ % 2) ? 0.5f : 0.0f));
+    b.Frame();
+  };
+  for (int i = 0; i < 5; ++i) step();
+  if (const char* dir = std::getenv("SKYRAMP_BENCH_SHOTS"))
+    b.window->SaveScreenshot(std::string(dir) + "/level_" + QualitySettings::names()[static_cast<size_t>(level)] + ".png");
+  for (auto _ : state) {
+    step();
+    b.window->Present();
+    glFinish();
+  }
+  t->SetPosition(home);
+  GameObject::Destroy(blur);
+  GameObject::Destroy(grade);
+  b.Frame();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel(QualitySettings::names()[static_cast<size_t>(level)] + (FastMotionBlur::Active() ? ", motion blur" : ""));
+}
+BENCHMARK(BM_LevelFrameRate)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace sky

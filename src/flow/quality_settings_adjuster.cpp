@@ -151,7 +151,7 @@ void QualitySettingsAdjuster::Update() {
     accum = 0;
     frames = 0;
   }
-  if (!hasMeasurement() || currentFrameRate >= kLowFrameRate) return;
+  if (!hasMeasurement() || currentFrameRate >= kLowFrameRate || holdSteps) return;
   timer += dt;
   if (timer < timerForFPS_Low) return;
   GPULevelChecker::graphicLevelGPUBased = GPULevelChecker::GraphicLevelGPUBased::Low;
