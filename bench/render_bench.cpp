@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <time.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -131,6 +133,14 @@ struct Bench {
   void Frame() { engine->Frame(1.0f / 60.0f); }
 };
 
+// CPU time of the whole process (the rasteriser's threads included), seconds:
+// the work a frame costs, which a busy machine stretches less than its rate.
+double ProcessCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 Bench& B() {
   static Bench b;
   return b;
@@ -161,12 +171,14 @@ void BM_FrameRate(benchmark::State& state) {
   if (const char* dir = std::getenv("SKYRAMP_BENCH_SHOTS"))
     b.window->SaveScreenshot(std::string(dir) + "/frame_" + QualitySettings::names()[static_cast<size_t>(state.range(0))] +
                              ".png");
+  double cpu0 = ProcessCpu();
   for (auto _ : state) {
     b.Frame();
     b.window->Present();
     glFinish();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms_all"] = (ProcessCpu() - cpu0) * 1000.0 / static_cast<double>(state.iterations());
   state.SetLabel(QualitySettings::names()[static_cast<size_t>(state.range(0))]);
 }
 BENCHMARK(BM_FrameRate)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -190,11 +202,13 @@ void BM_LevelFrameRate(benchmark::State& state) {
   for (int i = 0; i < 5; ++i) step();
   if (const char* dir = std::getenv("SKYRAMP_BENCH_SHOTS"))
     b.window->SaveScreenshot(std::string(dir) + "/level_" + QualitySettings::names()[static_cast<size_t>(level)] + ".png");
+  double cpu0 = ProcessCpu();
   for (auto _ : state) {
     step();
     b.window->Present();
     glFinish();
   }
+  state.counters["cpu_ms_all"] = (ProcessCpu() - cpu0) * 1000.0 / static_cast<double>(state.iterations());
   t->SetPosition(home);
   GameObject::Destroy(blur);
   GameObject::Destroy(grade);

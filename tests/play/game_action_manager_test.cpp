@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/analytics/analytics.h"
+#include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"

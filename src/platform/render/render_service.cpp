@@ -68,7 +68,7 @@ constexpr float kLowLodBias = 0.032f;
 struct LitUniforms {
   GLint model, viewProj, normalMatrix, lightViewProj, mainTex, shadowMap, mainST, color, emission, rim, rimPower,
       gloss, unlit, lightDir, lightColor, ambientSky, ambientGround, shadowOn, shadowStrength, shadowTexel,
-      receiveShadows, fogColor, fogParams, fogOn, camPos, glowMask, glow;
+      receiveShadows, fogColor, fogParams, fogOn, camPos, glowMask, glow, movingShadowMap, movingRect;
 };
 
 // A lit program and where its uniforms are (-1 for those it does not have).
@@ -78,13 +78,13 @@ struct LitShader {
 };
 
 LitUniforms LitLocations(GLuint p) {
-  if (!p) return LitUniforms{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  if (!p) return LitUniforms{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   auto L = [&](const char* n) { return glGetUniformLocation(p, n); };
   return {L("uModel"), L("uViewProj"), L("uNormalMatrix"), L("uLightViewProj"), L("uMainTex"), L("uShadowMap"),
           L("uMainST"), L("uColor"), L("uEmission"), L("uRim"), L("uRimPower"), L("uGloss"), L("uUnlit"),
           L("uLightDir"), L("uLightColor"), L("uAmbientSky"), L("uAmbientGround"), L("uShadowOn"),
           L("uShadowStrength"), L("uShadowTexel"), L("uReceiveShadows"), L("uFogColor"), L("uFogParams"),
-          L("uFogOn"), L("uCamPos"), L("uGlowMask"), L("uGlow")};
+          L("uFogOn"), L("uCamPos"), L("uGlowMask"), L("uGlow"), L("uMovingShadowMap"), L("uMovingRect")};
 }
 
 bool HasMainTexture(const Material* m) {
@@ -283,6 +283,9 @@ struct RenderService::Impl {
     glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &shadows.lightViewProj()[0][0]);
     glUniform1i(u.mainTex, 0);
     glUniform1i(u.shadowMap, 1);
+    glUniform1i(u.movingShadowMap, 2);
+    Vec4 rect = shadowsOn ? shadows.movingRect() : Vec4(1, 1, 0, 0);
+    glUniform4fv(u.movingRect, 1, &rect.x);
     glUniform1f(u.shadowOn, shadowsOn ? 1.0f : 0.0f);
     glUniform1f(u.shadowStrength, sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
     glUniform1f(u.shadowTexel, ShadowPass::texel());
@@ -334,7 +337,9 @@ struct RenderService::Impl {
     std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows.texture(shadowsOn));
+    glBindTexture(GL_TEXTURE_2D, shadows.stillTexture(shadowsOn));
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, shadows.movingTexture(shadowsOn));
     glActiveTexture(GL_TEXTURE0);
     if (vertexLighting) {
       CameraUniforms(vertexLit[0], viewProj, camPos, sun, shadowsOn);
@@ -404,6 +409,7 @@ void RenderService::Render() {
 
   Light* sun = Light::sun();
   bool shadows = QualitySettings::CurrentLevel().shadows && sun && sun->shadows && I.shadows.ready();
+  I.shadows.BeginFrame();
 
   glBindFramebuffer(GL_FRAMEBUFFER, I.targetFbo);
   glViewport(0, 0, w, h);
