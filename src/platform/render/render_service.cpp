@@ -106,9 +106,11 @@ struct RenderService::Impl {
   RenderStats* stats = nullptr;
 
   // Per-pixel lighting with shadows and highlights (MEDIUM, HIGH), and the
-  // LOW level's per-vertex lighting, untextured [0] and textured [1].
-  LitShader pixelLit, vertexLit[2];
-  const LitUniforms* lit = &pixelLit.u;  // of the program in use
+  // LOW level's per-vertex lighting, each untextured [0] and textured [1]:
+  // on a software rasteriser even a 1×1 white texture costs a filtered
+  // fetch per pixel, and most of our materials have no texture.
+  LitShader pixelLit[2], vertexLit[2];
+  const LitUniforms* lit = &pixelLit[1].u;  // of the program in use
   GLuint litInUse = 0;
   bool vertexLighting = false;  // this frame draws with vertexLit
   float lodBias = 0;            // coarse meshes below this radius per metre of distance; 0 never
@@ -125,11 +127,18 @@ struct RenderService::Impl {
 
   explicit Impl(Window& w) : window(w) {}
 
-  bool ready() const { return pixelLit.program && billboards.ready() && sky.ready(); }
+  bool ready() const { return pixelLit[1].program && billboards.ready() && sky.ready(); }
 
   void Init() {
-    GLuint p = BuildProgram(log, shaders::kLitVertex, WithFog(shaders::kLitFragment), "Standard");
-    pixelLit = {p, LitLocations(p)};
+    std::string litFs = WithFog(shaders::kLitFragment);
+    for (int textured = 0; textured < 2; ++textured) {
+      std::string fs = litFs;
+      if (textured) fs.insert(fs.find('\n') + 1, "#define LIT_TEXTURED\n");
+      GLuint p = BuildProgram(log, shaders::kLitVertex, fs, textured ? "Standard" : "Standard (untextured)");
+      pixelLit[textured] = {p, LitLocations(p)};
+    }
+    // Without its untextured build every material takes the textured one.
+    if (!pixelLit[0].program) pixelLit[0] = pixelLit[1];
     std::string vertexLitVs = WithFog(shaders::kVertexLitVertex);
     for (int textured = 0; textured < 2; ++textured) {
       std::string fs = std::string("#version 330 core\n") + (textured ? "#define LIT_TEXTURED\n" : "") +
@@ -144,7 +153,8 @@ struct RenderService::Impl {
   }
 
   void Destroy() {
-    for (GLuint p : {pixelLit.program, vertexLit[0].program, vertexLit[1].program})
+    if (pixelLit[0].program != pixelLit[1].program && pixelLit[0].program) glDeleteProgram(pixelLit[0].program);
+    for (GLuint p : {pixelLit[1].program, vertexLit[0].program, vertexLit[1].program})
       if (p) glDeleteProgram(p);
     meshes.Destroy();
     billboards.Destroy();
@@ -225,7 +235,8 @@ struct RenderService::Impl {
   // The lit program for a material this frame; switches to it if need be.
   // Returns true when it switched (its material uniforms are then stale).
   bool UseLitFor(const Material* m) {
-    const LitShader& s = vertexLighting ? vertexLit[HasMainTexture(m) ? 1 : 0] : pixelLit;
+    int textured = HasMainTexture(m) ? 1 : 0;
+    const LitShader& s = vertexLighting ? vertexLit[textured] : pixelLit[textured];
     if (s.program == litInUse) return false;
     litInUse = s.program;
     lit = &s.u;
@@ -345,7 +356,8 @@ struct RenderService::Impl {
       CameraUniforms(vertexLit[0], viewProj, camPos, sun, shadowsOn);
       CameraUniforms(vertexLit[1], viewProj, camPos, sun, shadowsOn);
     } else {
-      CameraUniforms(pixelLit, viewProj, camPos, sun, shadowsOn);
+      CameraUniforms(pixelLit[0], viewProj, camPos, sun, shadowsOn);
+      if (pixelLit[1].program != pixelLit[0].program) CameraUniforms(pixelLit[1], viewProj, camPos, sun, shadowsOn);
     }
 
     glEnable(GL_DEPTH_TEST);

@@ -93,8 +93,12 @@ float Shadow(vec3 n) {
   return mix(1.0, s, uShadowStrength);
 }
 void main() {
+#ifdef LIT_TEXTURED
   vec2 tuv = vUV * uMainST.xy + uMainST.zw;
   vec4 tex = texture(uMainTex, vec2(tuv.x, 1.0 - tuv.y));
+#else
+  vec4 tex = vec4(1.0);  // what the plain white texture gives, without its filtered fetch
+#endif
   float glow = uGlowMask * (1.0 - tex.a) * uGlow;
   tex.a = mix(tex.a, 1.0, uGlowMask);
   vec4 albedo = uColor * tex;
