@@ -35,13 +35,15 @@ run() {
 
 if [ "$quality" = launch ]; then
   # Launch to the splash's first frame, as a new player starts the game.
-  for i in $(seq "$runs"); do run --size "$size" --bench-frames 1; done |
-    tee /dev/stderr | sed 's/.*first_frame_ms=\([0-9.]*\).*/\1/' | sort -n |
+  lines=$(for i in $(seq "$runs"); do run --size "$size" --bench-frames 1; done)
+  echo "$lines"
+  echo "$lines" | sed -n 's/.*first_frame_ms=\([0-9.]*\).*/\1/p' | sort -n |
     awk '{v[NR]=$1} END {if (NR) print "median first_frame_ms=" v[int((NR+1)/2)]}'
   exit 0
 fi
 
 # shellcheck disable=SC2086
-for i in $(seq "$runs"); do run $level --autopilot --quality "$quality" --size "$size" --bench-frames "$frames"; done |
-  tee /dev/stderr | sed 's/.* fps=\([0-9.]*\).*/\1/' | sort -n |
+lines=$(for i in $(seq "$runs"); do run $level --autopilot --quality "$quality" --size "$size" --bench-frames "$frames"; done)
+echo "$lines"
+echo "$lines" | sed -n 's/.* fps=\([0-9.]*\).*/\1/p' | sort -n |
   awk '{v[NR]=$1} END {if (NR) print "median fps=" v[int((NR+1)/2)]}'
