@@ -13,7 +13,9 @@
 
 namespace sky {
 
-void BillboardPass::Init() {
+bool BillboardPass::EnsureProgram() {
+  if (tried_) return program_ != 0;
+  tried_ = true;
   program_ = BuildProgram(log_, WithFog(shaders::kBillboardVertex), shaders::kBillboardFragment, "Particles");
   auto B = [&](const char* n) { return glGetUniformLocation(program_, n); };
   viewProj_ = B("uViewProj");
@@ -24,7 +26,10 @@ void BillboardPass::Init() {
   fogParams_ = B("uFogParams");
   fogOn_ = B("uFogOn");
   camPos_ = B("uCamPos");
+  return program_ != 0;
+}
 
+void BillboardPass::Init() {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -57,6 +62,7 @@ void BillboardPass::Destroy() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   program_ = vao_ = vbo_ = 0;
+  tried_ = false;
   capacity_ = 0;
 }
 
@@ -88,6 +94,10 @@ void BillboardPass::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 uv, Vec4 col) {
 }
 
 void BillboardPass::Draw(const Mat4& viewProj, Vec3 camPos, Quat camRot, const Frustum& frustum, RenderStats& stats) {
+  if (SpriteRenderer::enabledSprites().empty() && LineRenderer::enabledLines().empty() &&
+      ParticleSystem::enabledSystems().empty())
+    return;
+  if (!EnsureProgram()) return;
   glUseProgram(program_);
   glUniformMatrix4fv(viewProj_, 1, GL_FALSE, &viewProj[0][0]);
   glUniform1i(mainTex_, 0);

@@ -19,7 +19,8 @@ class BillboardPass {
   explicit BillboardPass(RenderLog& log) : log_(log) {}
   void Init();
   void Destroy();
-  bool ready() const { return program_ != 0; }
+  // Builds the program on first use; false when it does not build.
+  bool EnsureProgram();
 
   void Draw(const Mat4& viewProj, Vec3 camPos, Quat camRot, const Frustum& frustum, RenderStats& stats);
 
@@ -34,6 +35,7 @@ class BillboardPass {
 
   RenderLog& log_;
   GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+  bool tried_ = false;
   size_t capacity_ = 0;
   std::vector<Vertex> vertices_;
   GLint viewProj_ = -1, mainTex_ = -1, tint_ = -1, additive_ = -1, fogColor_ = -1, fogParams_ = -1, fogOn_ = -1,

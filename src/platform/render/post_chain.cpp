@@ -25,7 +25,6 @@ bool EndsWith(const std::string& s, const char* suffix) {
 
 void PostChain::Init() {
   copyShader_ = Shader::Find("Hidden/Copy");
-  copyProgram_ = ProgramOf(*copyShader_, 0);
   glGenVertexArrays(1, &vao_);
 }
 
@@ -33,6 +32,17 @@ void PostChain::Destroy() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
   vao_ = 0;
   uniforms_.clear();
+}
+
+GLuint PostChain::CopyProgram() {
+  // Built on first use; a copy that fails to build leaves nothing to fall back on.
+  if (copyShader_ && !copyBuilding_) {
+    copyBuilding_ = true;
+    GLuint p = ProgramOf(*copyShader_, 0);
+    copyBuilding_ = false;
+    return p;
+  }
+  return 0;
 }
 
 void PostChain::SetFrame(GLuint fbo, int w, int h) {
@@ -88,7 +98,7 @@ GLuint PostChain::ProgramOf(const Shader& s, int pass) {
                          s.name + " pass " + std::to_string(pass), err);
   if (!p) {
     log_.Report("renderer: " + err);
-    p = copyProgram_;  // keep showing the picture
+    p = CopyProgram();  // keep showing the picture
   }
   return p;
 }
@@ -225,7 +235,7 @@ void PostChain::Blit(Texture* src, RenderTexture* dst, Material* m, int pass, Ve
     pass = 0;
   }
   GLuint p = ProgramOf(*shader, pass);
-  if (!p) p = copyProgram_;
+  if (!p) p = CopyProgram();
   glUseProgram(p);
   SetUniforms(p, src, m);
   glBindVertexArray(vao_);

@@ -49,7 +49,10 @@ class PostChain {
   void SetUniforms(GLuint program, Texture* src, Material* m);
 
   RenderLog& log_;
-  GLuint vao_ = 0, copyProgram_ = 0;
+  GLuint CopyProgram();
+
+  GLuint vao_ = 0;
+  bool copyBuilding_ = false;
   std::shared_ptr<Shader> copyShader_;
   // Kept by program (not by shader) since shaders outlive a renderer in one context.
   std::map<GLuint, std::vector<Uniform>> uniforms_;

@@ -75,6 +75,8 @@ struct LitUniforms {
 struct LitShader {
   GLuint program = 0;
   LitUniforms u{};
+  bool tried = false;   // built (or failed to) on first use
+  uint64_t camera = 0;  // the camera its camera values are set for
 };
 
 LitUniforms LitLocations(GLuint p) {
@@ -109,6 +111,8 @@ struct RenderService::Impl {
   // LOW level's per-vertex lighting, each untextured [0] and textured [1]:
   // on a software rasteriser even a 1×1 white texture costs a filtered
   // fetch per pixel, and most of our materials have no texture.
+  // Each is built the first time a frame needs it: a start that shows only
+  // menus never waits for them.
   LitShader pixelLit[2], vertexLit[2];
   const LitUniforms* lit = &pixelLit[1].u;  // of the program in use
   GLuint litInUse = 0;
@@ -127,25 +131,36 @@ struct RenderService::Impl {
 
   explicit Impl(Window& w) : window(w) {}
 
-  bool ready() const { return pixelLit[1].program && billboards.ready() && sky.ready(); }
+  // The camera being drawn, for the lit programs it brings into use.
+  struct {
+    Mat4 viewProj{1.0f};
+    Vec3 position{0};
+    Light* sun = nullptr;
+    bool shadowsOn = false;
+    uint64_t serial = 0;
+  } camera;
 
-  void Init() {
-    std::string litFs = WithFog(shaders::kLitFragment);
-    for (int textured = 0; textured < 2; ++textured) {
-      std::string fs = litFs;
-      if (textured) fs.insert(fs.find('\n') + 1, "#define LIT_TEXTURED\n");
-      GLuint p = BuildProgram(log, shaders::kLitVertex, fs, textured ? "Standard" : "Standard (untextured)");
-      pixelLit[textured] = {p, LitLocations(p)};
-    }
-    // Without its untextured build every material takes the textured one.
-    if (!pixelLit[0].program) pixelLit[0] = pixelLit[1];
-    std::string vertexLitVs = WithFog(shaders::kVertexLitVertex);
-    for (int textured = 0; textured < 2; ++textured) {
+  LitShader& Lit(bool perVertex, int textured) {
+    LitShader& s = perVertex ? vertexLit[textured] : pixelLit[textured];
+    if (s.tried) return s;
+    s.tried = true;
+    GLuint p = 0;
+    if (perVertex) {
       std::string fs = std::string("#version 330 core\n") + (textured ? "#define LIT_TEXTURED\n" : "") +
                        shaders::kVertexLitFragmentBody;
-      GLuint v = BuildProgram(log, vertexLitVs, fs, textured ? "Standard (vertex lit, textured)" : "Standard (vertex lit)");
-      vertexLit[textured] = {v, LitLocations(v)};
+      p = BuildProgram(log, WithFog(shaders::kVertexLitVertex), fs,
+                       textured ? "Standard (vertex lit, textured)" : "Standard (vertex lit)");
+    } else {
+      std::string fs = WithFog(shaders::kLitFragment);
+      if (textured) fs.insert(fs.find('\n') + 1, "#define LIT_TEXTURED\n");
+      p = BuildProgram(log, shaders::kLitVertex, fs, textured ? "Standard" : "Standard (untextured)");
     }
+    s.program = p;
+    s.u = LitLocations(p);
+    return s;
+  }
+
+  void Init() {
     billboards.Init();
     sky.Init();
     shadows.Init();
@@ -153,9 +168,10 @@ struct RenderService::Impl {
   }
 
   void Destroy() {
-    if (pixelLit[0].program != pixelLit[1].program && pixelLit[0].program) glDeleteProgram(pixelLit[0].program);
-    for (GLuint p : {pixelLit[1].program, vertexLit[0].program, vertexLit[1].program})
-      if (p) glDeleteProgram(p);
+    for (LitShader* s : {&pixelLit[0], &pixelLit[1], &vertexLit[0], &vertexLit[1]}) {
+      if (s->program) glDeleteProgram(s->program);
+      *s = LitShader{};
+    }
     meshes.Destroy();
     billboards.Destroy();
     sky.Destroy();
@@ -236,11 +252,17 @@ struct RenderService::Impl {
   // Returns true when it switched (its material uniforms are then stale).
   bool UseLitFor(const Material* m) {
     int textured = HasMainTexture(m) ? 1 : 0;
-    const LitShader& s = vertexLighting ? vertexLit[textured] : pixelLit[textured];
-    if (s.program == litInUse) return false;
-    litInUse = s.program;
-    lit = &s.u;
-    glUseProgram(s.program);
+    LitShader* s = &Lit(vertexLighting, textured);
+    // Without its untextured build a material takes the textured one.
+    if (!s->program && !textured) s = &Lit(vertexLighting, 1);
+    if (s->program == litInUse) return false;
+    litInUse = s->program;
+    lit = &s->u;
+    if (s->program && s->camera != camera.serial) {
+      CameraUniforms(*s, camera.viewProj, camera.position, camera.sun, camera.shadowsOn);
+      s->camera = camera.serial;
+    }
+    glUseProgram(s->program);
     return true;
   }
 
@@ -255,6 +277,7 @@ struct RenderService::Impl {
         current = nullptr;
         receive = -1;
       }
+      if (!litInUse) continue;  // its program did not build (and said so)
       if (it.material != current) {
         current = it.material;
         SetMaterialUniforms(current, it.unlit);
@@ -352,13 +375,12 @@ struct RenderService::Impl {
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadows.movingTexture(shadowsOn));
     glActiveTexture(GL_TEXTURE0);
-    if (vertexLighting) {
-      CameraUniforms(vertexLit[0], viewProj, camPos, sun, shadowsOn);
-      CameraUniforms(vertexLit[1], viewProj, camPos, sun, shadowsOn);
-    } else {
-      CameraUniforms(pixelLit[0], viewProj, camPos, sun, shadowsOn);
-      if (pixelLit[1].program != pixelLit[0].program) CameraUniforms(pixelLit[1], viewProj, camPos, sun, shadowsOn);
-    }
+    // The lit programs take these when a mesh first brings them into use.
+    camera.viewProj = viewProj;
+    camera.position = camPos;
+    camera.sun = sun;
+    camera.shadowsOn = shadowsOn;
+    ++camera.serial;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -416,11 +438,11 @@ void RenderService::Render() {
   stats_.samples = I.sceneSamples;
   // LOW lights per vertex; the programs must all have built, else every
   // level falls back on the per-pixel one.
-  I.vertexLighting = QualitySettings::GetQualityLevel() == 0 && I.vertexLit[0].program && I.vertexLit[1].program;
+  I.vertexLighting = QualitySettings::GetQualityLevel() == 0 && I.Lit(true, 0).program && I.Lit(true, 1).program;
   I.lodBias = I.vertexLighting ? kLowLodBias : 0.0f;
 
   Light* sun = Light::sun();
-  bool shadows = QualitySettings::CurrentLevel().shadows && sun && sun->shadows && I.shadows.ready();
+  bool shadows = QualitySettings::CurrentLevel().shadows && sun && sun->shadows && I.shadows.EnsureProgram();
   I.shadows.BeginFrame();
 
   glBindFramebuffer(GL_FRAMEBUFFER, I.targetFbo);
@@ -437,8 +459,7 @@ void RenderService::Render() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
-  if (I.ready())
-    for (Camera* cam : Camera::allCameras()) I.RenderCamera(cam, sun, shadows);
+  for (Camera* cam : Camera::allCameras()) I.RenderCamera(cam, sun, shadows);
 
   // Resolve into the window's frame (unless the cameras drew there) and leave
   // that bound for the UI.

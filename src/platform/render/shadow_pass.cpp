@@ -29,10 +29,14 @@ void MakeDepthTexture(GLuint& t, int size) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 }
 
-void ShadowPass::Init() {
+void ShadowPass::Init() { MakeDepthTexture(dummy_, 1); }
+
+bool ShadowPass::EnsureProgram() {
+  if (tried_) return program_ != 0;
+  tried_ = true;
   program_ = BuildProgram(log_, shaders::kShadowVertex, shaders::kShadowFragment, "ShadowCaster");
   mvp_ = program_ ? glGetUniformLocation(program_, "uMVP") : -1;
-  MakeDepthTexture(dummy_, 1);
+  return program_ != 0;
 }
 
 void ShadowPass::Destroy() {
@@ -44,6 +48,7 @@ void ShadowPass::Destroy() {
   }
   if (dummy_) glDeleteTextures(1, &dummy_);
   program_ = dummy_ = 0;
+  tried_ = false;
   stillValid_ = false;
 }
 

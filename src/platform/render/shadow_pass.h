@@ -36,7 +36,9 @@ class ShadowPass {
   explicit ShadowPass(RenderLog& log) : log_(log) {}
   void Init();
   void Destroy();
-  bool ready() const { return program_ != 0; }
+  // Builds the program on first use (the levels without shadows never pay
+  // for it); false when it does not build.
+  bool EnsureProgram();
 
   // Once a frame, before the cameras.
   void BeginFrame() { ++frame_; }
@@ -60,6 +62,7 @@ class ShadowPass {
 
   RenderLog& log_;
   GLuint program_ = 0, dummy_ = 0;
+  bool tried_ = false;
   GLint mvp_ = -1;
   Map still_, moving_;
   Mat4 lightViewProj_{1.0f};

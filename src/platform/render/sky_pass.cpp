@@ -11,23 +11,28 @@
 
 namespace sky {
 
-void SkyPass::Init() {
+void SkyPass::Init() { glGenVertexArrays(1, &vao_); }
+
+bool SkyPass::EnsureProgram() {
+  if (tried_) return program_ != 0;
+  tried_ = true;
   program_ = BuildProgram(log_, shaders::kSkyVertex, shaders::kSkyFragment, "Skybox/Gradient");
   auto S = [&](const char* n) { return glGetUniformLocation(program_, n); };
   u_ = {S("uInvViewProj"), S("uCamPos"), S("uTop"), S("uHorizon"), S("uGround"), S("uSunColor"), S("uSunDir"),
         S("uSunCos"), S("uSharpness"), S("uExposure"), S("uFogColor"), S("uFogOn")};
-  glGenVertexArrays(1, &vao_);
+  return program_ != 0;
 }
 
 void SkyPass::Destroy() {
   if (program_) glDeleteProgram(program_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   program_ = vao_ = 0;
+  tried_ = false;
 }
 
 void SkyPass::Draw(const Mat4& viewProj, Vec3 camPos, Light* sun, RenderStats& stats) {
   Material* sky = RenderSettings::skybox.get();
-  if (!sky) return;
+  if (!sky || !EnsureProgram()) return;
   glUseProgram(program_);
   Mat4 inv = glm::inverse(viewProj);
   glUniformMatrix4fv(u_.invViewProj, 1, GL_FALSE, &inv[0][0]);

@@ -15,7 +15,9 @@ class SkyPass {
   explicit SkyPass(RenderLog& log) : log_(log) {}
   void Init();
   void Destroy();
-  bool ready() const { return program_ != 0; }
+  // Builds the program on first use (a scene without a sky never pays for
+  // it); false when it does not build.
+  bool EnsureProgram();
 
   // Into the bound frame, after the opaque meshes (the depth test skips
   // every pixel they cover).
@@ -24,6 +26,7 @@ class SkyPass {
  private:
   RenderLog& log_;
   GLuint program_ = 0, vao_ = 0;
+  bool tried_ = false;
   struct {
     GLint invViewProj, camPos, top, horizon, ground, sunColor, sunDir, sunCos, sharpness, exposure, fogColor, fogOn;
   } u_{};
