@@ -91,9 +91,12 @@ void QualitySettingsAdjuster::GetOriginalResolution() {
   sky::Resolution r = sky::Screen::windowResolution();
   screenWidth = static_cast<float>(r.width);
   screenHeight = static_cast<float>(r.height);
+  // One write: the flag never lands without the sizes it vouches for.
+  PrefsStore::BeginBatch();
   PrefsStore::SetInt(kOriginalWidth, r.width);
   PrefsStore::SetInt(kOriginalHeight, r.height);
   PrefsStore::SetInt(kGotOriginals, 1);
+  PrefsStore::EndBatch();
 }
 
 void QualitySettingsAdjuster::AdjustResolution() {
@@ -151,7 +154,10 @@ void QualitySettingsAdjuster::Update() {
     accum = 0;
     frames = 0;
   }
-  if (!hasMeasurement() || currentFrameRate >= kLowFrameRate || holdSteps) return;
+  // In whole frames a second, as the overlay reads it: a 30 Hz display's
+  // frame times add up to a hair under 30 (and a 29.97 Hz one's to 29.97),
+  // and that is not a slow machine.
+  if (!hasMeasurement() || std::round(currentFrameRate) >= kLowFrameRate || holdSteps) return;
   timer += dt;
   if (timer < timerForFPS_Low) return;
   GPULevelChecker::graphicLevelGPUBased = GPULevelChecker::GraphicLevelGPUBased::Low;
