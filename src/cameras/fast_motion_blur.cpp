@@ -64,6 +64,13 @@ void FastMotionBlur::UpdateMatrices() {
   previousViewProjection = viewProj;
 }
 
+bool FastMotionBlur::WillChangeImage() {
+  if (Active() && motionBlurMaterial && motionBlurMaterial->shader() && motionBlurMaterial->shader()->passCount() >= 2)
+    return true;
+  havePrevious_ = false;  // the next frame that blurs starts afresh
+  return false;
+}
+
 void FastMotionBlur::OnRenderImage(sky::RenderTexture* source, sky::RenderTexture* destination) {
   if (!Active() || !motionBlurMaterial || !motionBlurMaterial->shader() ||
       motionBlurMaterial->shader()->passCount() < 2) {

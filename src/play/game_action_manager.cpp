@@ -108,6 +108,9 @@ void GameActionManager::Start() {
   sky::QualitySettings::SetAntiAliasing(0);
   sky::Screen::SetSleepTimeout(sky::Screen::NeverSleep);
   if (Settings* s = SettingsOf(pausePannal)) s->Init();
+  // Applying the stored quality brings that level's anti-aliasing back; the
+  // gameplay scene runs without it (on HIGH it costs a third of the frame).
+  sky::QualitySettings::SetAntiAliasing(0);
 }
 
 void GameActionManager::Loading(float persentage) {
@@ -145,6 +148,7 @@ void GameActionManager::resume() {
   sky::Time::SetTimeScale(1);
   sky::AudioListener::SetVolume(PrefsStore::GetFloat(DatabaseStrings::SoundVolume, 0.5f));
   if (Settings* s = SettingsOf(pausePannal)) s->Done_Button_Click();
+  sky::QualitySettings::SetAntiAliasing(0);  // as at the start: the quality applied brings its own back
   LogMilestone("GAME_RESUME");
 }
 
