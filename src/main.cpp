@@ -31,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include "flow/quality_settings_adjuster.h"
+#include "flow/scene_names.h"
 #include "menu/car_selection_scene.h"
 #include "menu/game_main_menu_manager.h"
 #include "platform/ads/mobile_ads.h"
@@ -81,7 +82,7 @@ constexpr double kDefaultHeadlessSeconds = 240;
 // a bigger number is a typo, not a choice.
 constexpr long kMaxIndex = 999;
 
-constexpr const char* kLevelScene = "GamePlay";
+constexpr const char* kLevelScene = scenes::kGamePlay;
 constexpr const char* kQualityNames[3] = {"low", "medium", "high"};
 // The objects made once per run; the splash holds them, and a start that
 // skips the splash makes them from here.

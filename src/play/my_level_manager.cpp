@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "flow/scene_names.h"
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/render/material.h"
@@ -131,7 +133,7 @@ void MyLevelManager::nexLevel() {
 void MyLevelManager::LoadScene() {
   GameActionManager* gam = GameActionManager::instance.get();
   if (gam && gam->GoMainMenu)
-    SceneFader::Go("mainmenu_scene1");
+    SceneFader::Go(scenes::kMainMenu);
   else
-    SceneFader::Go("GamePlay");
+    SceneFader::Go(scenes::kGamePlay);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/codecs.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
