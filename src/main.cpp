@@ -32,6 +32,7 @@
 
 #include "flow/frame_bench.h"
 #include "flow/quality_settings_adjuster.h"
+#include "flow/scene_names.h"
 #include "menu/car_selection_scene.h"
 #include "menu/game_main_menu_manager.h"
 #include "platform/ads/mobile_ads.h"
@@ -82,7 +83,7 @@ constexpr double kDefaultHeadlessSeconds = 240;
 // a bigger number is a typo, not a choice.
 constexpr long kMaxIndex = 999;
 
-constexpr const char* kLevelScene = "GamePlay";
+constexpr const char* kLevelScene = scenes::kGamePlay;
 constexpr const char* kQualityNames[3] = {"low", "medium", "high"};
 // The objects made once per run; the splash holds them, and a start that
 // skips the splash makes them from here.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/codecs.h"
 #include "platform/core/settings.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"

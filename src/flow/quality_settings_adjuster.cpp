@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "flow/gpu_level_checker.h"
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"

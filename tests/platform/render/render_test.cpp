@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/render/camera.h"
