@@ -48,50 +48,17 @@
 #include "state/database_strings.h"
 #include "state/global_script.h"
 #include "track/stunt_vehicle_controller.h"
+#include "run_game.h"
 
 namespace fs = std::filesystem;
 using sky::PrefsStore;
 
 namespace {
 
-fs::path FreshDataDir() {
-  static int n = 0;
-  fs::path d = fs::temp_directory_path() /
-               ("skyramp-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
-struct RunResult {
-  int status = -1;
-  std::string output;
-  std::string last;  // the last line
-};
-
-RunResult RunGameIn(const fs::path& data, const std::string& args);
-
-RunResult RunGame(const std::string& args) {
-  fs::path data = FreshDataDir();
-  RunResult r = RunGameIn(data, args);
-  fs::remove_all(data);
-  return r;
-}
-
-RunResult RunGameIn(const fs::path& data, const std::string& args) {
-  std::string cmd = std::string(SKY_BINARY_DIR "/skyramp --headless --data ") + data.string() + " " + args + " 2>&1";
-  RunResult r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::string s = r.output;
-  while (!s.empty() && s.back() == '\n') s.pop_back();
-  r.last = s.substr(s.rfind('\n') == std::string::npos ? 0 : s.rfind('\n') + 1);
-  return r;
-}
+using e2e::FreshDataDir;
+using e2e::RunGame;
+using e2e::RunGameIn;
+using e2e::RunResult;
 
 // A second program's connection to the save file: it holds the write lock
 // for as long as it lives, and reads what is really on disk.
