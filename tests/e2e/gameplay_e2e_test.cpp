@@ -41,6 +41,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/tween/playable_director.h"
 #include "platform/vehicle/vehicle_camera.h"
+#include "e2e/run_game.h"
 #include "play/auto_driver.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
@@ -48,7 +49,6 @@
 #include "state/database_strings.h"
 #include "state/global_script.h"
 #include "track/stunt_vehicle_controller.h"
-#include "run_game.h"
 
 namespace fs = std::filesystem;
 using sky::PrefsStore;
@@ -679,36 +679,12 @@ TEST_F(TrackFlow, CutSceneOnTheTowerPlaysItsShotsThenHandsBackToTheHud) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// One game at every frame rate: the same run, won, whatever the frame rate or
-// however the frame time wanders, by the full driver with no retry.
+// One game at every frame rate (every level at every rate: levels_e2e_test).
 
 struct RateCase {
   const char* name;
   const char* args;
 };
-
-class EveryFrameRate : public ::testing::TestWithParam<std::tuple<LevelCase, RateCase>> {};
-
-TEST_P(EveryFrameRate, FullDriverWinsWithoutRetry) {
-  const auto& [level, rate] = GetParam();
-  RunResult r = RunGame(std::string("--driver full --seed 11 --seconds 200 ") + level.args + " " + rate.args);
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << r.last;
-  EXPECT_NE(r.output.find("autopilot: profile=full retries=0"), std::string::npos) << r.output;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    ShippedLevels, EveryFrameRate,
-    ::testing::Combine(::testing::Values(LevelCase{"Career", "--mode 0 --level 0 --vehicle 0"},
-                                         LevelCase{"Stunt", "--mode 1 --level 0 --vehicle 1"},
-                                         LevelCase{"MegaRamp", "--mode 2 --level 0 --vehicle 0 --env 2"}),
-                       ::testing::Values(RateCase{"Fps24", "--fps 24"}, RateCase{"Fps30", "--fps 30"},
-                                         RateCase{"Fps60", "--fps 60"}, RateCase{"Fps144", "--fps 144"},
-                                         RateCase{"Fps240", "--fps 240"},
-                                         RateCase{"Jitter8To50ms", "--frame-jitter 8,50"})),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
 
 // The same physics steps with the same inputs: the car's pose at each step
 // of a run at 30 and at 120 frames per second agrees to a millimetre and a

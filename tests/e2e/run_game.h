@@ -1,5 +1,5 @@
-// Runs of the real binary for the whole-game tests: each on a fresh store in
-// its own temp folder, with its output and exit status.
+// Whole runs of the real binary, headless, each on a fresh store in its own
+// temp folder: the command line in, the exit status and the output out.
 #pragma once
 
 #include <sys/wait.h>
@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 
 inline fs::path FreshDataDir() {
   static int n = 0;
-  fs::path d = fs::temp_directory_path() /
-               ("skyramp-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+  fs::path d = fs::temp_directory_path() / ("skyramp-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
   fs::remove_all(d);
   fs::create_directories(d);
   return d;
@@ -29,6 +28,7 @@ struct RunResult {
   std::string last;  // the last line
 };
 
+// Runs the game headless on the store in `data` (kept afterwards).
 inline RunResult RunGameIn(const fs::path& data, const std::string& args) {
   std::string cmd = std::string(SKY_BINARY_DIR "/skyramp --headless --data ") + data.string() + " " + args + " 2>&1";
   RunResult r;
@@ -44,6 +44,7 @@ inline RunResult RunGameIn(const fs::path& data, const std::string& args) {
   return r;
 }
 
+// Runs the game headless on a fresh store, removed afterwards.
 inline RunResult RunGame(const std::string& args) {
   fs::path data = FreshDataDir();
   RunResult r = RunGameIn(data, args);
