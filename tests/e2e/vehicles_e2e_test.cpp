@@ -137,9 +137,9 @@ class GarageFlow : public ::testing::Test {
     sky::Assets::ClearCache();
     sky::Assets::SetContentRoot(content.string());
   }
-  void Load(int mode, int env, int car) {
+  void Load(int mode, int level, int env, int car) {
     PrefsStore::SetInt(DatabaseStrings::SelectedMode, mode);
-    PrefsStore::SetInt(DatabaseStrings::SelectedLevel, 0);
+    PrefsStore::SetInt(DatabaseStrings::SelectedLevel, level);
     PrefsStore::SetInt(DatabaseStrings::EnviornmnetSelection, env);
     PrefsStore::SetInt(DatabaseStrings::SelectedCar, car);
     std::string err;
@@ -161,22 +161,29 @@ class GarageFlow : public ::testing::Test {
 };
 
 // The sky and the world below follow the stored environment whatever the
-// mode: the five of the environment list, each with only its own scenery on.
-TEST_F(GarageFlow, EachOfTheFiveEnvironmentsComesUpInEveryMode) {
-  for (int mode = 0; mode < 3; ++mode)
-    for (int env = 0; env < 5; ++env) {
-      SCOPED_TRACE(std::string(kModes[mode]) + " env " + std::to_string(env));
-      Load(mode, env, 0);
-      engine_->Frame(1.0f / 60.0f);
-      EXPECT_TRUE(engine_->loadErrors.empty()) << engine_->loadErrors.front();
-      sky::GameObject* g = sky::GameObject::Find("LevelManager");
-      ASSERT_NE(g, nullptr);
-      auto* lm = g->GetComponent<MyLevelManager>();
-      ASSERT_EQ(lm->skyBox.size(), 5u);
-      ASSERT_EQ(lm->environments.size(), 5u);
-      EXPECT_EQ(sky::RenderSettings::skybox, lm->skyBox[static_cast<size_t>(env)]);
-      for (size_t i = 0; i < 5; ++i) EXPECT_EQ(lm->environments[i]->activeSelf(), static_cast<int>(i) == env) << i;
-    }
+// mode and level: the five of the environment list, each with only its own
+// scenery on. All five on each mode's first level, and one each, in turn, on
+// every further level of the lists.
+TEST_F(GarageFlow, EachOfTheFiveEnvironmentsComesUpOnEveryLevel) {
+  for (int mode = 0; mode < 3; ++mode) {
+    size_t levels = 1;
+    for (size_t level = 0; level < levels; ++level)
+      for (int env = 0; env < 5; ++env) {
+        if (level > 0 && env != static_cast<int>(level % 5)) continue;
+        SCOPED_TRACE(std::string(kModes[mode]) + " level " + std::to_string(level) + " env " + std::to_string(env));
+        Load(mode, static_cast<int>(level), env, 0);
+        engine_->Frame(1.0f / 60.0f);
+        EXPECT_TRUE(engine_->loadErrors.empty()) << engine_->loadErrors.front();
+        sky::GameObject* g = sky::GameObject::Find("LevelManager");
+        ASSERT_NE(g, nullptr);
+        auto* lm = g->GetComponent<MyLevelManager>();
+        levels = (mode == 0 ? lm->LevelName : mode == 1 ? lm->GtStunt_LevelName : lm->mega_LevelName).size();
+        ASSERT_EQ(lm->skyBox.size(), 5u);
+        ASSERT_EQ(lm->environments.size(), 5u);
+        EXPECT_EQ(sky::RenderSettings::skybox, lm->skyBox[static_cast<size_t>(env)]);
+        for (size_t i = 0; i < 5; ++i) EXPECT_EQ(lm->environments[i]->activeSelf(), static_cast<int>(i) == env) << i;
+      }
+  }
 }
 
 // A vehicle file that does not load: the first car is driven instead, and
@@ -188,7 +195,7 @@ TEST_F(GarageFlow, ABrokenVehicleFileFallsBackToTheFirstCarThenToTheFailPanelWit
   Use(content);
   {
     sky::log::Capture log;
-    Load(0, 0, 3);
+    Load(0, 0, 0, 3);
     ASSERT_TRUE(RunUntil([] { return Gam() && static_cast<bool>(Gam()->selectedVehicle); }, 5));
     EXPECT_EQ(Gam()->selectedVehicle->name, "Car0");
     EXPECT_TRUE(log.Contains("vehicle 'vehicles/Car3.json' did not load; spawning vehicle 0 instead"));
@@ -197,7 +204,7 @@ TEST_F(GarageFlow, ABrokenVehicleFileFallsBackToTheFirstCarThenToTheFailPanelWit
   WriteFile(content / "vehicles/Car0.json", "[");
   Use(content);
   sky::log::Capture log;
-  Load(0, 0, 3);
+  Load(0, 0, 0, 3);
   ASSERT_TRUE(RunUntil([] { return Gam() && Active(Gam()->failPanal.get()); }, 5));
   EXPECT_TRUE(log.Contains("no vehicle could be loaded; the level cannot start"));
   EXPECT_FALSE(static_cast<bool>(Gam()->selectedVehicle));
