@@ -290,7 +290,8 @@ struct Checker {
         if (m < 2) {
           if (j.level.set == false) Error(file, lmPath, field(m == 0 ? "LevelPos" : "GtStunt_LevelPos") + "[" + std::to_string(i) + "]", "names no object");
           if (j.finish.set == false) Error(file, lmPath, field(m == 0 ? "LevelFinishPos" : "GtStunt_LevelFinishPos") + "[" + std::to_string(i) + "]", "names no object");
-          if (i < lm->LevelFinishName.size()) j.finishName = lm->LevelFinishName[i];
+          // A short finish list has been named above; check what the game builds, the last entry.
+          if (!lm->LevelFinishName.empty()) j.finishName = lm->LevelFinishName[std::min(i, lm->LevelFinishName.size() - 1)];
         } else {
           j.level.set = true;  // mega ramps stand at the origin
         }
@@ -420,8 +421,12 @@ struct Checker {
     std::string root = level->name;
 
     if (byTag[kStartTag].empty()) Error(file, root, "tag \"" + std::string(kStartTag) + "\"", "no start volume: the start of the level is never marked");
-    if (byTag[kCheckpointTag].empty()) Error(file, root, "tag \"" + std::string(kCheckpointTag) + "\"", "no checkpoint: a retry goes back to the very start");
-    if (byTag[kFinishTag].empty())
+    // The start volume is the retry point until the first checkpoint, so a
+    // short first level may do without one: said, not refused.
+    if (byTag[kCheckpointTag].empty())
+      Note(file + ": " + root + ": tag \"" + kCheckpointTag + "\": no checkpoint: a retry goes back to the start volume");
+    // (A career or stunt level whose finish object is missing has been named already.)
+    if (byTag[kFinishTag].empty() && (mode == 2 || finishRoot))
       Error(mode == 2 || !finishRoot ? file : finishFile, mode == 2 || !finishRoot ? root : finishRoot->name,
             "tag \"" + std::string(kFinishTag) + "\"",
             mode == 2 ? "no finish volume: a mega ramp carries its own finish" : "no finish volume in the level's finish object");
