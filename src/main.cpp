@@ -46,11 +46,13 @@
 #include "platform/core/assets.h"
 #include "platform/core/content_loader.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/store/prefs_store.h"
 #include "play/auto_driver.h"
+#include "play/content_check.h"
 #include "play/panel_showcase.h"
 #include "menu/menu_showcase.h"
 #include "play/game_action_manager.h"
@@ -505,6 +507,40 @@ int OnExit(const sky::app::Options& o) {
   return run.outcome == Outcome::Win ? 0 : 1;
 }
 
+// --check-content [--no-size-rule] [--content DIR]: loads and checks every
+// content file (see play/content_check.h), prints one line per problem and
+// exits 0 when there is none, 1 otherwise. Nothing starts and nothing is
+// stored (--headless and --data are taken and have nothing to do).
+int RunContentCheck(int argc, char** argv) {
+  ContentCheckRules rules;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--no-size-rule") {
+      rules.listSizes = false;
+    } else if (a == "--content" && i + 1 < argc) {
+      std::string dir = argv[++i];
+      sky::Assets::SetContentRoot(dir);
+    } else if (a == "--data" && i + 1 < argc) {
+      ++i;  // nothing is stored: the folder is not even opened
+    } else if (a != "--check-content" && a != "--headless") {
+      std::fprintf(stderr, "skyramp: --check-content takes only --no-size-rule, --content DIR, --headless and --data DIR, not '%s'\n", a.c_str());
+      return 2;
+    }
+  }
+  sky::log::SetEcho(false);  // the loader's lines come back in the report
+  ContentCheckReport report;
+  {
+    sky::Engine engine;
+    engine.NewScene("ContentCheck");
+    report = CheckContent(rules);
+  }
+  for (const auto& n : report.notes) std::printf("note: %s\n", n.c_str());
+  for (const auto& e : report.errors) std::printf("error: %s\n", e.c_str());
+  std::printf("content check: %zu error%s\n", report.errors.size(), report.errors.size() == 1 ? "" : "s");
+  std::fflush(stdout);
+  return report.errors.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -514,6 +550,8 @@ int main(int argc, char** argv) {
       std::printf("skyramp %s\n", SKY_VERSION);
       return 0;
     }
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--check-content") return RunContentCheck(argc, argv);
   sky::app::GameHooks hooks;
   hooks.options = {
       {"--mode", "M", "game mode: 0 career, 1 stunt, 2 mega ramp"},
@@ -527,6 +565,7 @@ int main(int argc, char** argv) {
       {"--trace", "FILE", "write the car's pose at every physics step of the automated driver to FILE"},
       {"--driver", "PROFILE", "the automated driver's profile: full, or human (reacts late, never retries)"},
       {"--version", "", "print the version and exit"},
+      {"--check-content", "", "check every content file (with --content DIR, --no-size-rule) and exit: 0 clean, 1 with errors"},
       {"--open-panel", "P", "open the pause, fail or win panel a second after control (for screenshots)"},
       {"--bench-frames", "N", "windowed: time N frames (of the level, if one is chosen), print fps and CPU per frame, exit"},
       {"--open-window", "W", "open a menu window: first-run, main, car0..car7, environments, modes, levels, settings, profile, exit"},

@@ -503,50 +503,43 @@ def hop_scene():
 # three). Prices rise along the list; the first car is free.
 SHOWROOM_CARS = 8
 SHOWROOM_PRICES = [0, 3000, 6000, 9000, 12000, 16000, 20000, 25000]
-# The bars of each distinct way of driving. A car whose driving figures equal an
-# earlier car's shows that car's bars, so two cars that drive alike never read
-# differently in the showroom; a car with new figures needs its own row here.
-SHOWROOM_BARS = {
-    "Car0": {"speed": 0.62, "handling": 0.7, "brake": 0.55, "grip": 0.6},
-    "Car1": {"speed": 0.85, "handling": 0.6, "brake": 0.72, "grip": 0.78},
-}
+# The bars come from each car's own figures, by the rule the showroom itself
+# applies when it starts (CarSelectionScene::SpecFromVehicle): the values
+# written here are what a car whose file cannot be read falls back to.
+FULL_SPEED_KMH, FULL_GRIP, FULL_BRAKE_MS2 = 400.0, 4.0, 20.0
+REF_STEER_DEGREES, REF_MASS_KG, DOWN_FORCE_GRIP, GRAVITY = 34.0, 1200.0, 0.01, 9.81
 VEHICLES = os.path.join(ROOT, "..", "vehicles")
 
 
-def driving_figures(name):
-    """What the vehicle's physics reads: the body, the controller, the wheels."""
+def showroom_bars(name):
+    """The four bars from the body, the controller and the wheels."""
     with open(os.path.join(VEHICLES, name + ".json")) as f:
         car = json.load(f)["object"]
-    drop = ("comment", "model")
-    figures = [{k: v for k, v in c.items() if k not in drop}
-               for c in car.get("components", []) if c["type"] in ("Rigidbody", "StuntVehicleController")]
+    body = next(c for c in car["components"] if c["type"] == "Rigidbody")
+    ctl = next(c for c in car["components"] if c["type"] in ("StuntVehicleController", "VehicleController"))
+    grips = []
 
     def wheels(o):
         for c in o.get("components", []):
             if c["type"] == "WheelCollider":
-                figures.append({k: v for k, v in c.items() if k not in drop})
+                grips.append(c["frictionSlip"])
         for child in o.get("children", []):
             wheels(child)
     wheels(car)
-    return json.dumps(figures, sort_keys=True)
+    mass, grip = max(body["mass"], 1.0), sum(grips) / len(grips)
+    brake = min(4 * ctl["brakeForce"], grip * mass * GRAVITY) / mass
+    bars = {"speed": ctl["maxSpeed"] / FULL_SPEED_KMH,
+            "handling": grip / FULL_GRIP * (ctl["maxSteerAngle"] / REF_STEER_DEGREES) ** 0.5 * (REF_MASS_KG / mass) ** 0.25,
+            "brake": brake / FULL_BRAKE_MS2,
+            "grip": (grip + DOWN_FORCE_GRIP * ctl["downForce"]) / FULL_GRIP}
+    return {k: round(min(max(v, 0.0), 1.0), 3) for k, v in bars.items()}
 
 
 def showroom_cars():
     assert len(SHOWROOM_PRICES) == SHOWROOM_CARS
     assert all(a < b for a, b in zip(SHOWROOM_PRICES, SHOWROOM_PRICES[1:])), "prices must rise"
-    seen = {}  # driving figures -> bars
-    cars = []
-    for i in range(SHOWROOM_CARS):
-        name = "Car%d" % i
-        figures = driving_figures(name)
-        bars = SHOWROOM_BARS.get(name) or seen.get(figures)
-        if bars is None:
-            raise SystemExit("make_menu_scenes: %s drives unlike any car before it; give it bars in SHOWROOM_BARS"
-                             % name)
-        seen.setdefault(figures, bars)
-        cars.append({"carRefrence": "vehicles/%s.json" % name, "carPrice": SHOWROOM_PRICES[i],
-                     "carSpeccificationValues": dict(bars)})
-    return cars
+    return [{"carRefrence": "vehicles/Car%d.json" % i, "carPrice": SHOWROOM_PRICES[i],
+             "carSpeccificationValues": showroom_bars("Car%d" % i)} for i in range(SHOWROOM_CARS)]
 
 
 

@@ -1,10 +1,15 @@
 #include "menu/car_selection_scene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <nlohmann/json.hpp>
 
 #include "menu/game_main_menu_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/codecs.h"
+#include "platform/core/content_loader.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigidbody.h"
@@ -54,8 +59,91 @@ SKY_REGISTER(CarSelectionScene) {
   t.Method("DestroyForcefully", &CarSelectionScene::DestroyForcefully);
 }
 
+namespace {
+// Full bars: figures no car of the game reaches.
+constexpr float kFullSpeedKmh = 400;     // top speed
+constexpr float kFullGrip = 4.0f;        // tyre grip (greatest force over load)
+constexpr float kFullBrakeMs2 = 20;      // m/s² of braking on all four wheels
+constexpr float kRefSteerDegrees = 34;   // the starting car's lock
+constexpr float kRefMassKg = 1200;       // the starting car's mass
+constexpr float kDownForceGrip = 0.01f;  // grip per N/(km/h) of down force
+constexpr float kGravity = 9.81f;
+}  // namespace
+
+bool CarSelectionScene::SpecFromVehicle(const std::string& path, CarSpeccificationValues& out, std::string& error) {
+  nlohmann::json doc;
+  if (!sky::ContentLoader::ReadFile(sky::Assets::Resolve(path), doc, error)) return false;
+  if (!doc.is_object() || !doc.contains("object") || !doc["object"].is_object()) {
+    error = path + ": (file): object: not a vehicle template";
+    return false;
+  }
+  const nlohmann::json& root = doc["object"];
+  std::string name = root.value("name", "GameObject");
+  std::map<std::string, float> fig;
+  float gripSum = 0;
+  int wheels = 0;
+  auto number = [](const nlohmann::json& c, const char* k, float& v) {
+    if (!c.contains(k) || !c[k].is_number()) return false;
+    v = c[k].get<float>();
+    return true;
+  };
+  auto visit = [&](auto&& self, const nlohmann::json& o) -> void {
+    if (o.contains("components") && o["components"].is_array())
+      for (const auto& c : o["components"]) {
+        std::string type = c.value("type", "");
+        float v = 0;
+        if (type == "Rigidbody" && number(c, "mass", v)) fig["Rigidbody.mass"] = v;
+        if (type == "StuntVehicleController" || type == "VehicleController")
+          for (const char* k : {"maxSpeed", "maxSteerAngle", "brakeForce", "downForce"})
+            if (number(c, k, v)) fig[std::string("VehicleController.") + k] = v;
+        if (type == "WheelCollider") {
+          if (!number(c, "frictionSlip", v)) {
+            error = path + ": " + name + "/" + o.value("name", "GameObject") +
+                    ": WheelCollider.frictionSlip: missing (the showroom's grip bar is made from it)";
+            wheels = -1000;
+            return;
+          }
+          gripSum += v;
+          ++wheels;
+        }
+      }
+    if (o.contains("children") && o["children"].is_array())
+      for (const auto& ch : o["children"]) self(self, ch);
+  };
+  visit(visit, root);
+  if (wheels < 0) return false;
+  if (wheels == 0) {
+    error = path + ": " + name + ": WheelCollider: no wheels (the showroom's grip bar is made from them)";
+    return false;
+  }
+  for (const char* k : {"Rigidbody.mass", "VehicleController.maxSpeed", "VehicleController.maxSteerAngle",
+                        "VehicleController.brakeForce", "VehicleController.downForce"})
+    if (!fig.count(k)) {
+      error = path + ": " + name + ": " + k + ": missing (the showroom's bars are made from it)";
+      return false;
+    }
+  float mass = std::max(fig["Rigidbody.mass"], 1.0f);
+  float grip = gripSum / static_cast<float>(wheels);
+  // Braking is all four wheels' brakes, but never more than the tyres hold.
+  float brake = std::min(4 * fig["VehicleController.brakeForce"], grip * mass * kGravity) / mass;
+  out.speed = fig["VehicleController.maxSpeed"] / kFullSpeedKmh;
+  // Handling: grip and steering lock, a little better the lighter the car.
+  out.handling = grip / kFullGrip * std::sqrt(fig["VehicleController.maxSteerAngle"] / kRefSteerDegrees) *
+                 std::pow(kRefMassKg / mass, 0.25f);
+  out.brake = brake / kFullBrakeMs2;
+  out.grip = (grip + kDownForceGrip * fig["VehicleController.downForce"]) / kFullGrip;
+  for (float* f : {&out.speed, &out.handling, &out.brake, &out.grip}) *f = std::clamp(*f, 0.0f, 1.0f);
+  return true;
+}
+
 void CarSelectionScene::Awake() {
   _instance = this;
+  // The bars come from each car's own figures; the scene's values stand only
+  // for a car whose file cannot say (and the log says why).
+  for (CarRefrence& c : carsAssets) {
+    std::string error;
+    if (!SpecFromVehicle(c.carRefrence.path(), c.carSpeccificationValues, error)) sky::log::Warn("CarSelectionScene: ", error);
+  }
   // The decorative particles are a high-end extra; a desktop counts as one.
   if (Particels) Particels->SetActive(true);
 }

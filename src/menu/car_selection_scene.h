@@ -54,6 +54,11 @@ class CarSelectionScene : public sky::Component {
   void ChangeCar(int index);
   bool IsCarAvailable() const { return isCarGenrated; }
   CarSpeccificationValues GetCarinfoValues(int index) const;
+  // The bars of a vehicle from the figures in its file (top speed, grip,
+  // steering lock, brakes, down force, mass), so that what the showroom shows
+  // is what the car does. False with a message naming the file, the object
+  // and the field when a figure is missing; `out` is then left alone.
+  static bool SpecFromVehicle(const std::string& path, CarSpeccificationValues& out, std::string& error);
   int GetCarPrice(int index) const;
   void CheckForNextCarToUnlock5Levels();
   void GenerateParticles();

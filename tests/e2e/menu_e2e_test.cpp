@@ -169,13 +169,13 @@ TEST_F(MenuFlow, ShowroomShowsVehicleZeroThenBrowsesAndBuysWithExactCoinsAcrossA
   EXPECT_EQ(Showroom()->_car->name, "Car0");
   EXPECT_TRUE(Active(At(kMain + "Play")));
   EXPECT_FALSE(Active(At(kMain + "Buy")));
-  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "62 MPH");
-  EXPECT_EQ(TextOf(kMain + "Specs/Brake/Value"), "55 WATT");
+  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "60 MPH");  // the bars come from the car's figures
+  EXPECT_EQ(TextOf(kMain + "Specs/Brake/Value"), "70 WATT");
 
   Tap(kMain + "NextCar");
   ASSERT_TRUE(RunUntil([] { return Showroom()->IsCarAvailable(); }, 2));
   EXPECT_EQ(Showroom()->_car->name, "Car1");
-  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "85 MPH");
+  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "66 MPH");
   EXPECT_EQ(TextOf(kMain + "Buy/Price"), "3000");
   EXPECT_TRUE(Active(At(kMain + "Buy")));
   EXPECT_FALSE(Active(At(kMain + "Play")));

@@ -280,28 +280,35 @@ TEST_F(TrackLifeTest, AirborneAidTurnsTowardUprightWithSlightSlowMotion) {
   EXPECT_EQ(sky::Time::timeScale(), 1.0f);
 }
 
+// A shipped car's stunt controller figures, read from its file.
+nlohmann::json ShippedController(const std::string& file) {
+  std::ifstream in(std::string(SKY_CONTENT_DIR) + "/vehicles/" + file);
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, true, true);
+  for (auto& c : j["object"]["components"])
+    if (c["type"] == "StuntVehicleController") return c;
+  return nullptr;
+}
+
+Vec3 Vec(const nlohmann::json& ctl, const char* k) {
+  return Vec3(ctl[k][0].get<float>(), ctl[k][1].get<float>(), ctl[k][2].get<float>());
+}
+
+const char* const kShippedCars[] = {"Car0.json", "Car1.json", "Car2.json", "Car3.json",
+                                    "Car4.json", "Car5.json", "Car6.json", "Car7.json"};
+
 // The shipped cars' stunt rates, read from their files: the spin and the
 // roll, armed as the levels arm them, end with the car upright.
 TEST_F(TrackLifeTest, ShippedSpinAndRollRatesLandUpright) {
-  for (const char* file : {"Car0.json", "Car1.json"}) {
-    std::ifstream in(std::string(SKY_CONTENT_DIR) + "/vehicles/" + file);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, true, true);
-    nlohmann::json ctl;
-    for (auto& c : j["object"]["components"])
-      if (c["type"] == "StuntVehicleController") ctl = c;
+  for (const char* file : kShippedCars) {
+    nlohmann::json ctl = ShippedController(file);
     ASSERT_FALSE(ctl.is_null()) << file;
-    auto vec = [&](const char* k) { return Vec3(ctl[k][0].get<float>(), ctl[k][1].get<float>(), ctl[k][2].get<float>()); };
     // Each as the levels arm it, off level kickers.
     struct Case { const char* arm; const char* stop; bool* flag; float pitch; };
-    car->m_EulerAngleRotationOnY = vec("m_EulerAngleRotationOnY");
-    car->m_EulerAngleRotationOnZ = vec("m_EulerAngleRotationOnZ");
-    car->m_EulerAngleVelocity = vec("m_EulerAngleVelocity");
+    car->m_EulerAngleRotationOnY = Vec(ctl, "m_EulerAngleRotationOnY");
+    car->m_EulerAngleRotationOnZ = Vec(ctl, "m_EulerAngleRotationOnZ");
+    car->m_EulerAngleVelocity = Vec(ctl, "m_EulerAngleVelocity");
     car->carRotationDegreeMin = ctl["carRotationDegreeMin"].get<int>();
     car->carRotationDegreeMax = ctl["carRotationDegreeMax"].get<int>();
-    // The pitch flip is not in this table: at the shipped 1000 degrees a
-    // second (20 per step) its end window, which a car on its roof also
-    // reads, is hit upside down first when the stop volume comes a step or
-    // two after the arming one, and the flip ends on its roof.
     const Case cases[] = {{"CarFlip", "CarFlipOut", &car->CarFlipOver, 0},
                           {"CarHorizRotate", "CarHorizRotateStop", &car->CarHorizontalRotate, 0}};
     for (const Case& c : cases) {
@@ -316,6 +323,44 @@ TEST_F(TrackLifeTest, ShippedSpinAndRollRatesLandUpright) {
       ASSERT_FALSE(*c.flag) << "never ended";
       EXPECT_GT(car->transform()->up().y, 0.95f);
       RunScaled(3.1);  // past the quick re-alignment
+    }
+  }
+}
+
+// The pitch flip at the shipped rates, armed as the levels arm it: off a
+// 12-degree flip ramp, with the stop volume 3 m past the arming one, which a
+// car reaches 3 to 10 physics steps later (50 down to 15 m/s). Its end window
+// is read twice a turn, once upside down, and the flip ends on the first pass
+// at least 0.2 s after the first one: at the shipped 450 to 470 degrees a
+// second (under the window's 10 a step) no pass is stepped over, the first
+// pass after the stop is the upside-down one, and the next, 0.35 s on, is
+// upright.
+//
+// The starting car keeps its 1000 degrees a second (every level is tuned and
+// its runs are hashed on it): 20 a step steps over passes, and its flip ends
+// upside down whenever the stop comes after the upright pass; the airborne
+// re-alignment rights it before it lands. It is not in this table.
+TEST_F(TrackLifeTest, ShippedPitchFlipRatesLandUpright) {
+  for (const char* file : kShippedCars) {
+    if (std::string(file) == "Car0.json") continue;
+    nlohmann::json ctl = ShippedController(file);
+    ASSERT_FALSE(ctl.is_null()) << file;
+    car->m_EulerAngleVelocity = Vec(ctl, "m_EulerAngleVelocity");
+    for (int steps : {3, 6, 10}) {
+      SCOPED_TRACE(std::string(file) + ", stop " + std::to_string(steps) + " steps after the arming volume");
+      Lift(300, Vec3(-12, 0, 0));
+      car->carRestOff = false;
+      GameObject* arm = Enter("CarVerticleRotate");
+      Frames(steps - 1);
+      GameObject* stop = Enter("CarVerticleRotateStop");
+      GameObject::Destroy(arm);
+      GameObject::Destroy(stop);
+      int ended = 0;
+      while (ended < 100 && car->CarVerticleRotate) Frames(1), ++ended;
+      ASSERT_FALSE(car->CarVerticleRotate) << "never ended";
+      EXPECT_GT(car->transform()->up().y, 0.95f);
+      EXPECT_LT(ended * kStep, 1.0f);  // within the air time of a flip ramp's jump
+      RunScaled(3.1);
     }
   }
 }
