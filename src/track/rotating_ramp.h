@@ -1,11 +1,11 @@
 // A ramp that turns: the player's car that drives on is parented under the
 // ramp (keeping its world pose) and detached again when it leaves. The ramp's
-// own turning comes from a motion script on a kinematic Rigidbody. The car's
-// wheels are ray casts that treat whatever they stand on as fixed ground, so
-// contact alone would hold the car still while the deck turned under it: the
-// parenting is what carries it, and the physics world moves the car's body
-// with its transform every step (its velocity kept), so the car rides the
-// ramp in the simulation, not only in the drawing.
+// own turning comes from a motion script on a kinematic Rigidbody, which the
+// physics world gives the velocity of its move. What carries the car is its
+// wheels' grip on that moving deck (the raycast vehicle works against the
+// deck's surface velocity); the physics world does not move the car's body a
+// second time when only the ramp above it in the transform tree moved. The
+// parenting keeps the car in the ramp's frame for game code that reads it.
 #pragma once
 
 #include "platform/core/component.h"

@@ -509,6 +509,7 @@ class TrackFlow : public GamePlayFlow {
       if (sky::GameObject* g = At(root, name)) return g;
     return nullptr;
   }
+  void RideTheTurntable(bool parented);
 };
 
 TEST_F(TrackFlow, IntroFliesOutAtHalfSpeedUnderTheCountdownThenHandsOverBeforeGo) {
@@ -605,28 +606,56 @@ TEST_F(TrackFlow, LaserFailsTheLevelOnceAndAReviveBringsTheCarBack) {
   EXPECT_FALSE(Active(Gam()->failPanal.get()));
 }
 
-TEST_F(TrackFlow, RotatingRampCarriesTheCarInThePhysics) {
-  Load(1);
-  WaitForControl();
+// The turntable turns 20 degrees a second; a car parked on it, 4 m from the
+// middle with the hand brake on (the start hold) and the engine idle, must
+// go round with the deck through its wheels' grip on the moving surface:
+// 60 degrees in 3 s, at the deck's own surface speed, never sliding out.
+// `parented`: the ramp's zone parents the car as it does in play; without
+// it the physics alone has to carry the car.
+void TrackFlow::RideTheTurntable(bool parented) {
   sky::GameObject* table = LevelPart("Turntable");
   ASSERT_NE(table, nullptr);
+  sky::Transform* zone = table->transform()->Find("Zone");
+  ASSERT_NE(zone, nullptr);
+  if (!parented) zone->gameObject()->SetActive(false);
   sky::Vec3 c = table->transform()->position();
-  // Parked 4 m from the middle, hand brake on (the start hold), engine idle.
   PlaceCar({c.x, 1.2f, c.z + 4});
   RunFor(1);
-  ASSERT_NE(Gam()->selectedVehicle->transform()->parent(), nullptr);  // on the ramp
-  float yaw0 = Gam()->selectedVehicle->transform()->eulerAngles().y;
+  sky::Transform* car = Gam()->selectedVehicle->transform();
+  if (parented) ASSERT_NE(car->parent(), nullptr);  // on the ramp
+  else ASSERT_EQ(car->parent(), nullptr);
+  float yaw0 = car->eulerAngles().y;
+  float tableYaw0 = table->transform()->eulerAngles().y;
   sky::Vec3 r0 = CarPos() - c;
   RunFor(3);  // 60 degrees of turn at 20 degrees a second
   sky::Vec3 r1 = CarPos() - c;
   float moved = sky::math::Angle(sky::Vec3(r0.x, 0, r0.z), sky::Vec3(r1.x, 0, r1.z));
-  float turned = std::fabs(sky::math::DeltaAngle(yaw0, Gam()->selectedVehicle->transform()->eulerAngles().y));
+  float turned = std::fabs(sky::math::DeltaAngle(yaw0, car->eulerAngles().y));
   EXPECT_NEAR(moved, 60.0f, 8.0f);
   EXPECT_NEAR(turned, 60.0f, 8.0f);
   EXPECT_NEAR(glm::length(sky::Vec3(r1.x, 0, r1.z)), glm::length(sky::Vec3(r0.x, 0, r0.z)), 0.5f);
-  // The body itself went round, not only its drawn transform.
+  // The body itself went round, not only its drawn transform, and it moves
+  // as the deck's surface under it does (omega x r), not faster or slower.
   EXPECT_LT(glm::length(CarBody()->position() - CarPos()), 0.05f);
-  EXPECT_LT(glm::length(CarBody()->velocity()), 3.0f);  // carried round, not flung off
+  float rate = sky::math::DeltaAngle(tableYaw0, table->transform()->eulerAngles().y) / 3.0f * sky::math::kDeg2Rad;
+  ASSERT_NEAR(std::fabs(rate) * sky::math::kRad2Deg, 20.0f, 1.0f);
+  sky::Vec3 r = CarBody()->position() - c;
+  sky::Vec3 surface = glm::cross(sky::Vec3(0, rate, 0), sky::Vec3(r.x, 0, r.z));
+  sky::Vec3 v = CarBody()->velocity();
+  EXPECT_LT(glm::length(sky::Vec3(v.x, 0, v.z) - surface), 0.3f) << "surface speed " << glm::length(surface);
+  EXPECT_LT(std::fabs(v.y), 0.3f);
+}
+
+TEST_F(TrackFlow, RotatingRampCarriesTheCarInThePhysics) {
+  Load(1);
+  WaitForControl();
+  RideTheTurntable(true);
+}
+
+TEST_F(TrackFlow, TurningDeckCarriesAnUnparentedCarThroughItsWheels) {
+  Load(1);
+  WaitForControl();
+  RideTheTurntable(false);
 }
 
 TEST_F(TrackFlow, CutSceneOnTheTowerPlaysItsShotsThenHandsBackToTheHud) {

@@ -121,6 +121,7 @@ struct PhysicsWorld::Impl {
   void Rebuild(BodyRec* b);
   void ApplyFields(BodyRec* b);
   void SyncTransforms();
+  bool CarriedByKinematicParent(const BodyRec* b) const;
   void PreStep(float dt);
   void PostStep();
   // Puts the object of `b` at a pose without moving its Bullet body, and

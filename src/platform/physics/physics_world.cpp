@@ -497,6 +497,18 @@ void PhysicsWorld::Impl::Flush() {
 
 // ------------------------------------------------------------------ stepping
 
+// A moving body whose own pose under its parent is the one its last step
+// left, below a kinematic body: what moved it since is that kinematic body.
+bool PhysicsWorld::Impl::CarriedByKinematicParent(const BodyRec* b) const {
+  const Transform* t = b->rb->transform();
+  if (!b->stepped || !t->parent()) return false;
+  if (t->localPosition() != b->stepLocalP || t->localRotation() != b->stepLocalR) return false;
+  for (const Transform* p = t->parent(); p; p = p->parent())
+    for (const auto& other : bodies)
+      if (other->rb->transform() == p && other->kinematic && other->body) return true;
+  return false;
+}
+
 // Transforms moved by game code since the last look: bodies, parts and
 // static colliders follow. Run before each step and each query.
 void PhysicsWorld::Impl::SyncTransforms() {
@@ -514,6 +526,18 @@ void PhysicsWorld::Impl::SyncTransforms() {
         // Small moves carry their velocity into the step (a platform moved by
         // a script carries the car on it); a big jump is a teleport.
         if (jump > 2.0f || turn > 0.8f) body->setInterpolationWorldTransform(target);
+      } else if (CarriedByKinematicParent(b)) {
+        // Only a kinematic body above it moved (a turning ramp the car is
+        // parented to while it is on): the physics carries it through its
+        // contact with that body's velocity, so the transform goes back to
+        // where the body is instead of moving the body twice.
+        const btTransform& x = body->getWorldTransform();
+        Quat q = glm::normalize(FromBt(x.getRotation()));
+        b->rb->transform()->SetPositionAndRotation(FromBt(x.getOrigin()) - q * b->comOffset, q);
+        for (ColliderRec* r : b->parts) r->version = r->collider->transform()->version();
+        for (ColliderRec* r : b->triggers) r->version = r->collider->transform()->version();
+        b->version = t->version();
+        continue;
       } else {
         body->setWorldTransform(target);
         body->setInterpolationWorldTransform(target);
@@ -566,6 +590,12 @@ void PhysicsWorld::Impl::PreStep(float dt) {
         // Bullet derives the kinematic velocity from this move.
         body->setWorldTransform(Pose(p + q * b->comOffset, q));
       }
+      // The same velocity, known already to the vehicles that act before
+      // the step (a wheel on a turning deck grips its moving surface).
+      btVector3 v, w;
+      btTransformUtil::calculateVelocity(body->getInterpolationWorldTransform(), body->getWorldTransform(), dt, v, w);
+      body->setLinearVelocity(v);
+      body->setAngularVelocity(w);
     } else if (rb->drag > 0 || rb->angularDrag > 0) {
       Vec3 v = FromBt(body->getLinearVelocity()), w = FromBt(body->getAngularVelocity());
       SetDrag(v, rb->drag, dt);

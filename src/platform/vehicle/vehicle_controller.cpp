@@ -65,6 +65,64 @@ struct WheelRaycaster : btVehicleRaycaster {
 };
 }  // namespace
 
+// Bullet's raycast vehicle puts every wheel on a fixed, motionless ground.
+// A wheel that stands on a moving kinematic body (a turning ramp, a lift)
+// grips that body instead: its spring works on the speed along the contact
+// normal relative to the ground, and its tyre friction on the velocity
+// relative to the ground's surface, so the deck carries the car round. On
+// ground that does not move nothing differs from Bullet's own step.
+namespace {
+class GroundedVehicle : public btRaycastVehicle {
+ public:
+  GroundedVehicle(const btVehicleTuning& tuning, btRigidBody* chassis, WheelRaycaster* raycaster)
+      : btRaycastVehicle(tuning, chassis, raycaster), raycaster_(raycaster) {}
+
+  // Runs after Bullet has cast the rays and pushed the springs, before the
+  // tyres: the place to hand the moving ground to the wheels.
+  void updateFriction(btScalar timeStep) override {
+    btRigidBody* chassis = getRigidBody();
+    for (int i = 0; i < getNumWheels(); ++i) {
+      btWheelInfo& wheel = getWheelInfo(i);
+      if (!wheel.m_raycastInfo.m_isInContact) continue;
+      btRigidBody* ground = MovingGround(i);
+      if (!ground) continue;
+      btWheelInfo::RaycastInfo& ray = wheel.m_raycastInfo;
+      ray.m_groundObject = ground;
+      // The spring's damper, again with the ground's own normal speed taken
+      // off (the chassis already had the push of the first try: undo it).
+      btScalar denominator = ray.m_contactNormalWS.dot(ray.m_wheelDirectionWS);
+      if (denominator >= btScalar(-0.1)) continue;  // Bullet ignores the damper there too
+      btVector3 groundVel = ground->getVelocityInLocalPoint(ray.m_contactPointWS - ground->getCenterOfMassPosition());
+      btScalar relVel = wheel.m_suspensionRelativeVelocity - ray.m_contactNormalWS.dot(groundVel) * wheel.m_clippedInvContactDotSuspension;
+      btScalar mass = btScalar(1) / chassis->getInvMass();
+      btScalar force = wheel.m_suspensionStiffness * (wheel.getSuspensionRestLength() - ray.m_suspensionLength) *
+                       wheel.m_clippedInvContactDotSuspension;
+      force -= (relVel < 0 ? wheel.m_wheelsDampingCompression : wheel.m_wheelsDampingRelaxation) * relVel;
+      btScalar corrected = std::max(btScalar(0), force * mass);
+      btScalar applied = std::min(wheel.m_wheelsSuspensionForce, wheel.m_maxSuspensionForce);
+      btScalar wanted = std::min(corrected, wheel.m_maxSuspensionForce);
+      chassis->applyImpulse(ray.m_contactNormalWS * ((wanted - applied) * timeStep),
+                            ray.m_contactPointWS - chassis->getCenterOfMassPosition());
+      wheel.m_suspensionRelativeVelocity = relVel;
+      wheel.m_wheelsSuspensionForce = corrected;
+    }
+    btRaycastVehicle::updateFriction(timeStep);
+  }
+
+ private:
+  // The kinematic body under wheel i when it is moving this step, else null.
+  btRigidBody* MovingGround(int i) const {
+    if (i >= static_cast<int>(raycaster_->ground.size())) return nullptr;
+    btRigidBody* body = btRigidBody::upcast(const_cast<btCollisionObject*>(raycaster_->ground[i]));
+    if (!body || !body->isKinematicObject()) return nullptr;
+    if (body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero()) return nullptr;
+    return body;
+  }
+
+  WheelRaycaster* raycaster_;
+};
+}  // namespace
+
 struct VehicleController::Bullet {
   btRaycastVehicle::btVehicleTuning tuning;
   WheelRaycaster raycaster;
@@ -198,7 +256,7 @@ bool VehicleController::EnsureVehicle() {
   bt_->builtFor = builds;
   bt_->raycaster.chassis = body;
   bt_->raycaster.layer = gameObject()->layer;
-  bt_->vehicle = std::make_unique<btRaycastVehicle>(bt_->tuning, body, &bt_->raycaster);
+  bt_->vehicle = std::make_unique<GroundedVehicle>(bt_->tuning, body, &bt_->raycaster);
   bt_->raycaster.vehicle = bt_->vehicle.get();
   // x right, y up, z forward, as everywhere in the engine.
   bt_->vehicle->setCoordinateSystem(0, 1, 2);
