@@ -248,6 +248,38 @@ TEST_F(BenchTest, ATriggerVolumeReportsOneEnterAndOneExit) {
   EXPECT_EQ(carSide->last, "TestZone");
 }
 
+// A car on a kinematic lift that rises at a steady speed sits on its springs
+// as it does at rest: the dampers work on the speed relative to the lift
+// (ground that is not fixed), not on the car's own climb.
+TEST_F(BenchTest, SpringsOnARisingLiftSitAsOnStillGround) {
+  GameObject* lift = GameObject::Create("Lift");
+  lift->transform()->SetPosition({-60, 6, 0});
+  lift->AddComponent<Rigidbody>()->isKinematic = true;
+  GameObject::Create("Deck", lift->transform())->AddComponent<BoxCollider>()->size = {10, 0.5f, 10};
+  Place({-60, 7.2f, 0});
+  auto compression = [&] {
+    float sum = 0;
+    for (WheelCollider* w : car->wheels()) sum += w->compression();
+    return sum / static_cast<float>(car->wheels().size());
+  };
+  ASSERT_TRUE(car->AllWheelsGrounded());
+  float still = compression();
+  ASSERT_GT(still, 0.05f);
+  const float rise = 3;  // m/s
+  float lowest = 1, highest = 0;
+  int n = 0;
+  Drive({}, 2.0f, [&] {
+    lift->transform()->SetPosition(lift->transform()->position() + Vec3(0, rise * kStep, 0));
+    if (++n < 25) return;  // past the start of the climb
+    lowest = std::min(lowest, compression());
+    highest = std::max(highest, compression());
+  });
+  EXPECT_TRUE(car->AllWheelsGrounded());
+  EXPECT_NEAR(rb->velocity().y, rise, 0.1f);
+  EXPECT_NEAR(lowest, still, 0.03f);
+  EXPECT_NEAR(highest, still, 0.03f);
+}
+
 // The HUD's side of the contract, as a test double.
 struct FakeHud : VehicleInputSource {
   DriverInputs in;
