@@ -431,7 +431,7 @@ def _l3(L):
     L.finish()
 
 
-@level(4, "the tower and a checkpoint: climb, a checkpoint on top, grip down the drop into the kicker.")
+@level(4, "the tower and a checkpoint: a long gentle climb, a checkpoint on top, down the far side into the kicker.")
 def _l4(L):
     L.start(50)
     L.nitro(refill=False)
@@ -732,8 +732,10 @@ def main(argv):
             with open(path, "w") as f:
                 f.write(text)
         if "--table" in argv:
-            print("%2d  coins %2d  hazards %-30s stunts %-30s %s" % (
-                index, L.coins, ",".join(L.hazards) or "-", ",".join(L.stunts) or "-", L.title))
+            def kinds(xs):
+                return ",".join(sorted(set(xs))) or "-"
+            print("%2d | coins %2d | hazards %s | moving %s | stunts/views %s | ambient %s | %s" % (
+                index, L.coins, kinds(L.hazards), kinds(L.movers), kinds(L.stunts), kinds(L.ambient), L.title))
     return 1 if bad else 0
 
 
