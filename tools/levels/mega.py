@@ -212,8 +212,9 @@ class Level:
         self.z = end
         self.y = to
 
-    def checkpoint(self):
-        self.add(trigger(self.uid("Checkpoint"), "Checkpoint", (0, self.y + 1.5, self.z), (30, 3, 2)))
+    def checkpoint(self, back=0):
+        """A checkpoint across the deck, `back` metres before the cursor."""
+        self.add(trigger(self.uid("Checkpoint"), "Checkpoint", (0, self.y + 1.5, self.z - back), (30, 3, 2)))
 
     def nitro(self, refill=True):
         """A nitro pickup on the line: the refill fires the boost on its own."""
@@ -481,6 +482,7 @@ def _l7(L):
     L.nitro(refill=False)
     L.straight(40, coins=4)
     L.slider(60, amp=3, freq=0.6)
+    L.checkpoint()
     L.straight(60, coins=4)
     L.jump(gap=40, angle=20, land=230)
     L.fire(L.z - 100, x=-11)
@@ -525,6 +527,7 @@ def _l10(L):
     L.nitro()
     L.straight(80, coins=5)
     L.jump(gap=40, angle=17, land=260, cinematic="top")
+    L.checkpoint(back=150)
     L.laser(L.z - 200, x=-11)
     L.laser(L.z - 200, x=11)
     L.pendulum(L.z - 150, x=12)
@@ -560,6 +563,7 @@ def _l12(L):
     L.straight(80, coins=5)
     L.jump(gap=35, angle=20, land=20, land_coins=0)
     L.slider(180, amp=3, freq=0.5, comment="Moving platform: the landing deck slides 3 m to each side and back.")
+    L.checkpoint()
     L.straight(60, coins=4)
     L.laser(L.z - 40, x=11)
     L.fire(L.z - 20, x=-11)
@@ -605,6 +609,7 @@ def _l15(L):
     L.nitro()
     L.straight(80, coins=5)
     L.jump(gap=40, angle=17, land=270, spin=True, cinematic="side")
+    L.checkpoint(back=160)
     L.pendulum(L.z - 220, x=12)
     L.pendulum(L.z - 170, x=-12)
     L.laser(L.z - 130, x=11)
