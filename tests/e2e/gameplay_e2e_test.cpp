@@ -337,9 +337,9 @@ TEST_F(GamePlayFlow, WinPaysStoresAndOpensThePanelThenNextReloadsWithTheNextLeve
   ASSERT_TRUE(RunUntil([before] { return Gam() && Gam() != before; }, 10));
   EXPECT_EQ(MyLevelManager::updatedLevelIndex, 1);
   EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::SelectedLevel), 1);
-  // One career level so far: index 1 builds the last one, stored index kept.
+  // Index 1 builds the second career level.
   RunFor(0.5f);
-  EXPECT_EQ(DatabaseStrings::levelIndex, 0);
+  EXPECT_EQ(DatabaseStrings::levelIndex, 1);
   EXPECT_NE(sky::GameObject::FindWithTag("LevelComplete"), nullptr);
 }
 

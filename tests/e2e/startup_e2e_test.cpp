@@ -123,7 +123,7 @@ TEST_F(StartupRuns, ChoicesOutsideTheListsAreRefusedNamingTheRange) {
     const char* says;
   };
   const Case cases[] = {
-      {"--level 999", "--level takes 0 to 0 for the career levels"},
+      {"--level 999", "--level takes 0 to 19 for the career levels"},
       {"--mode 1 --level 3", "--level takes 0 to 0 for the stunt levels"},
       {"--vehicle 99", "--vehicle takes 0 to 7 for the vehicles"},
       {"--env 9", "--env takes 0 to 4 for the environments"},

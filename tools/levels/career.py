@@ -1,0 +1,791 @@
+#!/usr/bin/env python3
+"""Builds the career levels 2..20 from the design table below.
+
+    python3 tools/levels/career.py           write the levels, the hazard
+                                             templates and the career entries
+                                             of the gameplay scene
+    python3 tools/levels/career.py --check   exit 1 if any of them differs
+                                             from what this tool makes
+
+Every career level is one deck along +z, built section by section from its
+row of LEVELS: the cursor starts at the spawn point (z = 0) and each section
+takes its length of deck and leaves its pieces, volumes, pickups, hazards and
+the automated driver's path points behind. The kit is the one Level 1 ships
+with (straight deck, rails and kerbs, kickers, ramps, loops, the hazard and
+prop templates), so a row reads as a designer's plan of the level.
+
+The level's finish is not part of its template: the scene places Others/Finish1
+at LevelPlacements/CareerFinish<i>; this tool writes that placement from the
+level's length. Level 1 is hand-tuned and not touched here.
+
+The "Hammer" and "WrongWay" hazard templates and their two sprites are made
+here as well (pure code, so they reproduce byte for byte).
+"""
+
+import json
+import math
+import os
+import struct
+import sys
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CONTENT = os.path.join(ROOT, "content")
+
+ASPHALT = "materials/track_asphalt.json"
+RAMP = "materials/track_ramp.json"
+MEGA = "materials/track_mega.json"
+
+DECK_WIDTH = 30
+RAIL_X = 14.6
+KERB_X = 11.6
+FINISH_RUNOUT = 60      # deck past the finish line, metres (the finish brakes in slow motion)
+LOOP_X = -5             # the line into a loop; it leaves 10 m to the right
+HALF_X = 5.5            # the middle of a fork's half, between the median and the kerb
+HAMMER_X = 11           # a hammer stands at the edge and strikes the shoulder
+FIRE_X = 11             # fire balls roll down the outer lane, from the launcher all the way back
+LANE_PER_METRE = 7      # ... and at least this many metres on per metre across
+LANE_MIN = 70           # metres for a change of lane
+START_OPEN = 30         # the start straight stays open (no rails) for this many metres
+PATH_COMMENT = ("The automated driver's line, in driving order; the finish volume ends it. 'Slow' caps the "
+                "speed on the way to a point, 'NoNitro' keeps the nitro off, 'NoSteer' keeps the wheel "
+                "straight (loops).")
+
+
+# ---------------------------------------------------------------- kit pieces
+
+def piece(name, pos, comps, rot=None, comment=None, children=None, tag=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    o["position"] = [r(v) for v in pos]
+    if rot:
+        o["rotation"] = rot
+    if comps:
+        o["components"] = comps
+    if comment:
+        o["comment"] = comment
+    if children:
+        o["children"] = children
+    return o
+
+
+def r(v):
+    """Round a coordinate the way a designer would write it."""
+    v = round(float(v), 2)
+    return int(v) if v == int(v) else v
+
+
+def track(kind, material, **fields):
+    c = {"type": "TrackPiece", "kind": kind}
+    c.update(fields)
+    return [c, {"type": "MeshRenderer", "material": material}]
+
+
+def volume(name, tag, pos, size, comment=None):
+    return piece(name, pos, [{"type": "BoxCollider", "isTrigger": True, "size": size}], tag=tag, comment=comment)
+
+
+def template(path, name, pos, **extra):
+    o = {"template": path, "name": name, "position": [r(v) for v in pos]}
+    o.update(extra)
+    return o
+
+
+# ---------------------------------------------------------------- the builder
+
+class Level:
+    """A level under construction: the cursor along z, the driver's line x."""
+
+    def __init__(self, index, row):
+        self.index = index
+        self.row = row
+        self.z = 0.0
+        self.x = 0.0
+        self.objects = []       # pieces and volumes, in build order
+        self.props = []         # coins, pickups, hazards, props, scenery
+        self.path = []          # (name, x, z)
+        self.no_rails = []      # (z0, z1) stretches with no rails or kerbs (loops)
+        self.names = {}
+        self.coins = 0
+        self.checkpoints = 0
+        self.hazards = []
+        self.stunts = []
+        self.start_x = 0.0
+        self.origin_x = 0.0            # where the scene places the level across (the spawn is at world x = 0)
+        self.open_until = START_OPEN   # no rails before this (the start, an opening loop)
+
+    def name(self, base):
+        """base1, base2, ... in build order."""
+        n = self.names.get(base, 0) + 1
+        self.names[base] = n
+        return "%s%d" % (base, n)
+
+    def point(self, flags="", x=None, z=None):
+        n = "P%d%s" % (len(self.path), flags)
+        self.path.append((n, self.x if x is None else x, self.z if z is None else z))
+
+    def coin_row(self, z0, n, x=None, step=4.0, y=1.2):
+        base = "Coin" + chr(ord("A") + sum(1 for o in self.props if o.get("name", "").endswith("_0")))
+        for i in range(n):
+            self.props.append(template("Props/Coin", "%s_%d" % (base, i), [self.x if x is None else x, y, z0 + i * step]))
+        self.coins += n
+
+    def coin_line(self, z0, z1, x0, x1, n, y=1.2):
+        """Coins along a straight stretch of the driver's line from (x0, z0) to (x1, z1)."""
+        base = "Coin" + chr(ord("A") + sum(1 for o in self.props if o.get("name", "").endswith("_0")))
+        for i in range(n):
+            t = (i + 0.5) / n
+            self.props.append(template("Props/Coin", "%s_%d" % (base, i), [x0 + (x1 - x0) * t, y, z0 + (z1 - z0) * t]))
+        self.coins += n
+
+
+# Each section takes the level and its arguments, adds what it holds and
+# moves the cursor past itself.
+
+def s_run(L, length, coins=0, flags="", at=0.3):
+    """A plain stretch of deck; coins on the line a little way in."""
+    if coins:
+        L.coin_row(L.z + length * at, coins)
+    L.z += length
+    L.point(flags)
+
+
+def s_lane(L, x, length=70, coins=0, flags="SlowNoNitro"):
+    """Move the line sideways to x over at least LANE_MIN metres (a gentle S
+    on a wide deck, taken slowly and without nitro: at speed the car runs
+    wide onto the kerb)."""
+    length = max(length, LANE_MIN, LANE_PER_METRE * abs(x - L.x))
+    x0, z0 = L.x, L.z
+    if coins:
+        L.coin_line(z0 + 10, z0 + length, x0 + (x - x0) * 0.2, x, coins)
+    L.z += length
+    L.x = x
+    L.point(flags)
+
+
+def lead_in(L):
+    """Straight for a stretch after a change of lane, so a jump is taken lined up."""
+    if L.path and "NoNitro" in L.path[-1][0] and L.path[-1][2] > L.z - 25:
+        L.z += 30
+        L.point()
+
+
+def s_kicker(L, stunt=None, angle=20, runout=45, coins=0):
+    """A kicker across the deck; a stunt (spin or roll) armed at the lip."""
+    lead_in(L)
+    L.point("", z=L.z - 6)
+    z = L.z
+    L.objects.append(piece(L.name("Kicker"), [0, 0, z], track("kicker", RAMP, length=8, width=28, angle=angle, segments=16)))
+    lip = z + 8
+    if stunt == "spin":
+        L.objects.append(volume(L.name("SpinArm"), "CarFlip", [0, 4.0, lip + 3], [30, 8, 2]))
+        L.objects.append(volume(L.name("SpinOut"), "CarFlipOut", [0, 5.5, lip + 6.5], [30, 10, 2]))
+        L.stunts.append("spin")
+    elif stunt == "roll":
+        L.objects.append(volume(L.name("RollArm"), "CarHorizRotate", [0, 4.0, lip + 3], [30, 8, 2]))
+        L.objects.append(volume(L.name("RollOut"), "CarHorizRotateStop", [0, 5.5, lip + 6.5], [30, 10, 2]))
+        L.stunts.append("roll")
+    else:
+        L.stunts.append("jump")
+    if coins:
+        L.coin_row(lip + 4, coins, y=3.2, step=3)
+    L.z = lip + runout
+    L.point()
+
+
+def s_ramp(L, stunt=None, height=3, runout=50, coins=0):
+    """A 14 m ramp across the deck; a pitch flip armed off its top."""
+    lead_in(L)
+    L.point("", z=L.z - 6)
+    z = L.z
+    L.objects.append(piece(L.name("Ramp"), [0, 0, z], track("ramp", RAMP, length=14, width=28, height=height)))
+    top = z + 14
+    if stunt == "flip":
+        L.objects.append(volume(L.name("FlipArm"), "CarVerticleRotate", [0, height + 2.5, top + 3], [30, 8, 2]))
+        L.objects.append(volume(L.name("FlipOut"), "CarVerticleRotateStop", [0, height + 3.5, top + 6], [30, 10, 2]))
+        L.stunts.append("flip")
+    else:
+        L.stunts.append("jump")
+    if coins:
+        L.coin_row(top + 4, coins, y=height + 1.5, step=3)
+    L.z = top + runout
+    L.point()
+
+
+def s_loop(L):
+    """A loop straight off the start, the lane leaving it 10 m to the car's
+    right: the car comes to it on a calm run without nitro, lined up from the
+    grid, and grip holds it to the band all the way round. It opens a level
+    (from the start the entry speed is the same every run)."""
+    assert not L.objects[1:] and L.z == 0, "a loop opens its level"
+    x = LOOP_X
+    lz = 130.0
+    L.path[:] = []
+    L.x = x
+    L.start_x = x
+    L.path.append(("P0NoNitro", x, 50))
+    L.path.append(("LoopEntryNoNitro", x, lz - 7))
+    L.path.append(("ThroughLoopNoSteerNoNitro", x, lz + 18))
+    L.objects.append(piece(L.name("Loop"), [x, 0, lz],
+                           track("loop", RAMP, radius=10.0, width=8.0, offset=10.0, thickness=0.4, segments=24)))
+    L.objects.append(volume(L.name("LoopGripOn"), "GroundGripOn", [0, 1.5, lz - 2], [30, 3, 2],
+                            comment="Grip through the loop: it holds the car to the band all the way round."))
+    L.objects.append(volume(L.name("LoopGripOff"), "GroundGripOFF", [0, 1.5, lz + 15], [30, 3, 2]))
+    L.coin_row(60, 5, x=x)
+    # Rails from the start as on every level: a car that leaves the band wide is turned back.
+    # The scene places the level so that the loop's lane runs through the
+    # spawn point: the car drives straight into it from the grid.
+    L.origin_x = -x
+    L.stunts.append("loop")
+    L.x = x + 10
+    L.z = lz + 60
+    L.point()
+
+
+def s_checkpoint(L, revive=False):
+    L.checkpoints += 1
+    L.objects.append(volume("Checkpoint%d" % L.checkpoints, "Checkpoint", [0, 1.5, L.z], [30, 3, 2]))
+    if revive:
+        L.objects.append(volume(L.name("Revive"), "watchVideo", [0, 1.5, L.z + 10], [30, 3, 2],
+                                comment="The revive point for the rewarded video."))
+
+
+def s_cinematic(L, tag="CinematicCameraSwitch", y=2.5, h=5):
+    L.objects.append(volume(L.name("Cinematic"), tag, [0, y, L.z], [30, h, 2]))
+    if tag not in L.stunts:
+        L.stunts.append({"CinematicCameraSwitch": "cine", "CinematicCameraSwitchTop": "cine-top",
+                         "MissonCompleteCenaCam": "cine-finish"}[tag])
+
+
+def s_grip(L, length=40):
+    """A ground-grip stretch: the car is held to the deck (and slowed by half on entry)."""
+    L.objects.append(volume(L.name("GripOn"), "GroundGripOn", [0, 1.5, L.z], [30, 3, 2]))
+    L.objects.append(volume(L.name("GripOff"), "GroundGripOFF", [0, 1.5, L.z + length], [30, 3, 2]))
+
+
+def s_nitro_pad(L, x=None, ahead=10):
+    """A full refill on the line: it also fires the boost for a moment."""
+    L.props.append(template("Props/NosRefill", L.name("NosRefill"), [L.x if x is None else x, 1.5, L.z + ahead]))
+
+
+def s_nos_plus(L, x=None, ahead=10):
+    L.props.append(template("Props/NosPlus", L.name("NosPlus"), [L.x if x is None else x, 1.2, L.z + ahead]))
+
+
+def s_pendulum(L, x, ahead=20):
+    z = L.z + ahead
+    L.props.append(template("Hazards/PendulumFrame", L.name("PendulumFrame"), [x, 0, z]))
+    L.props.append(template("Hazards/Pendulum", L.name("Pendulum"), [x, 9, z]))
+    L.hazards.append("pendulum")
+
+
+def s_laser(L, x, ahead=20):
+    L.props.append(template("Hazards/LaserGate", L.name("LaserGate"), [x, 0, L.z + ahead]))
+    L.hazards.append("laser")
+
+
+def s_fire(L, x, length=80):
+    """A fire-ball lane at x: the launcher at the far end rolls fire balls back
+    down the lane towards the car; leaving the stretch puts it out."""
+    name = L.name("FireLauncher")
+    x = math.copysign(FIRE_X, x)
+    L.props.append(template("Hazards/FireBallLauncher", name, [x, 0, L.z + length]))
+    L.props.append({"name": L.name("FireZone"), "position": [0, 3, r(L.z + length / 2)],
+                    "comment": "Leaving this stretch switches its fire balls off for good.",
+                    "components": [{"type": "BoxCollider", "isTrigger": True, "size": [30, 6, length]},
+                                   {"type": "FireBallTrigger", "fireBalls": [name]}]})
+    L.hazards.append("fireball")
+
+
+def s_turntable(L, x, ahead=25):
+    """A rotating ramp on the deck beside the line: a moving obstacle to pass."""
+    L.props.append(template("Hazards/Turntable", L.name("Turntable"), [x, 0, L.z + ahead]))
+    L.hazards.append("turntable")
+
+
+def s_hammer(L, x, ahead=20):
+    """A hammer beside the line that strikes the shoulder and cracks it."""
+    extra = {"rotation": [0, 180, 0]} if x < 0 else {}
+    L.props.append(template("Hazards/Hammer", L.name("Hammer"), [math.copysign(HAMMER_X, x), 0, L.z + ahead], **extra))
+    L.hazards.append("crack")
+
+
+def s_fork(L, good, length=90, coins=0):
+    """The deck splits round a median: the half the line takes is marked with
+    way-marks, the other is a dead end behind a 'wrong way' board."""
+    bad = -good
+    # The line moves into its half before the split.
+    L.z += 40
+    L.x = good * HALF_X
+    L.point()
+    zs = L.z
+    L.objects.append(piece(L.name("Median"), [0, 0, zs], track("platform", RAMP, length=length, width=1.0, height=2.0),
+                           comment="The median of the fork."))
+    L.objects.append(piece(L.name("DeadEnd"), [bad * 7.5, 0, zs + length - 20],
+                           track("wall", RAMP, width=14, height=2.5, thickness=1),
+                           comment="The wrong half ends at this wall."))
+    L.props.append(template("Hazards/WrongWay", L.name("WrongWay"), [bad * HALF_X, 0, zs + 4],
+                            comment="Wrong half: a car that drives in is shown the no-entry board."))
+    L.props.append(template("Hazards/WayMark", L.name("WayMark"), [good * HALF_X, 0, zs + 4],
+                            comment="Right half: a plain way-mark."))
+    if coins:
+        L.coin_row(zs + 15, coins, step=5)
+    L.z = zs + length
+    L.point()
+    L.hazards.append("wrong-way")
+
+
+# Sections by name, for the table.
+SECTIONS = {
+    "run": s_run, "lane": s_lane, "kicker": s_kicker, "ramp": s_ramp, "loop": s_loop,
+    "checkpoint": s_checkpoint, "cinematic": s_cinematic, "grip": s_grip, "pad": s_nitro_pad,
+    "nos": s_nos_plus, "pendulum": s_pendulum, "laser": s_laser, "fire": s_fire,
+    "turntable": s_turntable, "hammer": s_hammer, "fork": s_fork,
+}
+
+
+# ---------------------------------------------------------------- scenery
+
+def scenery(L):
+    """The ambient motion every level shows: a windmill, a balloon, a sign,
+    a display turntable, set out along the level by its length."""
+    n = L.index
+    side = 1 if n % 2 == 0 else -1
+    length = L.z
+    out = []
+    out.append({"name": "AmbWindmill", "position": [22 * side, 0, r(length * 0.2)],
+                "comment": "Ambient: a windmill whose blades turn 300 degrees a second.",
+                "children": [
+                    piece("Mast", [0, 0, 0], track("pillar", RAMP, radius=0.6, height=14)),
+                    {"name": "Hub", "position": [0, 14, -0.9], "components": [{"type": "FansRotate1"}],
+                     "children": [{"name": "Blade%d" % i, "rotation": [0, 0, 120 * i],
+                                   "children": [{"name": "Vane", "position": [0, 3.2, 0], "scale": [0.7, 6, 0.12],
+                                                 "components": [{"type": "MeshRenderer", "mesh": "cube",
+                                                                 "material": MEGA}]}]} for i in range(3)]}]})
+    for o in out[0]["children"]:
+        if o["name"] == "Mast":
+            del o["position"]
+    out.append({"name": "AmbBalloon", "position": [-22 * side, 14, r(length * 0.45)],
+                "comment": "Ambient: a balloon that bobs and sways on the game clock.",
+                "components": [{"type": "TrignometricMovement", "CheckForSin_Y_Move": True,
+                                "MovementDistance": [0, 1.5, 0], "MovementFrequency": [0, 0.8, 0],
+                                "CheckForSin_Z_Rotate": True, "RoationAngle": [0, 0, 8],
+                                "RotationFrequency": [0, 0, 0.5]}],
+                "children": [{"name": "Envelope", "scale": [4, 5, 4],
+                              "components": [{"type": "MeshRenderer", "mesh": "sphere",
+                                              "material": ["materials/car_blue.json", "materials/car_red.json"][n % 2]}]},
+                             {"name": "Basket", "position": [0, -3.4, 0], "scale": [1.2, 0.8, 1.2],
+                              "components": [{"type": "MeshRenderer", "mesh": "cube", "material": "materials/tyre.json"}]}]})
+    out.append({"name": "AmbSign", "position": [17.6 * side, 6, r(length * 0.6)],
+                "comment": "Ambient: a turning sign (100 degrees a second about the vertical).",
+                "components": [{"type": "Rotate"}],
+                "children": [{"name": "Board", "scale": [5, 2, 0.2],
+                              "components": [{"type": "MeshRenderer", "mesh": "cube",
+                                              "material": "materials/finish_gold.json"}]}]})
+    out.append({"name": "AmbPlatform", "position": [-22 * side, 0, r(length * 0.75)],
+                "comment": "Ambient: a display turntable; drag it with the mouse to turn it by hand.",
+                "components": [{"type": "PlatformRotation", "speed": 12}, {"type": "mousedrag", "rotationSpeed": 2},
+                               {"type": "BoxCollider", "size": [8, 1, 8], "center": [0, 0.5, 0]}],
+                "children": [{"name": "Top", "position": [0, 0.5, 0], "scale": [8, 1, 8],
+                              "components": [{"type": "MeshRenderer", "mesh": "cylinder", "material": MEGA}]},
+                             {"name": "Statue", "position": [0, 2.5, 0], "scale": [1, 3, 1],
+                              "components": [{"type": "MeshRenderer", "mesh": "cube",
+                                              "material": "materials/finish_gold.json"}]}]})
+    return out
+
+
+def props_row(L, kind, x, z):
+    """Knock-over props off the line: a crate stack, balls or a set of pins."""
+    if kind == "crates":
+        for i, (dx, dz) in enumerate([(0, 0), (1.8, 0), (0, 1.8), (1.8, 1.8)]):
+            L.props.append(template("Props/Crate", L.name("Crate"), [x + dx, 0.8, z + dz]))
+    elif kind == "balls":
+        for i in range(3):
+            L.props.append(template("Props/Ball", L.name("Ball"), [x + 2.2 * i * (1 if x > 0 else -1), 0.9, z]))
+    elif kind == "pins":
+        k = 0
+        for row in range(4):
+            for j in range(row + 1):
+                L.props.append(template("Props/Pin", L.name("Pin"),
+                                        [x + (j - row / 2) * 0.9, 0.75, z + row * 0.9]))
+                k += 1
+
+
+# ---------------------------------------------------------------- assembly
+
+def build(index, row):
+    L = Level(index, row)
+    L.point("", z=20)
+    start = volume("StartPos", "CarStartPos", [0, 1.5, 3], [30, 3, 2],
+                   comment="The first retry point, until the first checkpoint.")
+    L.objects.append(start)
+    for sec in row["sections"]:
+        kind, args = sec[0], sec[1:]
+        kw = {}
+        if args and isinstance(args[-1], dict):
+            kw = args[-1]
+            args = args[:-1]
+        SECTIONS[kind](L, *args, **kw)
+    start["position"][0] = r(L.start_x)
+    # Back to the middle for the finish line.
+    if abs(L.x) > 0.01:
+        s_lane(L, 0, 40)
+    L.z += 30
+    L.point()
+    finish = L.z
+    for kind, x, z in row.get("props", []):
+        props_row(L, kind, x, z)
+    total = finish + FINISH_RUNOUT
+    deck = [piece("Deck", [0, 0, -20], track("straight", ASPHALT, length=r(total + 20), width=DECK_WIDTH, thickness=1)),
+            piece("EndWall", [0, 0, total + 2], track("wall", RAMP, width=36, height=3, thickness=1))]
+    # Rails and kerbs along both edges, broken where a loop's band swings wide.
+    stretches = []
+    z = L.open_until
+    for a, b in sorted(L.no_rails):
+        if a > z:
+            stretches.append((z, a))
+        z = max(z, b)
+    if total > z:
+        stretches.append((z, total))
+    for i, (a, b) in enumerate(stretches):
+        sfx = "" if len(stretches) == 1 else str(i + 1)
+        deck.append(piece("RailL" + sfx, [-RAIL_X, 0, a], track("platform", RAMP, length=r(b - a), width=0.8, height=4.5),
+                          comment="Rails along both edges: a car that drifts wide is turned back, not dropped off." if i == 0 else None))
+        deck.append(piece("RailR" + sfx, [RAIL_X, 0, a], track("platform", RAMP, length=r(b - a), width=0.8, height=4.5)))
+        deck.append(piece("KerbL" + sfx, [-KERB_X, 0, (a + b) / 2], track("ramp", RAMP, length=3.0, width=r(b - a), height=1.0),
+                          rot=[0, -90, 0],
+                          comment="Sloped kerbs inside the rails: a car that runs wide rolls back off them." if i == 0 else None))
+        deck.append(piece("KerbR" + sfx, [KERB_X, 0, (a + b) / 2], track("ramp", RAMP, length=3.0, width=r(b - a), height=1.0),
+                          rot=[0, 90, 0]))
+    fail = volume("FailBelow", "LevelFail", [0, -14, total / 2], [400, 4, r(total + 400)],
+                  comment="Anything that leaves the deck lands here.")
+    path = {"name": "DrivePath", "comment": PATH_COMMENT,
+            "children": [{"name": n, "position": [r(x), 0, r(z)]} for n, x, z in L.path]}
+    children = deck + L.objects + [fail, path] + L.props + scenery(L)
+    obj = {"name": "Level%d" % index, "comment": "Career %d: %s The finish (Others/Finish1) is placed by the scene at z = %s."
+           % (index, row["plan"], r(finish)), "children": children}
+    L.finish = finish
+    if L.origin_x:
+        obj["comment"] = obj["comment"].replace("placed by the scene at z", "placed by the scene at x = 0 (level) and z")
+        obj["comment"] += " The scene places the level %s m to the side, so the loop's lane runs through the spawn point." % r(L.origin_x)
+    return {"object": obj}, L
+
+
+# ---------------------------------------------------------------- the design table
+
+# Teaching first (2..6: one new thing each; 2..5 fair to a person, the loop
+# comes last of them as it wants a steady hand), then
+# combinations. x is across the deck (right positive), lengths in metres.
+LEVELS = {
+    2: {"teach": "gas and steering",
+        "plan": "Gas and steering: a gentle S from one side of the deck to the other and back, taken slowly, coins on the line.",
+        "sections": [("run", 40, {"coins": 5}), ("lane", 6, 60, {"coins": 5, "flags": "SlowNoNitro"}), ("run", 40),
+                     ("lane", -6, 70, {"coins": 5, "flags": "SlowNoNitro"}), ("run", 40, {"coins": 4}),
+                     ("nos", {"ahead": 20}), ("lane", 0, 50, {"flags": "SlowNoNitro"}), ("run", 60, {"coins": 5})],
+        "props": [("crates", -10, 70), ("balls", 9, 240)]},
+    3: {"teach": "a ramp",
+        "plan": "A ramp: a small kicker to learn the air, then a bigger one with coins in the arc.",
+        "sections": [("run", 70, {"coins": 5}), ("kicker", {"angle": 14, "coins": 4}), ("run", 30),
+                     ("nos",), ("kicker", {"angle": 20, "coins": 4}), ("run", 40, {"coins": 5})],
+        "props": [("pins", 9, 150)]},
+    4: {"teach": "nitro",
+        "plan": "Nitro: a refill pad that fires the boost on a long straight, top-ups to keep it burning.",
+        "sections": [("run", 40, {"coins": 4}), ("pad",), ("run", 120, {"coins": 5, "at": 0.5}), ("nos",),
+                     ("run", 120, {"coins": 5, "at": 0.5}), ("nos",), ("kicker", {"angle": 16}),
+                     ("run", 60, {"coins": 5})],
+        "props": [("crates", 9, 100), ("balls", -9, 260)]},
+    5: {"teach": "a checkpoint",
+        "plan": "Checkpoints: a longer level cut in three by checkpoints, a kicker and a ramp between them.",
+        "sections": [("run", 60, {"coins": 5}), ("checkpoint",), ("nos",), ("kicker", {"stunt": "spin"}),
+                     ("run", 50, {"coins": 5}), ("checkpoint", {"revive": True}), ("ramp",),
+                     ("run", 40, {"coins": 5}), ("checkpoint",), ("run", 60, {"coins": 5})],
+        "props": [("crates", -9, 130), ("balls", 9, 300)]},
+    6: {"teach": "a loop",
+        "plan": "A loop: straight off the grid without nitro, grip all the way round, coins after it.",
+        "sections": [("loop",), ("run", 40, {"coins": 5}), ("nos",), ("run", 60, {"coins": 5})],
+        "props": [("pins", -9, 60)]},
+    # --- combinations
+    7: {"teach": "pendulums",
+        "plan": "Pendulums: two wrecking balls swing over the right half; keep left past them.",
+        "sections": [("run", 40, {"coins": 4}), ("lane", -6, 40), ("pendulum", 7), ("run", 50, {"coins": 5}),
+                     ("checkpoint",), ("pendulum", 7), ("run", 50, {"coins": 5}), ("nos",),
+                     ("kicker", {"stunt": "spin"}), ("run", 40, {"coins": 4})],
+        "props": [("pins", 9, 60)]},
+    8: {"teach": "lasers",
+        "plan": "Lasers: gates on alternating sides; weave through the gaps between them.",
+        "sections": [("run", 40, {"coins": 4}), ("lane", 6, 40), ("laser", -7), ("run", 40, {"coins": 4}),
+                     ("lane", -6, 50), ("laser", 7), ("run", 40, {"coins": 4}), ("checkpoint",),
+                     ("lane", 0, 40), ("ramp", {"stunt": "flip"}), ("run", 40, {"coins": 5})],
+        "props": [("crates", 9, 60)]},
+    9: {"teach": "fire balls",
+        "plan": "Fire balls roll down the left lane towards you; stay right until the zone ends.",
+        "sections": [("run", 40, {"coins": 4}), ("lane", 7, 40), ("fire", -11, 100), ("run", 100, {"coins": 6}),
+                     ("checkpoint", {"revive": True}), ("lane", 0, 40), ("kicker", {"stunt": "roll"}),
+                     ("run", 40, {"coins": 5})],
+        "props": [("balls", -9, 280)]},
+    10: {"teach": "turntables",
+         "plan": "A loop, then turntables: rotating ramps on the deck to pass on the other side.",
+         "sections": [("loop",), ("run", 30, {"coins": 4}), ("lane", 6.5), ("turntable", -7.5), ("run", 60, {"coins": 5}),
+                      ("checkpoint",), ("lane", -6.5), ("turntable", 7.5), ("run", 60, {"coins": 4})],
+        "props": [("pins", -9, 30)]},
+    11: {"teach": "cracks",
+         "plan": "Hammers strike the shoulders and crack the road; keep to the middle between them.",
+         "sections": [("run", 40, {"coins": 4}), ("hammer", 11), ("run", 60, {"coins": 5}), ("hammer", -11),
+                      ("run", 60, {"coins": 5}), ("checkpoint",), ("nos",), ("kicker", {"stunt": "spin"}),
+                      ("hammer", 11), ("run", 40, {"coins": 5})],
+         "props": [("crates", -9, 20)]},
+    12: {"teach": "wrong way",
+         "plan": "A fork: the right half is the way on, the left is a dead end behind a wrong-way board.",
+         "sections": [("run", 40, {"coins": 4}), ("fork", 1, {"coins": 5}), ("lane", 0, 30), ("checkpoint",),
+                      ("ramp", {"stunt": "flip"}), ("run", 30), ("fork", -1, {"coins": 5}), ("lane", 0, 30),
+                      ("run", 30, {"coins": 4})],
+         "props": [("balls", 9, 20)]},
+    13: {"teach": "cinematic views",
+         "plan": "Cinematic views: a side view off a spin, a top view off a flip, the finish view off a roll.",
+         "sections": [("run", 50, {"coins": 4}), ("nos",), ("kicker", {"stunt": "spin"}), ("cinematic",),
+                      ("run", 30, {"coins": 4}), ("checkpoint",), ("ramp", {"stunt": "flip"}),
+                      ("cinematic", "CinematicCameraSwitchTop"), ("run", 30, {"coins": 4}), ("checkpoint",),
+                      ("kicker", {"stunt": "roll"}), ("cinematic", "MissonCompleteCenaCam"), ("run", 30, {"coins": 5})],
+         "props": [("pins", 9, 40)]},
+    14: {"teach": "pendulum and laser",
+         "plan": "Pendulum then laser: a swing on the left, a gate on the right, a spin to close.",
+         "sections": [("run", 40, {"coins": 4}), ("lane", 6, 40), ("pendulum", -8), ("run", 50, {"coins": 4}),
+                      ("checkpoint",), ("lane", -6, 50), ("laser", 7), ("run", 40, {"coins": 4}), ("lane", 0, 40),
+                      ("nos",), ("kicker", {"stunt": "spin"}), ("cinematic",), ("run", 30, {"coins": 5})],
+         "props": [("crates", 9, 30)]},
+    15: {"teach": "pendulum and a flip",
+         "plan": "A pendulum over the left half, a checkpoint, then a pitch flip with a top view.",
+         "sections": [("run", 40, {"coins": 4}), ("lane", 6), ("pendulum", -8), ("run", 60, {"coins": 5}),
+                      ("checkpoint",), ("lane", 0), ("ramp", {"stunt": "flip"}), ("cinematic", "CinematicCameraSwitchTop"),
+                      ("run", 30, {"coins": 5})],
+         "props": [("pins", 9, 20)]},
+    16: {"teach": "turntable, hammer and laser",
+         "plan": "A turntable on the left, a hammer on the right shoulder, a laser on the left again.",
+         "sections": [("run", 40, {"coins": 4}), ("lane", 6.5), ("turntable", -7.5), ("run", 60, {"coins": 4}),
+                      ("checkpoint",), ("lane", 0, 30), ("hammer", 11), ("run", 50, {"coins": 4}), ("lane", 6, 30),
+                      ("laser", -7), ("run", 40, {"coins": 4}), ("checkpoint", {"revive": True}), ("lane", 0, 30),
+                      ("kicker", {"stunt": "roll"}), ("run", 30, {"coins": 4})],
+         "props": [("balls", -9, 20)]},
+    17: {"teach": "fork and pendulums",
+         "plan": "A fork to the left, then pendulums on the right shoulder and a top view off a flip.",
+         "sections": [("run", 40, {"coins": 4}), ("fork", -1, {"coins": 5}), ("lane", -6, 20), ("checkpoint",),
+                      ("pendulum", 7), ("run", 50, {"coins": 4}), ("pendulum", 7), ("run", 50, {"coins": 4}),
+                      ("lane", 0, 30), ("ramp", {"stunt": "flip"}), ("cinematic", "CinematicCameraSwitchTop"),
+                      ("run", 30, {"coins": 4})],
+         "props": [("crates", 9, 20)]},
+    18: {"teach": "loop, lasers and a spin",
+         "plan": "A loop, lasers either side of the line, a spin with a side view.",
+         "sections": [("loop",), ("run", 30, {"coins": 4}), ("lane", 0), ("laser", -9), ("laser", 9, {"ahead": 40}),
+                      ("run", 50, {"coins": 4}), ("checkpoint",), ("nos",), ("kicker", {"stunt": "spin"}), ("cinematic",),
+                      ("run", 30, {"coins": 5})],
+        "props": [("pins", 9, 60)]},
+    19: {"teach": "everything on a long run",
+         "plan": "The long run: fire, pendulum, hammer and turntable in turn, three checkpoints, two stunts.",
+         "sections": [("run", 40, {"coins": 4}), ("lane", 7, 30), ("fire", -11, 80), ("run", 80, {"coins": 4}),
+                      ("checkpoint",), ("lane", -6, 40), ("pendulum", 7), ("run", 50, {"coins": 4}),
+                      ("hammer", 11), ("run", 40), ("checkpoint", {"revive": True}), ("lane", 6.5),
+                      ("turntable", -7.5), ("run", 60, {"coins": 4}), ("lane", 0, 30), ("checkpoint",),
+                      ("kicker", {"stunt": "roll"}), ("ramp", {"stunt": "flip"}), ("run", 30, {"coins": 4})],
+         "props": [("crates", -9, 20)]},
+    20: {"teach": "the final",
+         "plan": "The final: fork, laser, hammer, pendulum, then a turntable and the finish view off the last spin.",
+         "sections": [("run", 40, {"coins": 4}), ("fork", 1, {"coins": 4}), ("lane", 6), ("laser", -7),
+                      ("run", 40, {"coins": 4}), ("hammer", -11), ("run", 40, {"coins": 4}), ("checkpoint", {"revive": True}),
+                      ("pendulum", -8), ("run", 50, {"coins": 4}), ("lane", -6.5), ("turntable", 7.5),
+                      ("run", 60, {"coins": 4}), ("lane", 0), ("nos",), ("kicker", {"stunt": "spin"}),
+                      ("cinematic", "MissonCompleteCenaCam"), ("run", 30, {"coins": 4})],
+        "props": [("balls", 9, 20)]},
+}
+
+
+# ---------------------------------------------------------------- hazard templates and sprites
+
+def png(width, height, pixel):
+    """A deterministic RGBA PNG from a pixel function (x, y) -> (r, g, b, a)."""
+    rows = b"".join(b"\x00" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def crack_pixel(x, y, n=128):
+    """A star of jagged dark cracks from the strike point."""
+    cx = cy = n / 2
+    dx, dy = x - cx, y - cy
+    d = math.hypot(dx, dy)
+    if d > n / 2 - 1:
+        return (0, 0, 0, 0)
+    a = math.atan2(dy, dx)
+    best = 99.0
+    for k in range(7):
+        base = k * 2 * math.pi / 7 + 0.3 * math.sin(k * 2.1)
+        wobble = 0.12 * math.sin(d * 0.35 + k) + 0.05 * math.sin(d * 1.3 + 2 * k)
+        da = (a - base - wobble + math.pi) % (2 * math.pi) - math.pi
+        width = 2.6 * (1 - d / (n / 2)) + 0.8
+        best = min(best, abs(da) * d / width)
+    if d < 6:
+        best = 0
+    if best < 1:
+        alpha = int(230 * (1 - 0.6 * d / (n / 2)))
+        return (28, 24, 22, alpha)
+    return (0, 0, 0, 0)
+
+
+def no_entry_pixel(x, y, n=128):
+    """A no-entry board: a red disc with a white bar."""
+    cx = cy = (n - 1) / 2
+    d = math.hypot(x - cx, y - cy)
+    if d > n / 2 - 1:
+        return (0, 0, 0, 0)
+    if d > n / 2 - 5:
+        return (255, 255, 255, 255)
+    if abs(y - cy) < n * 0.09 and abs(x - cx) < n * 0.33:
+        return (255, 255, 255, 255)
+    return (206, 20, 28, 255)
+
+
+SPRITES = {
+    "sprites/track/crack.png": lambda: png(128, 128, crack_pixel),
+    "sprites/track/no_entry.png": lambda: png(128, 128, no_entry_pixel),
+}
+
+HAZARD_TEMPLATES = {
+    "resources/Hazards/Hammer.json": {"object": {
+        "name": "Hammer",
+        "comment": ("A hammer on a post at the edge of the road: it is raised to the outside and brought down on the "
+                    "shoulder every 4 s. Where it strikes, the road cracks for 2 s (the head is tagged \"Hammer\"). "
+                    "Kinematic, so the head shoves what it hits."),
+        "children": [
+            piece("Post", [1.6, 0, 0], track("pillar", RAMP, radius=0.35, height=7.2)),
+            {"name": "Arm", "position": [1.6, 7, 0], "rotation": [0, 0, 45],
+             "comment": "Swings about its z between pointing down (the strike) and pointing out (raised).",
+             "components": [{"type": "Rigidbody", "isKinematic": True}, {"type": "Pendulum", "angle": 45, "speed": 1.5}],
+             "children": [
+                 {"name": "Shaft", "position": [0, -3, 0], "scale": [0.3, 6, 0.3],
+                  "components": [{"type": "MeshRenderer", "mesh": "cylinder", "material": "materials/tyre.json"}]},
+                 {"name": "Head", "tag": "Hammer", "position": [-0.6, -6.2, 0],
+                  "components": [{"type": "BoxCollider", "size": [2.4, 1.4, 1.4]},
+                                 {"type": "BoxCollider", "isTrigger": True, "size": [2.4, 1.8, 1.6]},
+                                 {"type": "MeshRenderer", "mesh": "cube", "material": "materials/car_red.json"}],
+                  "scale": 1}]},
+            {"name": "StrikeZone", "position": [1.0, 0.6, 0],
+             "comment": "Where the head lands: the crack shows when the head enters.",
+             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 1.2, 2.4]},
+                            {"type": "CrackActive", "Crack": "./Crack"}],
+             "children": [{"name": "Crack", "position": [0, -0.55, 0], "rotation": [90, 0, 0], "scale": 3,
+                           "components": [{"type": "SpriteRenderer", "sprite": "sprites/track/crack.png",
+                                           "enabled": False}]}]}]}},
+    "resources/Hazards/WrongWay.json": {"object": {
+        "name": "WrongWay",
+        "comment": ("A wrong-way marker across a lane: with wrongWayState set, a car that drives in is shown the "
+                    "no-entry board for 2 s; with it clear it is a plain way-mark."),
+        "components": [{"type": "BoxCollider", "isTrigger": True, "size": [9, 3, 1.5], "center": [0, 1.5, 0]},
+                       {"type": "WrongWayOnOff", "wrongWayState": True, "sign": "./Board", "showSeconds": 2}],
+        "children": [
+            piece("PostL", [-4.6, 0, 0], track("pillar", "materials/car_red.json", radius=0.2, height=4.2)),
+            piece("PostR", [4.6, 0, 0], track("pillar", "materials/car_red.json", radius=0.2, height=4.2)),
+            {"name": "Bar", "position": [0, 4.2, 0], "scale": [9.4, 0.3, 0.3],
+             "components": [{"type": "MeshRenderer", "mesh": "cube", "material": "materials/finish_gold.json"}]},
+            {"name": "Board", "active": False, "position": [0, 3, 6],
+             "comment": "Faces the car that drives in (sprites face -z).",
+             "components": [{"type": "SpriteRenderer", "sprite": "sprites/track/no_entry.png"}], "scale": 3}]}},
+    "resources/Hazards/WayMark.json": {"object": {
+        "name": "WayMark",
+        "comment": "A way-mark across the lane to take: a wrong-way marker with its state clear, so it shows nothing.",
+        "components": [{"type": "BoxCollider", "isTrigger": True, "size": [9, 3, 1.5], "center": [0, 1.5, 0]},
+                       {"type": "WrongWayOnOff", "wrongWayState": False}],
+        "children": [
+            piece("PostL", [-4.6, 0, 0], track("pillar", "materials/car_blue.json", radius=0.2, height=4.2)),
+            piece("PostR", [4.6, 0, 0], track("pillar", "materials/car_blue.json", radius=0.2, height=4.2)),
+            {"name": "Bar", "position": [0, 4.2, 0], "scale": [9.4, 0.3, 0.3],
+             "components": [{"type": "MeshRenderer", "mesh": "cube", "material": "materials/car_blue.json"}]}]}},
+}
+
+
+# ---------------------------------------------------------------- the gameplay scene's career entries
+
+def scene_with_career(scene, finishes, origins):
+    """The gameplay scene with the career name list and finish placements set."""
+    names = ["Level1"] + ["Level%d" % i for i in sorted(LEVELS)]
+    placements = None
+    for o in scene["objects"]:
+        if o.get("name") == "LevelPlacements":
+            placements = o
+        for c in o.get("components", []):
+            if c.get("type") == "MyLevelManager":
+                c["LevelName"] = names
+    for ch in placements["children"]:
+        n = ch["name"]
+        if n.startswith("CareerFinish"):
+            i = int(n[len("CareerFinish"):])
+            if i >= 1 and i + 1 in finishes:
+                ch["position"] = [r(origins[i + 1]), 0, r(finishes[i + 1])]
+        elif n.startswith("Career"):
+            i = int(n[len("Career"):])
+            if i >= 1 and i + 1 in origins:
+                ch["position"] = [r(origins[i + 1]), 0, 0]
+    return scene
+
+
+def dump(obj):
+    return json.dumps(obj, indent=1, ensure_ascii=False) + "\n"
+
+
+def outputs():
+    files = {}
+    finishes = {}
+    origins = {}
+    report = []
+    for i, row in sorted(LEVELS.items()):
+        doc, L = build(i, row)
+        files["resources/Levels/Level%d.json" % i] = dump(doc).encode()
+        finishes[i] = L.finish
+        origins[i] = L.origin_x
+        report.append((i, row["teach"], L.coins, L.finish, L.hazards, L.stunts, L.checkpoints))
+    for path, doc in HAZARD_TEMPLATES.items():
+        files[path] = dump(doc).encode()
+    for path, make in SPRITES.items():
+        files[path] = make()
+    scene_path = os.path.join(CONTENT, "scenes", "GamePlay.json")
+    with open(scene_path, encoding="utf-8") as f:
+        text = f.read()
+    scene = scene_with_career(json.loads(text), finishes, origins)
+    files["scenes/GamePlay.json"] = json.dumps(scene, indent=1, ensure_ascii=False).encode()
+    return files, report
+
+
+def main(argv):
+    check = "--check" in argv
+    files, report = outputs()
+    stale = []
+    for rel, data in sorted(files.items()):
+        path = os.path.join(CONTENT, rel)
+        old = None
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                old = f.read()
+        if old == data:
+            continue
+        stale.append(rel)
+        if not check:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+    if "--table" in argv:
+        for i, teach, coins, finish, hazards, stunts, cps in report:
+            print("%2d  %-28s coins=%2d finish=%4s checkpoints=%d hazards=%s stunts=%s"
+                  % (i, teach, coins, r(finish), cps, ",".join(hazards) or "-", ",".join(stunts) or "-"))
+    if check:
+        for rel in stale:
+            print("career.py: content/%s is not what tools/levels/career.py makes; run it" % rel, file=sys.stderr)
+        return 1 if stale else 0
+    for rel in stale:
+        print("wrote content/%s" % rel)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
