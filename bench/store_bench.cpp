@@ -70,6 +70,25 @@ void BM_SetString(benchmark::State& state) {
 }
 BENCHMARK(BM_SetString);
 
+// The keys a won level writes (the unlock, the next level, the coins), as the
+// game writes them: one batch, one synced commit. Arg 1 writes them one by
+// one instead, each its own commit, for the difference.
+void BM_LevelEndWrites(benchmark::State& state) {
+  OpenStore store;
+  const bool separate = state.range(0) == 1;
+  int i = 0;
+  for (auto _ : state) {
+    ++i;
+    if (!separate) sky::PrefsStore::BeginBatch();
+    sky::PrefsStore::SetInt("unlockstatus", i);
+    sky::PrefsStore::SetInt("SelectedLevel", i);
+    sky::PrefsStore::SetInt("TotalCoins", 1500 * i);
+    if (!separate && !sky::PrefsStore::EndBatch()) state.SkipWithError("the batch did not reach the disk");
+  }
+  state.SetLabel(separate ? "three commits" : "one batch");
+}
+BENCHMARK(BM_LevelEndWrites)->Arg(0)->Arg(1);
+
 void BM_AnalyticsLogEvent(benchmark::State& state) {
   OpenStore store;
   for (auto _ : state) sky::Analytics::LogEvent("GAME_PAUSE_MODE0_ENV1_Level3");

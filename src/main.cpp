@@ -404,10 +404,12 @@ void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
       sky::Instantiate(*t);
     }
   }
+  PrefsStore::BeginBatch();  // the command line's choices: one write
   if (choices.mode >= 0) PrefsStore::SetInt(DatabaseStrings::SelectedMode, choices.mode);
   if (choices.level >= 0) PrefsStore::SetInt(DatabaseStrings::SelectedLevel, choices.level);
   if (choices.vehicle >= 0) PrefsStore::SetInt(DatabaseStrings::SelectedCar, choices.vehicle);
   if (choices.env >= 0) PrefsStore::SetInt(DatabaseStrings::EnviornmnetSelection, choices.env);
+  PrefsStore::EndBatch();  // (what a full disk refuses stays unsaved and is retried)
   // Milestone events are kept beside the progress, in the same data folder.
   sky::Analytics::Open(sky::Application::dataPath());
   // A campaign is played by the automated driver; --autopilot is implied.

@@ -91,9 +91,12 @@ void QualitySettingsAdjuster::GetOriginalResolution() {
   sky::Resolution r = sky::Screen::windowResolution();
   screenWidth = static_cast<float>(r.width);
   screenHeight = static_cast<float>(r.height);
+  // One write: the flag never lands without the sizes it vouches for.
+  PrefsStore::BeginBatch();
   PrefsStore::SetInt(kOriginalWidth, r.width);
   PrefsStore::SetInt(kOriginalHeight, r.height);
   PrefsStore::SetInt(kGotOriginals, 1);
+  PrefsStore::EndBatch();
 }
 
 void QualitySettingsAdjuster::AdjustResolution() {

@@ -197,6 +197,11 @@ bool DecodeOggPcm(const std::vector<uint8_t>& b, int& channels, int& rate, std::
   if (!f.Open(channels, rate, frames, error)) return false;
   out.clear();
   const int keep = std::min(channels, 2);
+  // Room for the length the header gives, so the samples land in place
+  // instead of growing (and copying) into it; a damaged header's length is
+  // only believed up to what the file's bytes could hold.
+  size_t want = static_cast<size_t>(std::max(frames, 0L)) * static_cast<size_t>(keep);
+  if (want <= b.size() * 64) out.reserve(want);
   int section = 0;
   std::vector<int16_t> buf(4096);
   while (true) {
@@ -271,7 +276,16 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file) {
   if (!in) {
     error = "file not found";
   } else {
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The whole file in one read, not a character at a time through the stream.
+    std::vector<uint8_t> bytes;
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+      bytes.resize(static_cast<size_t>(size));
+      in.read(reinterpret_cast<char*>(bytes.data()), size);
+      bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    }
     std::string ext = std::filesystem::path(file).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     if (ext == ".wav") clip = DecodeWav(bytes, error);

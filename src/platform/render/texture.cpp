@@ -106,7 +106,16 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, std::string&
     error = file + ": cannot open the image";
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The whole file in one read, not a character at a time through the stream.
+  std::vector<uint8_t> bytes;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    bytes.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  }
   return Decode(bytes, file, error);
 }
 

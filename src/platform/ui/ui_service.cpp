@@ -14,6 +14,7 @@
 #include "platform/input/input.h"
 #include "platform/render/render_service.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/font_metrics.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/button.h"
 #include "platform/ui/controls_panel.h"
@@ -130,10 +131,22 @@ UIService::UIService(const Options& o) : drawWithoutWindow_(o.drawWithoutWindow)
     log::Warn("ui: icon font '", o.iconFontFile, "' not found; icons use the text font");
   }
   // Built here so that headless runs (no renderer to upload it) can start frames.
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  BuildFontAtlas(!drawWithoutWindow_);
   RenderService::SetUnderlay([this](int fw, int fh) { DrawUnderlay(fw, fh); });
+}
+
+// A service that draws nothing needs of the fonts only what lays texts out:
+// the advances and line heights. Its atlas holds those and no pixels; a
+// service that starts drawing later builds the full atlas before its next
+// frame (the layout stays the same, the glyphs get their boxes).
+void UIService::BuildFontAtlas(bool lean) {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  leanFonts_ = lean && BuildFontMetricsOnly(atlas);
+  if (!leanFonts_) {
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
+  }
 }
 
 UIService::~UIService() {
@@ -528,6 +541,7 @@ void UIService::BeginImGuiFrame() {
     glReady_ = ImGui_ImplOpenGL3_Init("#version 330 core");
     if (!glReady_) log::Error("ui: ImGui's OpenGL backend did not start; the UI is not shown");
   }
+  if (leanFonts_ && (glReady_ || drawWithoutWindow_)) BuildFontAtlas(false);  // drawing from now on
   if (glReady_) ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
   frameOpen_ = true;
@@ -660,10 +674,15 @@ void UIService::EditFocusedField() {
 }
 
 void UIService::GUI() {
-  BeginImGuiFrame();
+  // ImGui's frame serves drawing and the text box of a field being edited;
+  // a headless UI with no field in edit lays out and hits without it.
+  bool drawing = glReady_ || drawWithoutWindow_ || (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext());
+  bool imgui = drawing || InputField::focused() || edit_.field.get();
+  if (imgui) BeginImGuiFrame();
   drawn_.clear();
   labels_.clear();
   BuildItems();
+  if (!imgui) return;
   if (glReady_ || drawWithoutWindow_) DrawItems();
   EditFocusedField();
 }

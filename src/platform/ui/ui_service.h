@@ -97,6 +97,8 @@ class UIService : public EngineService {
 
  private:
   bool drawWithoutWindow_ = true;
+  bool leanFonts_ = false;  // the atlas holds the layout metrics only (nothing draws)
+  void BuildFontAtlas(bool lean);
   struct Item {
     Ref<Graphic> graphic;
     Rect screen;

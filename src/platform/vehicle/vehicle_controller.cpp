@@ -374,6 +374,17 @@ bool VehicleController::AllWheelsGrounded() const {
 
 void VehicleController::LateUpdate() {
   if (!bt_ || !bt_->vehicle || !rb_ || physics_internal::BodyBuilds(rb_.get()) != bt_->builtFor) return;
+  // Bullet places the wheels on the car as the last step left it; the car
+  // may be drawn between two steps, so each wheel goes where it sits on the
+  // car, on the car as drawn. Both poses are the same for every wheel.
+  Vec3 sp, carP;
+  Quat sq, inv, carQ;
+  const bool between = physics_internal::SteppedPose(rb_.get(), sp, sq);
+  if (between) {
+    inv = glm::inverse(sq);
+    carP = transform()->position();
+    carQ = transform()->rotation();
+  }
   for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
     Transform* model = wheels_[i]->model.get();
     if (!model) continue;
@@ -386,16 +397,9 @@ void VehicleController::LateUpdate() {
     const btTransform& x = info.m_worldTransform;
     Vec3 p = FromBt(x.getOrigin());
     Quat q = glm::normalize(FromBt(x.getRotation()));
-    // Bullet places the wheel on the car as the last step left it; the car
-    // may be drawn between two steps, so the wheel goes where it sits on
-    // the car, on the car as drawn.
-    Vec3 sp;
-    Quat sq;
-    if (physics_internal::SteppedPose(rb_.get(), sp, sq)) {
-      Transform* car = transform();
-      Quat inv = glm::inverse(sq);
-      p = car->position() + car->rotation() * (inv * (p - sp));
-      q = glm::normalize(car->rotation() * (inv * q));
+    if (between) {
+      p = carP + carQ * (inv * (p - sp));
+      q = glm::normalize(carQ * (inv * q));
     }
     model->SetPositionAndRotation(p, q);
   }
