@@ -124,7 +124,7 @@ TEST_F(StartupRuns, ChoicesOutsideTheListsAreRefusedNamingTheRange) {
   };
   const Case cases[] = {
       {"--level 999", "--level takes 0 to 19 for the career levels"},
-      {"--mode 1 --level 3", "--level takes 0 to 0 for the stunt levels"},
+      {"--mode 1 --level 23", "--level takes 0 to 19 for the stunt levels"},
       {"--vehicle 99", "--vehicle takes 0 to 7 for the vehicles"},
       {"--env 9", "--env takes 0 to 4 for the environments"},
       {"--mode 7", "--mode takes 0 (career), 1 (stunt) or 2 (mega ramp), not 7"},
@@ -140,7 +140,7 @@ TEST_F(StartupRuns, ChoicesOutsideTheListsAreRefusedNamingTheRange) {
   WithStore([] { EXPECT_FALSE(PrefsStore::HasKey(DatabaseStrings::SelectedLevel)); });
   // A stored stunt mode is the one a bare --level is checked against.
   WithStore([] { PrefsStore::SetInt(DatabaseStrings::SelectedMode, 1); });
-  EXPECT_EQ(Game("--headless --level 1").status, 2);
+  EXPECT_EQ(Game("--headless --level 20").status, 2);
 }
 
 TEST_F(StartupRuns, QualityIsStoredAndRemembered) {
