@@ -198,9 +198,10 @@ def main_menu():
             label("Price", "0", (60, 0), (120, 50), 30, color="#fff59d")]),
         button("Play", "PLAY", [call("OpenNextWindowsObject", arg_object="MenuCanvas/EnvironmentSelection")],
                (0, 70), (300, 90), "button_green", (0.5, 0), 36, extra=[heartbeat()]),
-        # The prize wheel, one free spin a day.
+        # The prize wheel, one free spin a day; it stands clear of the key
+        # hints along the bottom edge (up to 50 units high).
         button("Spin", "DAILY SPIN", [call("loadspin", target="MenuCanvas/MainMenu/Spin", component="spinloader")],
-               (170, 70), (240, 76), "button_orange", (0, 0), 26, extra=[{"type": "spinloader"}]),
+               (170, 100), (240, 76), "button_orange", (0, 0), 26, extra=[{"type": "spinloader"}]),
         label("Congrates", "CONGRATULATIONS! VEHICLE UNLOCKED", (0, 190), (900, 50), 34, anchor=(0.5, 0),
               color="#7cff6b", active=False),
         label("LowMoney", "NOT ENOUGH COINS", (0, 190), (900, 50), 34, anchor=(0.5, 0), color="#ff8a80",

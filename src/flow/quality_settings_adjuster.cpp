@@ -154,7 +154,10 @@ void QualitySettingsAdjuster::Update() {
     accum = 0;
     frames = 0;
   }
-  if (!hasMeasurement() || currentFrameRate >= kLowFrameRate) return;
+  // In whole frames a second, as the overlay reads it: a 30 Hz display's
+  // frame times add up to a hair under 30 (and a 29.97 Hz one's to 29.97),
+  // and that is not a slow machine.
+  if (!hasMeasurement() || std::round(currentFrameRate) >= kLowFrameRate) return;
   timer += dt;
   if (timer < timerForFPS_Low) return;
   GPULevelChecker::graphicLevelGPUBased = GPULevelChecker::GraphicLevelGPUBased::Low;

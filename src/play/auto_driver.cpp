@@ -31,6 +31,11 @@ SKY_REGISTER(AutoDriver) {
   t.Field("reactionSeconds", &AutoDriver::reactionSeconds);
   t.Field("steerNoiseDegrees", &AutoDriver::steerNoiseDegrees);
   t.Field("sightDistance", &AutoDriver::sightDistance);
+  t.Field("leadSeconds", &AutoDriver::leadSeconds);
+  t.Field("tapSecondsPerDegree", &AutoDriver::tapSecondsPerDegree);
+  t.Field("minTapSeconds", &AutoDriver::minTapSeconds);
+  t.Field("maxTapSeconds", &AutoDriver::maxTapSeconds);
+  t.Field("watchSeconds", &AutoDriver::watchSeconds);
 }
 
 namespace {
@@ -282,6 +287,20 @@ void AutoDriver::Decide(bool want[kButtons]) {
     }
   }
   float angle = AngleTo(car, aim);
+  if (person) {
+    // A person watches the nose swing and judges where it will point by the
+    // time its fingers and the wheels have caught up. The swing is what the
+    // eye sees, smoothed over a tenth of a second; in the air, or aiming at
+    // a new point, it starts again from still.
+    if (index_ != rateIndex_ || dt <= 0 || !grounded) {
+      swing_ = 0;
+      rateIndex_ = index_;
+    } else {
+      float raw = std::clamp((angle - lastAngle_) / dt, -120.0f, 120.0f);
+      swing_ += (raw - swing_) * std::min(1.0f, dt / 0.1f);
+    }
+    lastAngle_ = angle;
+  }
   if (person && steerNoiseDegrees > 0) {
     // The misjudgement drifts: a slow random walk held near zero, not a
     // fresh shake every step.
@@ -290,15 +309,18 @@ void AutoDriver::Decide(bool want[kButtons]) {
     angle += noise_;
   }
   bool noSteer = next.noSteer && seen(index_);
-  if (!grounded || noSteer) {
-    want[Left] = want[Right] = false;
-  } else if (want[Left] || want[Right]) {
-    bool wrongSide = (want[Left] && angle > steerOnAngle) || (want[Right] && angle < -steerOnAngle);
-    if (std::fabs(angle) < steerOffAngle || wrongSide) want[Left] = want[Right] = false;
+  if (person) {
+    SteerLikeAPerson(want, angle, grounded && !noSteer);
+  } else {
+    if (!grounded || noSteer) {
+      want[Left] = want[Right] = false;
+    } else if (want[Left] || want[Right]) {
+      bool wrongSide = (want[Left] && angle > steerOnAngle) || (want[Right] && angle < -steerOnAngle);
+      if (std::fabs(angle) < steerOffAngle || wrongSide) want[Left] = want[Right] = false;
+    }
+    if (grounded && !noSteer && !want[Left] && !want[Right] && std::fabs(angle) > steerOnAngle)
+      want[angle < 0 ? Left : Right] = true;
   }
-  if (grounded && !noSteer && !want[Left] && !want[Right] && std::fabs(angle) > steerOnAngle)
-    want[angle < 0 ? Left : Right] = true;
-
   // Speed: brake before a sharp bend at the next point, on the way to a
   // "Slow" point, and when the point is far off the nose.
   float distance = glm::length(Flat(next.position - pos));
@@ -328,4 +350,32 @@ void AutoDriver::Decide(bool want[kButtons]) {
   bool nitro = gas && grounded && !noNitro && !slow && limit > 1e8f &&
                std::fabs(angle) < nitroMaxAngle && distance > nitroMinDistance && bend < sharpTurnAngle;
   want[Nos] = nitro;
+}
+
+// A person with two steer buttons taps them: a tap as long as the error it
+// sees calls for, then a moment to watch what the tap did before the next.
+// It judges the error by where the nose is going, not only where it is, so
+// a correction dies away instead of overshooting into a weave.
+void AutoDriver::SteerLikeAPerson(bool want[kButtons], float angle, bool canSteer) {
+  double now = sky::Time::fixedTime();
+  float by = angle + swing_ * (reactionSeconds + leadSeconds);
+  want[Left] = want[Right] = false;
+  if (!canSteer) {
+    tapDir_ = 0;
+    return;
+  }
+  if (tapDir_ != 0) {
+    // Done once the time is up or the nose is heading home already.
+    bool home = tapDir_ < 0 ? by > -steerOffAngle : by < steerOffAngle;
+    if (now + 1e-6 >= tapUntil_ || home) {
+      tapDir_ = 0;
+      watchUntil_ = now + watchSeconds;
+    }
+  }
+  if (tapDir_ == 0 && now + 1e-6 >= watchUntil_ && std::fabs(by) > steerOnAngle) {
+    tapDir_ = by < 0 ? -1 : 1;
+    tapUntil_ = now + std::clamp(std::fabs(by) * tapSecondsPerDegree, minTapSeconds, maxTapSeconds);
+  }
+  if (tapDir_ < 0) want[Left] = true;
+  if (tapDir_ > 0) want[Right] = true;
 }

@@ -17,7 +17,10 @@
 //   "human"  plays as a person could: it sees only the path within
 //            `sightDistance` ahead, its fingers follow what it saw
 //            `reactionSeconds` ago, it misjudges the heading a little
-//            (seeded noise) and it never presses retry.
+//            (seeded noise) and it never presses retry. It steers in taps,
+//            judging the error by where the nose is swinging, and looks at
+//            what a tap did before the next, so it comes back to the line
+//            after a knock without weaving.
 #pragma once
 
 #include <cstdio>
@@ -48,6 +51,11 @@ class AutoDriver : public sky::Component {
   float reactionSeconds = 0.25f;      // human: seconds from seeing to pressing
   float steerNoiseDegrees = 1.5f;     // human: spread of the misjudged heading, degrees
   float sightDistance = 90;           // human: metres of path ahead it can see
+  float leadSeconds = 0.35f;          // human: how far past its reaction it judges where the nose goes
+  float tapSecondsPerDegree = 0.005f; // human: length of a steer tap per degree of error
+  float minTapSeconds = 0.04f;        // human: the shortest tap
+  float maxTapSeconds = 0.3f;         // human: the longest tap before it looks again
+  float watchSeconds = 0.2f;          // human: the look between two taps
 
   bool drive = false;                 // drive even when not engaged (tests)
   std::string pathName = "DrivePath";
@@ -85,6 +93,7 @@ class AutoDriver : public sky::Component {
   bool FindPath();
   bool human() const;
   void Decide(bool want[kButtons]);
+  void SteerLikeAPerson(bool want[kButtons], float angle, bool canSteer);
   void Press(Button b, bool down);
   void ReleaseAll();
   void Retry();
@@ -110,4 +119,13 @@ class AutoDriver : public sky::Component {
   std::FILE* trace_ = nullptr;
   long traceStep_ = 0;
   float noise_ = 0;  // degrees, the current misjudgement (drifts slowly)
+  // Human: how fast the nose swings toward the aim (degrees per second, as
+  // seen), the angle a step ago and the point it was aiming for then.
+  float swing_ = 0;
+  float lastAngle_ = 0;
+  int rateIndex_ = -1;
+  // Human: the tap in progress (-1 left, 1 right, 0 none) and its clock.
+  int tapDir_ = 0;
+  double tapUntil_ = 0;
+  double watchUntil_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "play/count_down_at_start.h"
 
+#include <algorithm>
 #include <string>
 
 #include "audio/my_sounds_manager.h"
@@ -46,7 +47,16 @@ HUDListnerController* HudOf(GameActionManager* gam) {
 }
 }  // namespace
 
-void CountDownAtStart::Awake() { instance = this; }
+void CountDownAtStart::Awake() {
+  instance = this;
+  sceneStart_ = sky::Time::fixedTime();
+}
+
+void CountDownAtStart::FixedUpdate() {
+  // "Go" comes in a physics step: the car and the level's moving pieces then
+  // meet at the same step whatever the frame rate.
+  if (startCountdown && !released_ && sky::Time::fixedTime() + 1e-5 >= releaseAt_) ReleaseControl();
+}
 
 LookAtVehicleCam* CountDownAtStart::IntroCam() {
   return sky::GameObject::FindObjectOfType<LookAtVehicleCam>(true);
@@ -77,25 +87,36 @@ sky::Routine CountDownAtStart::CountDownStart() {
 }
 
 sky::Routine CountDownAtStart::Countdown(float delay) {
-  co_await sky::wait::Seconds{delay};
+  // The count keeps the physics clock and starts from the scene's own start,
+  // not from the frame this routine got to run: the level's moving pieces,
+  // props and hazards have counted their steps from there, and the frames a
+  // load takes (a few, of whatever length the frame rate gives them) must
+  // not move "go" against them. A load slower than the delay starts the
+  // count late, as it must.
+  double firstAt = std::max(sceneStart_ + static_cast<double>(startWaitTime) + delay, sky::Time::fixedTime());
+  co_await sky::wait::Until{[firstAt] { return sky::Time::fixedTime() + 1e-5 >= firstAt; }};
   startCountdown = true;
   currentCountdownTime = countdownFrom + 1;
-  // Each number is due a whole interval of game time after the last, on the
-  // first frame at or past that moment: a running sum of frame times would
-  // land a frame early or late depending on the frame rate.
-  double nextAt = sky::Time::time() + countdownTimer;
+  // Each number is due a whole interval after the last, and is shown on the
+  // first frame whose steps reach it; the count reaching 0 releases control
+  // in the step it falls on (FixedUpdate).
+  double nextAt = firstAt + countdownTimer;
+  releaseAt_ = nextAt + 3.5 * std::max(countdownFrom, 0);
   while (startCountdown) {
-    countdownTimer = static_cast<float>(nextAt - sky::Time::time());
+    countdownTimer = static_cast<float>(nextAt - sky::Time::fixedTime());
     if (currentCountdownTime <= 0) {
-      ReleaseControl();
-      co_await sky::wait::Seconds{1};
-      co_await sky::wait::NextFrame{};
+      // The step at the end of the count hands over; this frame may come
+      // before it when the frames are shorter than the steps.
+      if (!released_) {
+        co_await sky::wait::NextFrame{};
+        continue;
+      }
       co_return;
     }
     if (countdownTimer < 1e-4f) {
       currentCountdownTime -= 1;
       countdownTimer = 3.5f;
-      nextAt = sky::Time::time() + countdownTimer;
+      nextAt += countdownTimer;
       if (currentCountdownTime > 0) {
         if (GameActionManager::instance) GameActionManager::instance->SetCountDownText(std::to_string(currentCountdownTime));
         MySoundsManager* snd = MySoundsManager::instance.get();

@@ -22,6 +22,7 @@ class CountDownAtStart : public sky::Component {
   bool startCountdown = false;
 
   void Awake() override;
+  void FixedUpdate() override;
   void StartCountDownForcely();
   // The intro's Skip button: control now, with no more numbers. Nothing
   // once control has been released.
@@ -34,4 +35,6 @@ class CountDownAtStart : public sky::Component {
   // The intro fly-in of the scene, if it has one (found even while inactive).
   static LookAtVehicleCam* IntroCam();
   bool released_ = false;
+  double sceneStart_ = 0;  // the physics clock when the scene was loaded
+  double releaseAt_ = 0;   // the physics clock at the end of the count
 };

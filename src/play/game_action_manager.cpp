@@ -238,7 +238,10 @@ void GameActionManager::Restart() {
   Invoke(&GameActionManager::GamePlayScene, 0.7f);
 }
 
-void GameActionManager::GamePlayScene() { SceneFader::Go("GamePlay"); }
+// The loading bar has been up for the restart's 0.7 s: the level comes back
+// at once, without a second wait for a fade to black (the new scene still
+// fades in from black as it starts).
+void GameActionManager::GamePlayScene() { sky::SceneManager::LoadScene("GamePlay"); }
 
 void GameActionManager::RestartLevelComplete() {
   if (BgMusic)

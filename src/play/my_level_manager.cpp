@@ -130,8 +130,10 @@ void MyLevelManager::nexLevel() {
 
 void MyLevelManager::LoadScene() {
   GameActionManager* gam = GameActionManager::instance.get();
+  // The next level comes straight after the 0.7 s, as a restart does (see
+  // GameActionManager::GamePlayScene); the way back to the menu fades.
   if (gam && gam->GoMainMenu)
     SceneFader::Go("mainmenu_scene1");
   else
-    SceneFader::Go("GamePlay");
+    sky::SceneManager::LoadScene("GamePlay");
 }

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "ads/google_ad_mob_controller.h"
+#include "e2e/in_process_game.h"
 #include "ads/load_interstitial.h"
 #include "menu/car_selection_scene.h"
 #include "menu/game_main_menu_manager.h"
@@ -125,49 +126,22 @@ class AdsFlow : public ::testing::Test {
     data_ = fs::temp_directory_path() / ("skyramp-ads-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     fs::remove_all(data_);
     fs::create_directories(data_);
-    sky::Assets::SetContentRoot(SKY_CONTENT_DIR);
-    sky::Application::SetHeadless(true);
-    PrefsStore::Open(data_.string());
-    sky::Analytics::Open(data_.string());
-    GlobalScript::CheckPointTrigger = false;
-    GlobalScript::LastCheckPointPos = {};
-    MyLevelManager::updatedLevelIndex = 0;
-    MyLevelManager::LevelIndexCheck = 0;
-    AutoDriver::engaged = false;
-    GoogleAdMobController::Instance.reset();
-    LoadInterstitial::Instance.reset();
-    engine_ = std::make_unique<sky::Engine>();
-    services_ = std::make_unique<sky::app::Services>();
-    sky::app::Options o;
-    o.headless = true;
-    o.adServer = adServer;
     std::string err;
-    ASSERT_TRUE(services_->Start(*engine_, o, err)) << err;
+    ASSERT_TRUE(game_.Start(data_, err, [&](sky::app::Options& o) { o.adServer = adServer; })) << err;
+    engine_ = game_.engine();
     PrefsStore::SetInt(DatabaseStrings::SelectedMode, 0);
     PrefsStore::SetInt(DatabaseStrings::PreProfile, 1);
     ASSERT_TRUE(engine_->LoadSceneNow(scene, sky::LoadSceneMode::Single, &err)) << err;
     EXPECT_TRUE(engine_->loadErrors.empty()) << engine_->loadErrors.front();
   }
   void TearDown() override {
-    services_.reset();
-    engine_.reset();
-    sky::Analytics::Close();
-    PrefsStore::Close();
-    sky::Assets::ClearCache();
+    game_.Stop();
     if (!data_.empty()) fs::remove_all(data_);
   }
-  void Frame() { engine_->Frame(1.0f / 60.0f); }
+  void Frame() { game_.Frame(); }
   // Frames as fast as they come: a game that waited on the network would show here.
-  bool RunUntil(const std::function<bool()>& done, float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-      if (done()) return true;
-      Frame();
-    }
-    return done();
-  }
-  void RunFor(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) Frame();
-  }
+  bool RunUntil(const std::function<bool()>& done, float seconds) { return game_.RunUntil(done, seconds); }
+  void RunFor(float seconds) { game_.RunFor(seconds); }
   // Frames with real time between them, for answers to come off the network.
   bool RunUntilReal(const std::function<bool()>& done, float realSeconds = 10) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<float>(realSeconds);
@@ -182,10 +156,7 @@ class AdsFlow : public ::testing::Test {
   static GoogleAdMobController* Ads() { return GoogleAdMobController::Instance.get(); }
   static ads::ScreenState Screen() { return ads::AdService::current()->screen(); }
   static sky::GameObject* At(const std::string& root, const std::string& path) {
-    sky::GameObject* r = sky::GameObject::Find(root);
-    if (!r) return nullptr;
-    sky::Transform* t = r->transform()->Find(path);
-    return t ? t->gameObject() : nullptr;
+    return e2e::InProcessGame::At(root, path);
   }
   static void Hold(const std::string& control, bool down) {
     auto* e = At("HUD", control)->GetComponent<sky::EventTrigger>();
@@ -196,7 +167,7 @@ class AdsFlow : public ::testing::Test {
     ASSERT_NE(g, nullptr) << root << "/" << path;
     g->GetComponent<sky::Button>()->onClick.Invoke();
   }
-  static bool Active(sky::GameObject* g) { return g && g->activeInHierarchy(); }
+  static bool Active(sky::GameObject* g) { return e2e::InProcessGame::Active(g); }
   static bool HudOn() { return Gam() && Active(Gam()->Ui_Canves.get()); }
   static bool Interstitial() { return Ads() && Ads()->interstitialAd && Ads()->interstitialAd->IsLoaded(); }
   void WaitForControl() {
@@ -259,8 +230,8 @@ class AdsFlow : public ::testing::Test {
   }
 
   fs::path data_;
-  std::unique_ptr<sky::Engine> engine_;
-  std::unique_ptr<sky::app::Services> services_;
+  e2e::InProcessGame game_;
+  sky::Engine* engine_ = nullptr;
 };
 
 // ---- the menu's ads: banner on the lists, interstitial before a level, rewarded unlock ----
@@ -370,7 +341,7 @@ TEST_F(MenuAds, AdServerAdsOnTheListsBeforeALevelAndForTheNextLevel) {
   ASSERT_FALSE(server.url().empty());
   Start(server.url(), "Splash");
   PlayTheMenu();
-  services_.reset();
+  game_.Stop();  // the last events go out before the server stops
   server.Stop();
   std::string log = server.log();
   for (const char* line : {"ad skyramp/banner-top banner:", "event reward unit=skyramp/rewarded-interstitial",
@@ -388,7 +359,7 @@ TEST_F(AdsFlow, AdServerAdsReviveAndRestartAndHearWhatThePlayerSaw) {
   ASSERT_FALSE(server.url().empty());
   Start(server.url());
   PlayWithAds(true);
-  services_.reset();  // the last events go out before the server stops
+  game_.Stop();  // the last events go out before the server stops
   server.Stop();
   std::string log = server.log();
   for (const char* line : {"init", "ad skyramp/rewarded-interstitial rewarded:", "ad skyramp/interstitial interstitial:",

@@ -41,6 +41,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/tween/playable_director.h"
 #include "platform/vehicle/vehicle_camera.h"
+#include "e2e/in_process_game.h"
 #include "e2e/run_game.h"
 #include "play/auto_driver.h"
 #include "play/game_action_manager.h"
@@ -215,30 +216,12 @@ class GamePlayFlow : public ::testing::Test {
  protected:
   void SetUp() override {
     data_ = FreshDataDir();
-    sky::Assets::SetContentRoot(SKY_CONTENT_DIR);
-    sky::Application::SetHeadless(true);
-    PrefsStore::Open(data_.string());
-    sky::Analytics::Open(data_.string());
-    // Run-wide statics start as a fresh launch has them.
-    GlobalScript::CheckPointTrigger = false;
-    GlobalScript::LastCheckPointPos = {};
-    MyLevelManager::updatedLevelIndex = 0;
-    MyLevelManager::LevelIndexCheck = 0;
-    AutoDriver::engaged = false;
-    engine_ = std::make_unique<sky::Engine>();
-    services_ = std::make_unique<sky::app::Services>();
-    sky::app::Options o;
-    o.headless = true;
     std::string err;
-    ASSERT_TRUE(services_->Start(*engine_, o, err)) << err;
+    ASSERT_TRUE(game_.Start(data_, err)) << err;
+    engine_ = game_.engine();
   }
   void TearDown() override {
-    AutoDriver::engaged = false;
-    services_.reset();
-    engine_.reset();
-    sky::Analytics::Close();
-    PrefsStore::Close();
-    sky::Assets::ClearCache();
+    game_.Stop();
     fs::remove_all(data_);
   }
 
@@ -248,25 +231,13 @@ class GamePlayFlow : public ::testing::Test {
     ASSERT_TRUE(engine_->LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) << err;
     EXPECT_TRUE(engine_->loadErrors.empty()) << engine_->loadErrors.front();
   }
-  void Frame() { engine_->Frame(1.0f / 60.0f); }
+  void Frame() { game_.Frame(); }
   // Runs frames until `done` holds; false if `seconds` of frames pass first.
-  bool RunUntil(const std::function<bool()>& done, float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-      if (done()) return true;
-      Frame();
-    }
-    return done();
-  }
-  void RunFor(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) Frame();
-  }
+  bool RunUntil(const std::function<bool()>& done, float seconds) { return game_.RunUntil(done, seconds); }
+  void RunFor(float seconds) { game_.RunFor(seconds); }
   static GameActionManager* Gam() { return GameActionManager::instance.get(); }
   static sky::GameObject* At(const std::string& root, const std::string& path) {
-    sky::GameObject* r = sky::GameObject::Find(root);
-    if (!r) return nullptr;
-    if (path.empty()) return r;
-    sky::Transform* t = r->transform()->Find(path);
-    return t ? t->gameObject() : nullptr;
+    return e2e::InProcessGame::At(root, path);
   }
   // A finger on a HUD control, or a tap on a panel button.
   static void Hold(const std::string& control, bool down) {
@@ -283,7 +254,7 @@ class GamePlayFlow : public ::testing::Test {
     ASSERT_NE(b, nullptr) << path;
     b->onClick.Invoke();
   }
-  static bool Active(sky::GameObject* g) { return g && g->activeInHierarchy(); }
+  static bool Active(sky::GameObject* g) { return e2e::InProcessGame::Active(g); }
   static bool HudOn() { return Gam() && Active(Gam()->Ui_Canves.get()); }
   static sky::Vec3 CarPos() { return Gam()->selectedVehicle->transform()->position(); }
   static bool HasEvent(const std::string& name) {
@@ -302,8 +273,8 @@ class GamePlayFlow : public ::testing::Test {
   }
 
   fs::path data_;
-  std::unique_ptr<sky::Engine> engine_;
-  std::unique_ptr<sky::app::Services> services_;
+  e2e::InProcessGame game_;
+  sky::Engine* engine_ = nullptr;
 };
 
 TEST_F(GamePlayFlow, WinPaysStoresAndOpensThePanelThenNextReloadsWithTheNextLevel) {
@@ -334,7 +305,10 @@ TEST_F(GamePlayFlow, WinPaysStoresAndOpensThePanelThenNextReloadsWithTheNextLeve
   // Next: the scene is built again from the stored (advanced) level.
   GameActionManager* before = Gam();
   Tap("Panels", "WinPanel/Next");
+  double pressed = sky::Time::time();
   ASSERT_TRUE(RunUntil([before] { return Gam() && Gam() != before; }, 10));
+  // Its 0.7 s of game time and no second wait for a fade to black.
+  EXPECT_LT(sky::Time::time() - pressed, 0.8);
   EXPECT_EQ(MyLevelManager::updatedLevelIndex, 1);
   EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::SelectedLevel), 1);
   // Index 1 builds the second career level.
@@ -691,15 +665,25 @@ struct RateCase {
 // thousandth of a quaternion component (in fact bit for bit today). Every
 // shipped level, so the moving track pieces, props and hazards the car meets
 // on the way are in it too.
-class Trajectory : public ::testing::TestWithParam<LevelCase> {};
+struct TrajectoryCase {
+  const char* name;
+  const char* args;
+  bool human = false;
+};
+
+class Trajectory : public ::testing::TestWithParam<TrajectoryCase> {};
 
 TEST_P(Trajectory, At30And120FpsIsTheSame) {
   fs::path dir = FreshDataDir();
   auto trace = [&](int fps) {
     fs::path f = dir / ("trace" + std::to_string(fps) + ".txt");
-    RunResult r = RunGame(std::string("--driver full --seed 3 ") + GetParam().args + " --seconds 200 --fps " +
-                          std::to_string(fps) + " --trace " + f.string());
-    EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << fps << "\n" << r.output;
+    std::string driver = GetParam().human ? "--driver human --seed 6 " : "--driver full --seed 3 ";
+    RunResult r = RunGame(driver + GetParam().args + " --seconds 200 --fps " + std::to_string(fps) + " --trace " +
+                          f.string());
+    // The human profile may lose; its run must still be the same run.
+    if (!GetParam().human) {
+      EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << fps << "\n" << r.output;
+    }
     std::vector<std::array<double, 8>> rows;
     FILE* in = std::fopen(f.c_str(), "r");
     if (!in) return rows;
@@ -727,10 +711,15 @@ TEST_P(Trajectory, At30And120FpsIsTheSame) {
   fs::remove_all(dir);
 }
 
+// The human profile's mega-ramp run on seed 6 knocks the bowling pins over
+// about 22 s after "go": a start that came some steps later at 30 fps than at
+// 120 met pins and pendulums at other moments of their own motion.
 INSTANTIATE_TEST_SUITE_P(FrameRate, Trajectory,
-                         ::testing::Values(LevelCase{"Career", "--mode 0 --level 0 --vehicle 0"},
-                                           LevelCase{"Stunt", "--mode 1 --level 0 --vehicle 1"},
-                                           LevelCase{"MegaRamp", "--mode 2 --level 0 --vehicle 0 --env 2"}),
+                         ::testing::Values(TrajectoryCase{"Career", "--mode 0 --level 0 --vehicle 0"},
+                                           TrajectoryCase{"Stunt", "--mode 1 --level 0 --vehicle 1"},
+                                           TrajectoryCase{"MegaRamp", "--mode 2 --level 0 --vehicle 0 --env 2"},
+                                           TrajectoryCase{"MegaRampHuman", "--mode 2 --level 0 --vehicle 0 --env 2",
+                                                          true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Fair to a person: the human profile (a quarter second late, a little off in
@@ -764,7 +753,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          HumanCase{"StuntSeed7", "--mode 1 --level 0 --vehicle 1", 7},
                                          HumanCase{"MegaRampSeed1", "--mode 2 --level 0 --vehicle 0 --env 2", 1},
                                          HumanCase{"MegaRampSeed4", "--mode 2 --level 0 --vehicle 0 --env 2", 4},
-                                         HumanCase{"MegaRampSeed9", "--mode 2 --level 0 --vehicle 0 --env 2", 9}),
+                                         HumanCase{"MegaRampSeed6", "--mode 2 --level 0 --vehicle 0 --env 2", 6}),
                        ::testing::Values(RateCase{"Fps30", "--fps 30"}, RateCase{"Fps144", "--fps 144"})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "e2e/in_process_game.h"
 #include "ads/google_ad_mob_controller.h"
 #include "audio/sound_manager.h"
 #include "menu/car_selection_scene.h"
@@ -32,6 +33,7 @@
 #include "platform/store/prefs_store.h"
 #include "platform/input/controls.h"
 #include "platform/ui/button.h"
+#include "platform/ui/control_hint.h"
 #include "platform/ui/controls_panel.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
@@ -75,24 +77,13 @@ class MenuFlow : public ::testing::Test {
     fs::remove_all(data_);
   }
   void Open() {
-    PrefsStore::Open(data_.string());
-    sky::Analytics::Open(data_.string());
-    MyLevelManager::updatedLevelIndex = 0;
-    MyLevelManager::LevelIndexCheck = 0;
-    AutoDriver::engaged = false;
-    engine_ = std::make_unique<sky::Engine>();
-    services_ = std::make_unique<sky::app::Services>();
-    sky::app::Options o;
-    o.headless = true;
     std::string err;
-    ASSERT_TRUE(services_->Start(*engine_, o, err)) << err;
+    ASSERT_TRUE(game_.Start(data_, err)) << err;
+    engine_ = game_.engine();
   }
   void Close() {
-    AutoDriver::engaged = false;
-    services_.reset();
-    engine_.reset();
-    sky::Analytics::Close();
-    PrefsStore::Close();
+    game_.Stop();
+    engine_ = nullptr;
   }
   // Quits the game and starts it again on the same data folder.
   void Restart() {
@@ -162,8 +153,8 @@ class MenuFlow : public ::testing::Test {
   static WindowsState State() { return Menu()->windowsState; }
 
   fs::path data_;
-  std::unique_ptr<sky::Engine> engine_;
-  std::unique_ptr<sky::app::Services> services_;
+  e2e::InProcessGame game_;
+  sky::Engine* engine_ = nullptr;
 };
 
 const std::string kMain = "MenuCanvas/MainMenu/";
@@ -401,6 +392,35 @@ TEST_F(MenuFlow, KeyboardAloneReachesALevel) {
   Key(KeyCode::Return);
   EXPECT_EQ(GameMainMenuManager::levelNum, 0);
   EXPECT_TRUE(Active(Menu()->Loading.get()));
+}
+
+// The key hints along the bottom edge sit clear of every button, whatever
+// the window's shape (the SELECT hint used to touch DAILY SPIN).
+TEST_F(MenuFlow, KeyHintsTouchNoButton) {
+  LoadMenu();
+  auto* ui = engine_->FindService<sky::UIService>();
+  ASSERT_NE(ui, nullptr);
+  ui->SetDrawWithoutWindow(true);
+  const sky::Vec2 sizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}, {2400, 1080}};
+  for (sky::Vec2 size : sizes) {
+    sky::Screen::SetResolution(static_cast<int>(size.x), static_cast<int>(size.y), false);
+    Frame();
+    std::vector<const sky::UIDrawnItem*> hints, buttons;
+    for (const sky::UIDrawnItem& it : ui->drawn()) {
+      GameObject* g = it.graphic ? it.graphic->gameObject() : nullptr;
+      if (!g) continue;
+      if (it.kind == "Text" && it.ink.width > 0 && g->GetComponent<sky::ControlHint>()) hints.push_back(&it);
+      if (it.kind == "Image" && g->GetComponent<sky::Button>()) buttons.push_back(&it);
+    }
+    ASSERT_FALSE(hints.empty());
+    for (const sky::UIDrawnItem* h : hints)
+      for (const sky::UIDrawnItem* b : buttons) {
+        const sky::Rect &a = h->ink, &r = b->rect;
+        bool meet = a.x < r.x + r.width && r.x < a.x + a.width && a.y < r.y + r.height && r.y < a.y + a.height;
+        EXPECT_FALSE(meet) << "'" << h->text << "' touches " << b->object << " at " << size.x << "x" << size.y;
+      }
+  }
+  sky::Screen::SetResolution(1280, 720, false);
 }
 
 TEST_F(MenuFlow, GamepadAloneReachesALevelAndGoesBack) {

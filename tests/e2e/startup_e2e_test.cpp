@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "e2e/in_process_game.h"
 #include "ads/google_ad_mob_controller.h"
 #include "ads/load_interstitial.h"
 #include "flow/gpu_level_checker.h"
@@ -250,29 +251,20 @@ class StartupFlow : public ::testing::Test {
   void SetUp() override {
     data_ = fs::temp_directory_path() / ("skyramp-startflow-" + std::to_string(::getpid()));
     fs::remove_all(data_);
-    sky::Assets::SetContentRoot(SKY_CONTENT_DIR);
-    sky::Application::SetHeadless(true);
-    PrefsStore::Open(data_.string());
-    engine_ = std::make_unique<sky::Engine>();
-    services_ = std::make_unique<sky::app::Services>();
-    sky::app::Options o;
-    o.headless = true;
     std::string err;
-    ASSERT_TRUE(services_->Start(*engine_, o, err)) << err;
+    ASSERT_TRUE(game_.Start(data_, err)) << err;
+    engine_ = game_.engine();
   }
   void TearDown() override {
     QualitySettingsAdjuster::showFpsEverywhere = false;
-    services_.reset();
-    engine_.reset();
+    game_.Stop();
     sky::Application::ClearListeners();
     sky::Time::SetFixedDeltaTime(0.02f);
-    PrefsStore::Close();
-    sky::Assets::ClearCache();
     fs::remove_all(data_);
   }
   fs::path data_;
-  std::unique_ptr<sky::Engine> engine_;
-  std::unique_ptr<sky::app::Services> services_;
+  e2e::InProcessGame game_;
+  sky::Engine* engine_ = nullptr;
 };
 
 TEST_F(StartupFlow, PlainStartShowsTheSplashTheLoadingPictureTheHopThenTheMenuAt60And30Fps) {

@@ -252,6 +252,24 @@ TEST_F(AdjusterTest, PauseSlowMotionAndFastFramesTakeNoStep) {
   EXPECT_EQ(GPULevelChecker::graphicLevelGPUBased, Level::High);
 }
 
+// A display that runs at 30 Hz (or a 29.97 Hz one) is not below 30: its
+// frame times in floating point add up to a hair under 30 frames a second.
+TEST_F(AdjusterTest, ThirtyFramesASecondIsNotASlowFrameRate) {
+  for (float hz : {30.0f, 29.97f}) {
+    SCOPED_TRACE(hz);
+    auto* q = Make(QualitySettingsAdjuster::SceneType::Gameplay);
+    for (int f = 0; f < 300; ++f) Step(1, 1.0f / hz);
+    EXPECT_TRUE(q->hasMeasurement());
+    EXPECT_EQ(q->counter, 0);
+    EXPECT_EQ(Render(), (sky::Resolution{2340, 1080}));
+    EXPECT_EQ(GPULevelChecker::graphicLevelGPUBased, Level::High);
+  }
+  // 29 is.
+  auto* q = Make(QualitySettingsAdjuster::SceneType::Gameplay);
+  for (int f = 0; f < 100; ++f) Step(1, 1.0f / 29);
+  EXPECT_GT(q->counter, 0);
+}
+
 TEST_F(AdjusterTest, ANewWindowSizeIsRecordedAgainAndTheStoredStepKeepsItsShare) {
   Make(QualitySettingsAdjuster::SceneType::Gameplay)->AdjustResolution();  // 90 %: 2106 x 972
   sky::Screen::SetWindowResolution(1000, 500);

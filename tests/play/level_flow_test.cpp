@@ -264,11 +264,13 @@ class CountdownTest : public LevelFlowTest {
   }
 };
 
-TEST_F(CountdownTest, CountsThreeTwoOneAtThreeAndAHalfSecondsAndReleasesAboutThirteenAndAHalfAfterSpawn) {
+TEST_F(CountdownTest, CountsThreeTwoOneAtThreeAndAHalfSecondsAndReleasesAboutThirteenAndAHalfAfterTheSceneStarts) {
   LoadGamePlay();
+  // The count runs from the scene's start (the few frames the spawn takes
+  // are part of its first wait).
+  double spawnedAt = sky::Time::time();
   sky::GameObject* car = RunUntilSpawned();
   ASSERT_NE(car, nullptr);
-  double spawnedAt = sky::Time::time();
   auto* vc = car->GetComponent<sky::VehicleController>();
   EXPECT_FALSE(vc->enabled());  // held from the frame it appears
   EXPECT_TRUE(Find("StartCam"));
@@ -297,6 +299,34 @@ TEST_F(CountdownTest, CountsThreeTwoOneAtThreeAndAHalfSecondsAndReleasesAboutThi
   EXPECT_EQ(sky::VehicleCamera::instance->playerCar.get(), vc);
   EXPECT_FALSE(Find("CountdownEars")->GetComponent<sky::AudioListener>()->enabled());
   EXPECT_FALSE(car->GetComponent<sky::Rigidbody>()->isKinematic);
+}
+
+// Watches, in every physics step, for the step that first has the HUD up.
+class HandOverProbe : public sky::Component {
+  SKY_COMPONENT(HandOverProbe, sky::Component)
+ public:
+  double at = -1;
+  void FixedUpdate() override {
+    if (at < 0 && sky::GameObject::Find("HUD")) at = sky::Time::fixedTime();
+  }
+};
+SKY_REGISTER(HandOverProbe) {}
+
+// The level's moving pieces count their steps from the scene's start, so "go"
+// must come at the same step at any frame rate; the frames the load takes
+// must not shift it (at 30 fps it came 9 steps later than at 120).
+TEST_F(CountdownTest, HandsOverAtTheSamePhysicsStepAtAnyFrameRate) {
+  std::vector<double> at;
+  for (float fps : {24.0f, 30.0f, 60.0f, 120.0f, 144.0f}) {
+    LoadGamePlay();
+    double loaded = sky::Time::fixedTime();
+    auto* probe = sky::GameObject::Create("Probe")->AddComponent<HandOverProbe>();
+    for (int i = 0; i < static_cast<int>(16 * fps) && probe->at < 0; ++i) Step(1, 1.0f / fps);
+    ASSERT_GE(probe->at, 0) << fps;
+    at.push_back(probe->at - loaded);
+  }
+  for (double a : at) EXPECT_NEAR(a, at[2], 1e-4);
+  EXPECT_NEAR(at[2], 13.5, 0.05);
 }
 
 TEST_F(CountdownTest, CutsBetweenTheStartCamerasWithEachNumber) {

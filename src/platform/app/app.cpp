@@ -58,6 +58,18 @@ bool ParseWhole(std::string_view s, uint64_t max, uint64_t& out) {
 }
 }  // namespace
 
+namespace {
+// "shots/car.png", 3 -> "shots/car-03.png".
+std::string SeriesFile(const std::string& file, int index) {
+  size_t slash = file.find_last_of('/');
+  size_t dot = file.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = file.size();
+  char n[16];
+  std::snprintf(n, sizeof n, "-%02d", index);
+  return file.substr(0, dot) + n + file.substr(dot);
+}
+}  // namespace
+
 std::string Usage(const GameHooks& hooks) {
   std::string u =
       "usage: skyramp [options]\n"
@@ -69,6 +81,7 @@ std::string Usage(const GameHooks& hooks) {
       "  --data DIR          keep progress in DIR (default: the desktop's data folder)\n"
       "  --seed N            seed every random choice with N\n"
       "  --screenshot FILE   write a PNG of the last frame (with --seconds)\n"
+      "  --screenshot-frames N  with --screenshot: the last N frames, as FILE-01.png, FILE-02.png, ...\n"
       "  --size WxH          window size (default 1280x720)\n"
       "  --fullscreen        start full screen\n"
       "  --content DIR       read the game's content from DIR\n"
@@ -162,6 +175,13 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       o.screenshot = v;
+    } else if (a == "--screenshot-frames") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, n) || n < 1 || n > 240 || n != static_cast<int>(n)) {
+        error = "--screenshot-frames takes a whole number from 1 to 240, not '" + v + "'";
+        return false;
+      }
+      o.screenshotFrames = static_cast<int>(n);
     } else if (a == "--size") {
       if (!value(v)) return false;
       uint64_t w = 0, h = 0;
@@ -298,7 +318,17 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
       memoryWatch.Tick(std::chrono::duration<double>(now - lastPoll).count());
       lastPoll = now;
       bool lastFrame = o.seconds >= 0 && simulated + 1e-9 >= o.seconds;
-      if (lastFrame && !o.screenshot.empty()) {
+      if (!o.screenshot.empty() && o.screenshotFrames > 1 && !jitter) {
+        // A series: the frames that end the run, one file each.
+        long left = std::lround((o.seconds - simulated) / fixedDt);
+        if (left < o.screenshotFrames) {
+          std::string file = SeriesFile(o.screenshot, o.screenshotFrames - static_cast<int>(left));
+          if (!services.SaveScreenshot(file, serr)) {
+            std::fprintf(stderr, "skyramp: %s\n", serr.c_str());
+            status = 1;
+          }
+        }
+      } else if (lastFrame && !o.screenshot.empty()) {
         if (!services.SaveScreenshot(o.screenshot, serr)) {
           std::fprintf(stderr, "skyramp: %s\n", serr.c_str());
           status = 1;

@@ -25,6 +25,7 @@ struct Options {
   // (a machine whose frame time wanders); 0, 0 for none. Seeded by --seed.
   double jitterMinMs = 0, jitterMaxMs = 0;
   std::string screenshot;   // PNG of the last frame
+  int screenshotFrames = 1; // with screenshot: the last N frames, numbered
   int width = 1280, height = 720;
   bool fullscreen = false;
   bool sizeSet = false, fullscreenSet = false;  // given on the command line: wins over the remembered window

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <vector>
 
 #include "platform/app/app.h"
 #include "platform/core/assets.h"
@@ -130,6 +132,25 @@ TEST(AppTest, ExitStatusForANormalRunBadUsageAndAMissingScene) {
 
 namespace sky::app {
 namespace {
+
+// The last frames of a run, one numbered file each, and nothing before them.
+TEST(AppTest, ScreenshotFramesWritesTheLastFramesNumbered) {
+  namespace fs = std::filesystem;
+  fs::path data = fs::temp_directory_path() / "skyramp-app-series";
+  fs::remove_all(data);
+  fs::create_directories(data);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  std::string png = (data / "s.png").string();
+  ASSERT_EQ(RunWith({"--scene", "Sandbox", "--screenshot", png, "--screenshot-frames", "3", "--seconds", "0.25",
+                     "--fps", "40", "--data", data.string(), "--size", "160x90"}),
+            0);
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(data))
+    if (e.path().extension() == ".png") files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"s-01.png", "s-02.png", "s-03.png"}));
+  fs::remove_all(data);
+}
 
 TEST(AppTest, ScreenshotOfTheSandboxShowsSkyCarAndHud) {
   std::string data = (std::filesystem::temp_directory_path() / "skyramp-app-shot").string();
