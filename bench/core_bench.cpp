@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/core/assets.h"
+#include "platform/core/codecs.h"
 #include "platform/core/component.h"
 #include "platform/core/content_loader.h"
 #include "platform/core/engine.h"

@@ -5,16 +5,23 @@
 //     (the GPU work — llvmpipe's threads — is waited for outside the timing).
 //   BM_FrameRate/0: whole frames on LOW, including the rasteriser, with
 //     LP_NUM_THREADS=2 (set below unless the caller set it): see the fps counter.
+//   BM_LevelFrameRate/<level>: whole frames as the gameplay scene draws them:
+//     anti-aliasing off, the chase camera's colour grade and motion blur (which
+//     draws on HIGH only), the camera on the move so the blur has a direction.
 //
 // SKYRAMP_BENCH_SHOTS=<folder> also saves each measured level's picture there
 // (frame_LOW.png, ...), so a speed-up can be checked for what it costs the look.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <time.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "cameras/color_correction_effect.h"
+#include "cameras/fast_motion_blur.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/settings.h"
@@ -39,6 +46,7 @@ struct Bench {
 
   Bench() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Assets::SetContentRoot(SKY_CONTENT_DIR);  // the motion blur's shader
     std::string err;
     WindowOptions o;
     o.width = 1280;
@@ -125,6 +133,14 @@ struct Bench {
   void Frame() { engine->Frame(1.0f / 60.0f); }
 };
 
+// CPU time of the whole process (the rasteriser's threads included), seconds:
+// the work a frame costs, which a busy machine stretches less than its rate.
+double ProcessCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 Bench& B() {
   static Bench b;
   return b;
@@ -155,15 +171,52 @@ void BM_FrameRate(benchmark::State& state) {
   if (const char* dir = std::getenv("SKYRAMP_BENCH_SHOTS"))
     b.window->SaveScreenshot(std::string(dir) + "/frame_" + QualitySettings::names()[static_cast<size_t>(state.range(0))] +
                              ".png");
+  double cpu0 = ProcessCpu();
   for (auto _ : state) {
     b.Frame();
     b.window->Present();
     glFinish();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms_all"] = (ProcessCpu() - cpu0) * 1000.0 / static_cast<double>(state.iterations());
   state.SetLabel(QualitySettings::names()[static_cast<size_t>(state.range(0))]);
 }
 BENCHMARK(BM_FrameRate)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LevelFrameRate(benchmark::State& state) {
+  Bench& b = B();
+  int level = static_cast<int>(state.range(0));
+  GameObject* cam = b.camera->gameObject();
+  auto* grade = cam->AddComponent<ColorCorrectionEffect>();
+  auto* blur = cam->AddComponent<FastMotionBlur>();
+  QualitySettings::SetQualityLevel(level);
+  QualitySettings::SetAntiAliasing(0);  // as the gameplay scene runs
+  Transform* t = cam->transform();
+  Vec3 home = t->position();
+  int frame = 0;
+  auto step = [&] {
+    // Half a metre back and forth along the view: a chase camera's motion.
+    t->SetPosition(home + Vec3(0, 0, (frame++ % 2) ? 0.5f : 0.0f));
+    b.Frame();
+  };
+  for (int i = 0; i < 5; ++i) step();
+  if (const char* dir = std::getenv("SKYRAMP_BENCH_SHOTS"))
+    b.window->SaveScreenshot(std::string(dir) + "/level_" + QualitySettings::names()[static_cast<size_t>(level)] + ".png");
+  double cpu0 = ProcessCpu();
+  for (auto _ : state) {
+    step();
+    b.window->Present();
+    glFinish();
+  }
+  state.counters["cpu_ms_all"] = (ProcessCpu() - cpu0) * 1000.0 / static_cast<double>(state.iterations());
+  t->SetPosition(home);
+  GameObject::Destroy(blur);
+  GameObject::Destroy(grade);
+  b.Frame();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel(QualitySettings::names()[static_cast<size_t>(level)] + (FastMotionBlur::Active() ? ", motion blur" : ""));
+}
+BENCHMARK(BM_LevelFrameRate)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace sky

@@ -30,7 +30,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "flow/frame_bench.h"
 #include "flow/quality_settings_adjuster.h"
+#include "flow/scene_names.h"
 #include "menu/car_selection_scene.h"
 #include "menu/game_main_menu_manager.h"
 #include "platform/ads/mobile_ads.h"
@@ -81,7 +83,7 @@ constexpr double kDefaultHeadlessSeconds = 240;
 // a bigger number is a typo, not a choice.
 constexpr long kMaxIndex = 999;
 
-constexpr const char* kLevelScene = "GamePlay";
+constexpr const char* kLevelScene = scenes::kGamePlay;
 constexpr const char* kQualityNames[3] = {"low", "medium", "high"};
 // The objects made once per run; the splash holds them, and a start that
 // skips the splash makes them from here.
@@ -152,6 +154,13 @@ std::string OnOption(const std::string& name, const std::string& value) {
     PanelShowcase::openPanel = value;
     return "";
   }
+  if (name == "--bench-frames") {
+    int frames = 0;
+    std::string err = ParseIndex(name, value, frames);
+    if (err.empty() && frames == 0) return "--bench-frames takes a number of frames from 1 to 999";
+    if (err.empty()) FrameBench::Arm(frames);
+    return err;
+  }
   if (name == "--open-window") {
     if (std::string err = MenuShowcase::Check(value); !err.empty()) return err;
     MenuShowcase::openWindow = value;
@@ -208,7 +217,9 @@ std::string Range(const char* option, int count, const std::string& what) {
 
 // The choices must name something the game has: a level past the mode's
 // list would play another level while storing and reporting this one.
-std::string CheckOptions(const sky::app::Options&) {
+std::string CheckOptions(const sky::app::Options& o) {
+  if (FrameBench::armed() && (o.headless || !o.screenshot.empty()))
+    return "--bench-frames times the window's frames: it runs without --headless and --screenshot";
   if (choices.mode > 2) return "--mode takes 0 (career), 1 (stunt) or 2 (mega ramp), not " + std::to_string(choices.mode);
   if (!choices.StartsLevel()) return "";
   PlayLists lists = ReadPlayLists();
@@ -396,6 +407,7 @@ void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
   using sky::PrefsStore;
   if (choices.quality >= 0) PrefsStore::SetInt(DatabaseStrings::QualityIndex, choices.quality);
   QualitySettingsAdjuster::showFpsEverywhere = choices.showFps;
+  QualitySettingsAdjuster::holdSteps = FrameBench::armed();
   std::string first = o.scene.empty() ? StartScene(o) : o.scene;
   if (!first.empty() && first != sky::SceneManager::SceneNameAt(0)) {
     // They keep themselves across loads; the scratch scene goes with the first load.
@@ -425,6 +437,8 @@ void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
 // read, never driven from here.
 bool ShouldStop() {
   MenuShowcase::Step();
+  if (FrameBench::armed())
+    return FrameBench::Frame(!choices.StartsLevel() || GameActionManager::instance.get() != nullptr);
   if (campaign.active()) {
     if (campaign.Step()) return true;
     return run.limit >= 0 && sky::Time::unscaledTime() + 1e-9 >= run.limit;
@@ -514,6 +528,7 @@ int main(int argc, char** argv) {
       {"--driver", "PROFILE", "the automated driver's profile: full, or human (reacts late, never retries)"},
       {"--version", "", "print the version and exit"},
       {"--open-panel", "P", "open the pause, fail or win panel a second after control (for screenshots)"},
+      {"--bench-frames", "N", "windowed: time N frames (of the level, if one is chosen), print fps and CPU per frame, exit"},
       {"--open-window", "W", "open a menu window: first-run, main, car0..car7, environments, modes, levels, settings, profile, exit"},
   };
   hooks.checkOptions = CheckOptions;

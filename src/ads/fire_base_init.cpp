@@ -1,6 +1,7 @@
 #include "ads/fire_base_init.h"
 
 #include "platform/analytics/analytics.h"
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 
 SKY_REGISTER(FireBaseInit) {}

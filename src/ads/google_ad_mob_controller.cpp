@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ads/mobile_ads.h"
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"

@@ -1,6 +1,7 @@
 #include "ads/load_interstitial.h"
 
 #include "ads/google_ad_mob_controller.h"
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 

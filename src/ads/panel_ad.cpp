@@ -1,5 +1,7 @@
 #include "ads/panel_ad.h"
 
+#include "platform/core/codecs.h"
+
 SKY_REGISTER(PanelAd) {
   sky::RegisterEnum<PanelAd::Bannertype>({{"SmallBanner", 0}, {"BigBanner", 1}});
   sky::RegisterEnum<AdPosition>({{"Top", 0}, {"Bottom", 1}, {"TopLeft", 2}, {"TopRight", 3}, {"BottomLeft", 4},

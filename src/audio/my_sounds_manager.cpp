@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/codecs.h"
 #include "play/game_action_manager.h"
 
 SKY_REGISTER(MySoundsManager) {

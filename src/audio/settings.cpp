@@ -4,6 +4,7 @@
 
 #include "menu/game_main_menu_manager.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/core/codecs.h"
 #include "platform/core/settings.h"
 #include "platform/ui/button.h"
 #include "platform/store/prefs_store.h"

@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/store/prefs_store.h"
 #include "state/database_strings.h"

@@ -1,5 +1,7 @@
 #include "cameras/camera_anim_handler.h"
 
+#include "platform/core/codecs.h"
+
 SKY_REGISTER(CameraAnimHandler) {
   t.Field("backCam", &CameraAnimHandler::backCam);
   t.Field("frontCam", &CameraAnimHandler::frontCam);

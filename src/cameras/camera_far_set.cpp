@@ -1,5 +1,6 @@
 #include "cameras/camera_far_set.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/settings.h"
 #include "platform/render/camera.h"
 

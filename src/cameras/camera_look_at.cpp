@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 
 SKY_REGISTER(CameraLookAt) {

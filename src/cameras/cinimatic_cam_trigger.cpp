@@ -1,5 +1,6 @@
 #include "cameras/cinimatic_cam_trigger.h"
 
+#include "platform/core/codecs.h"
 #include "track/track_touch.h"
 
 SKY_REGISTER(CinimaticCamTrigger) {

@@ -1,5 +1,6 @@
 #include "cameras/cinimatic_camera_off.h"
 
+#include "platform/core/codecs.h"
 #include "platform/physics/collider.h"
 
 SKY_REGISTER(CinimaticCameraOff) { t.Field("parentSceneObject", &CinimaticCameraOff::parentSceneObject); }

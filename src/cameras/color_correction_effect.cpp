@@ -1,5 +1,6 @@
 #include "cameras/color_correction_effect.h"
 
+#include "platform/core/codecs.h"
 #include "platform/render/material.h"
 
 SKY_REGISTER(ColorCorrectionEffect) {

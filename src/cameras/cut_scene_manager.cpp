@@ -1,5 +1,6 @@
 #include "cameras/cut_scene_manager.h"
 
+#include "platform/core/codecs.h"
 #include "platform/tween/playable_director.h"
 #include "play/hud_listner_controller.h"
 #include "state/toolbox.h"

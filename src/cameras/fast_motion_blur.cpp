@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/codecs.h"
 #include "platform/core/settings.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
@@ -62,6 +63,13 @@ void FastMotionBlur::UpdateMatrices() {
     motionBlurMaterial->SetFloat(distanceString(), 1 - Distance);
   }
   previousViewProjection = viewProj;
+}
+
+bool FastMotionBlur::WillChangeImage() {
+  if (Active() && motionBlurMaterial && motionBlurMaterial->shader() && motionBlurMaterial->shader()->passCount() >= 2)
+    return true;
+  havePrevious_ = false;  // the next frame that blurs starts afresh
+  return false;
 }
 
 void FastMotionBlur::OnRenderImage(sky::RenderTexture* source, sky::RenderTexture* destination) {

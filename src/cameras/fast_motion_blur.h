@@ -40,6 +40,9 @@ class FastMotionBlur : public sky::PostEffect {
   void Start() override;
   void OnEnable() override;
   void OnRenderImage(sky::RenderTexture* source, sky::RenderTexture* destination) override;
+  // Off below the top quality level (or without a two-pass blur shader):
+  // the renderer then skips the effect and its copies.
+  bool WillChangeImage() override;
 
   // Steps 1 to 4 of a frame: the matrices and the material's values. Public
   // so that the reprojection can be checked without a renderer.

@@ -1,5 +1,7 @@
 #include "cameras/look_at.h"
 
+#include "platform/core/codecs.h"
+
 SKY_REGISTER(LookAt) {
   t.Field("target", &LookAt::target);
   t.Method("CameraAnimationEvent", &LookAt::CameraAnimationEvent);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cameras/color_correction_effect.h"
+#include "platform/core/codecs.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/tween/tween.h"

@@ -1,5 +1,6 @@
 #include "flow/fad_in_fad_out.h"
 
+#include "platform/core/codecs.h"
 #include "platform/ui/image.h"
 #include "state/global_script.h"
 

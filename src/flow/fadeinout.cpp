@@ -1,5 +1,6 @@
 #include "flow/fadeinout.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/graphic.h"

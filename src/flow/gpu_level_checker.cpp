@@ -1,5 +1,6 @@
 #include "flow/gpu_level_checker.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"

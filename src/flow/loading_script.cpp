@@ -1,6 +1,7 @@
 #include "flow/loading_script.h"
 
 #include "flow/scene_rules.h"
+#include "platform/core/codecs.h"
 #include "platform/core/scene.h"
 
 SKY_REGISTER(LoadingScript) {}

@@ -3,6 +3,7 @@
 #include "audio/my_sounds_manager.h"
 #include "flow/scene_rules.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"

@@ -1,5 +1,6 @@
 #include "flow/loadingscreen1.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "platform/ui/slider.h"
 

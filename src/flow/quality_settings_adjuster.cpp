@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "flow/gpu_level_checker.h"
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
@@ -157,7 +158,7 @@ void QualitySettingsAdjuster::Update() {
   // In whole frames a second, as the overlay reads it: a 30 Hz display's
   // frame times add up to a hair under 30 (and a 29.97 Hz one's to 29.97),
   // and that is not a slow machine.
-  if (!hasMeasurement() || std::round(currentFrameRate) >= kLowFrameRate) return;
+  if (!hasMeasurement() || std::round(currentFrameRate) >= kLowFrameRate || holdSteps) return;
   timer += dt;
   if (timer < timerForFPS_Low) return;
   GPULevelChecker::graphicLevelGPUBased = GPULevelChecker::GraphicLevelGPUBased::Low;

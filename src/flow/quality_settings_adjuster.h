@@ -40,6 +40,9 @@ class QualitySettingsAdjuster : public sky::Component {
   static constexpr float kLowFrameRate = 30;
   // --show-fps: the overlay in every scene, whatever the scene data says.
   static inline bool showFpsEverywhere = false;
+  // A timed run (--bench-frames) measures one size at one level: it
+  // measures the frame rate but takes no steps.
+  static inline bool holdSteps = false;
 
   void Awake() override;
   void Start() override;

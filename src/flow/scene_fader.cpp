@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/core/assets.h"
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"

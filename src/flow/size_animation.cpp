@@ -1,5 +1,7 @@
 #include "flow/size_animation.h"
 
+#include "platform/core/codecs.h"
+
 SKY_REGISTER(SizeAnimation) {
   sky::RegisterEnum<SizeAnimation::state>({{"HEARBEAT", 0}, {"POPUP", 1}});
   t.Field("startDelay", &SizeAnimation::startDelay);

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "flow/scene_fader.h"
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"

@@ -1,5 +1,6 @@
 #include "flow/splash_screen.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/ui/image.h"

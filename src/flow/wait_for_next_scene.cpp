@@ -2,6 +2,7 @@
 
 #include "flow/scene_fader.h"
 #include "flow/scene_rules.h"
+#include "platform/core/codecs.h"
 #include "platform/core/scene.h"
 
 SKY_REGISTER(WaitForNextScene) { t.Method("NextScene", &WaitForNextScene::NextScene); }

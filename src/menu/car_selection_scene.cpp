@@ -4,6 +4,7 @@
 
 #include "menu/game_main_menu_manager.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigidbody.h"

@@ -8,9 +8,11 @@
 #include "flow/scene_fader.h"
 #include "audio/settings.h"
 #include "audio/sound_manager.h"
+#include "flow/scene_names.h"
 #include "menu/car_selection_scene.h"
 #include "menu/profile_handler.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -29,6 +31,7 @@
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "state/career.h"
 #include "state/database_strings.h"
 #include "state/record_codec.h"
 
@@ -302,7 +305,7 @@ sky::Routine GameMainMenuManager::LoadScene() {
     sky::log::Warn("GameMainMenuManager: the scene \"AllCars\" is not in the build list; no showroom");
     co_return;
   }
-  sky::AsyncOp op = sky::SceneManager::LoadSceneAsync("AllCars", sky::LoadSceneMode::Additive);
+  sky::AsyncOp op = sky::SceneManager::LoadSceneAsync(scenes::kAllCars, sky::LoadSceneMode::Additive);
   co_await op;
   if (sky::Scene* s = sky::SceneManager::GetSceneByName("AllCars")) sky::SceneManager::SetActiveScene(s);
 }
@@ -453,7 +456,7 @@ void GameMainMenuManager::OpenUnlocked(const std::vector<sky::Ref<sky::Button>>&
 void GameMainMenuManager::UnlockEnvCheck() {
   int e;
   if (stuntLevelsLockState >= 5) e = 4;
-  else if (carrerLevelLockState >= 20) e = 3;
+  else if (carrerLevelLockState >= career::kLevels) e = 3;
   else if (carrerLevelLockState >= 5) e = 2;
   else e = 1;
   OpenUnlocked(envButtons, e);
@@ -514,7 +517,7 @@ void GameMainMenuManager::ShowInterstitial() {
   if (GoogleAdMobController* ads = GoogleAdMobController::Instance.get()) ads->ShowInterstitialAd();
 }
 
-void GameMainMenuManager::GoToGame() { SceneFader::Go("GamePlay"); }
+void GameMainMenuManager::GoToGame() { SceneFader::Go(scenes::kGamePlay); }
 
 // ---- 5.3 showroom controls --------------------------------------------------------
 
@@ -609,7 +612,7 @@ void GameMainMenuManager::HideParticals() { SetActive(congratesText, false); }
 
 void GameMainMenuManager::OnBikeSelectionFinish() {
   SetActive(Loading, true);
-  sky::SceneManager::LoadScene("mainmenu_scene1");
+  sky::SceneManager::LoadScene(scenes::kMainMenu);
 }
 
 // ---- 5.5 profile -------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "menu/profile_handler.h"
 
 #include "menu/game_main_menu_manager.h"
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/render/texture.h"
 #include "platform/store/prefs_store.h"

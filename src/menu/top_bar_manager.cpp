@@ -1,6 +1,7 @@
 #include "menu/top_bar_manager.h"
 
 #include "menu/game_main_menu_manager.h"
+#include "platform/core/codecs.h"
 #include "platform/render/texture.h"
 #include "platform/store/prefs_store.h"
 #include "platform/ui/text.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
@@ -282,7 +283,7 @@ void AutoDriver::Decide(bool want[kButtons]) {
     float length = glm::length(line);
     if (length > 1e-3f) {
       sky::Vec3 d = line / length;
-      float along = glm::dot(Flat(pos - from), d) + std::max(lookAheadMin, speed / 3.6f * lookAheadSeconds);
+      float along = glm::dot(Flat(pos - from), d) + std::max(lookAheadMin, speed / sky::math::kMsToKmh * lookAheadSeconds);
       if (along < length) aim = from + d * along;
     }
   }
@@ -335,7 +336,7 @@ void AutoDriver::Decide(bool want[kButtons]) {
   if (slow) limit = slowSpeed;
   if (bend >= sharpTurnAngle) {
     // About 8 m/s² of braking: start early enough to be at corner speed.
-    float v = speed / 3.6f, vc2 = cornerSpeed / 3.6f;
+    float v = speed / sky::math::kMsToKmh, vc2 = cornerSpeed / sky::math::kMsToKmh;
     float need = (v * v - vc2 * vc2) / (2 * 8.0f) + 10;
     if (distance < need) limit = std::min(limit, cornerSpeed);
   }

@@ -2,6 +2,7 @@
 
 #include "menu/game_main_menu_manager.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/store/prefs_store.h"

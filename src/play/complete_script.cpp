@@ -1,6 +1,7 @@
 #include "play/complete_script.h"
 
 #include "menu/game_main_menu_manager.h"
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"

@@ -7,6 +7,7 @@
 #include "cameras/camera_anim_handler.h"
 #include "cameras/look_at_vehicle_cam.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"

@@ -1,5 +1,6 @@
 #include "play/desktop_input.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/input/controls.h"

@@ -1,5 +1,6 @@
 #include "play/detach_from_parent.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 
 SKY_REGISTER(DetachFromParent) { (void)t; }

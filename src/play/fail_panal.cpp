@@ -1,6 +1,7 @@
 #include "play/fail_panal.h"
 
 #include "platform/audio/audio_listener.h"
+#include "platform/core/codecs.h"
 
 SKY_REGISTER(FailPanal) {}
 

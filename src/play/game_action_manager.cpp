@@ -3,8 +3,10 @@
 
 #include "ads/fire_base_ga_event_calls.h"
 #include "audio/settings.h"
+#include "flow/scene_names.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/codecs.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
@@ -15,6 +17,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_scene_manager.h"
+#include "state/career.h"
 #include "state/coins.h"
 #include "state/database_strings.h"
 
@@ -108,6 +111,9 @@ void GameActionManager::Start() {
   sky::QualitySettings::SetAntiAliasing(0);
   sky::Screen::SetSleepTimeout(sky::Screen::NeverSleep);
   if (Settings* s = SettingsOf(pausePannal)) s->Init();
+  // Applying the stored quality brings that level's anti-aliasing back; the
+  // gameplay scene runs without it (on HIGH it costs a third of the frame).
+  sky::QualitySettings::SetAntiAliasing(0);
 }
 
 void GameActionManager::Loading(float persentage) {
@@ -145,6 +151,7 @@ void GameActionManager::resume() {
   sky::Time::SetTimeScale(1);
   sky::AudioListener::SetVolume(PrefsStore::GetFloat(DatabaseStrings::SoundVolume, 0.5f));
   if (Settings* s = SettingsOf(pausePannal)) s->Done_Button_Click();
+  sky::QualitySettings::SetAntiAliasing(0);  // as at the start: the quality applied brings its own back
   LogMilestone("GAME_RESUME");
 }
 
@@ -171,12 +178,12 @@ void GameActionManager::LevelCompleted() {
   // how the next-level button walks the player into new levels.
   if (currentLevel >= PrefsStore::GetInt(unlockKey, 1))
     PrefsStore::SetInt(unlockKey, NextCountSaturating(currentLevel));
-  if (currentLevel >= 20)
+  if (currentLevel >= career::kLevels)
     GoMainMenu = true;
   else
     PrefsStore::SetInt(DatabaseStrings::SelectedLevel, NextCountSaturating(currentLevel));
 
-  randomCoin = gameCoins + 1500;
+  randomCoin = gameCoins + career::kWinReward;
   totalCoin = PayCoins(randomCoin);
   levelEndSaved = PrefsStore::EndBatch();
   ShowSaveState();
@@ -241,17 +248,17 @@ void GameActionManager::Restart() {
 // The loading bar has been up for the restart's 0.7 s: the level comes back
 // at once, without a second wait for a fade to black (the new scene still
 // fades in from black as it starts).
-void GameActionManager::GamePlayScene() { sky::SceneManager::LoadScene("GamePlay"); }
+void GameActionManager::GamePlayScene() { sky::SceneManager::LoadScene(scenes::kGamePlay); }
 
 void GameActionManager::RestartLevelComplete() {
   if (BgMusic)
     if (auto* music = BgMusic->GetComponent<sky::AudioSource>()) music->Pause();
-  SceneFader::Go("GamePlay");
+  SceneFader::Go(scenes::kGamePlay);
 }
 
-void GameActionManager::Home() { SceneFader::Go("mainmenu_scene"); }
-void GameActionManager::Next() { SceneFader::Go("mainmenu_scene"); }
-void GameActionManager::nextScene() { SceneFader::Go("mainmenu_scene"); }
+void GameActionManager::Home() { SceneFader::Go(scenes::kTitleHop); }
+void GameActionManager::Next() { SceneFader::Go(scenes::kTitleHop); }
+void GameActionManager::nextScene() { SceneFader::Go(scenes::kTitleHop); }
 
 void GameActionManager::InterititalAds() {
   if (IntertitalAd) IntertitalAd->SetActive(false);

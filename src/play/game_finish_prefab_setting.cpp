@@ -1,5 +1,6 @@
 #include "play/game_finish_prefab_setting.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/store/prefs_store.h"
 #include "platform/vehicle/vehicle_controller.h"

@@ -1,5 +1,6 @@
 #include "play/handling.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/scene.h"
 #include "platform/tween/animation.h"
 

@@ -6,6 +6,7 @@
 
 #include "audio/my_sounds_manager.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/codecs.h"
 #include "platform/store/prefs_store.h"
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_controller.h"

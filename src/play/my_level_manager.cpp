@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "flow/scene_names.h"
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/render/material.h"
@@ -133,7 +135,7 @@ void MyLevelManager::LoadScene() {
   // The next level comes straight after the 0.7 s, as a restart does (see
   // GameActionManager::GamePlayScene); the way back to the menu fades.
   if (gam && gam->GoMainMenu)
-    SceneFader::Go("mainmenu_scene1");
+    SceneFader::Go(scenes::kMainMenu);
   else
-    sky::SceneManager::LoadScene("GamePlay");
+    sky::SceneManager::LoadScene(scenes::kGamePlay);
 }

@@ -4,7 +4,9 @@
 #include "ads/google_ad_mob_controller.h"
 #include "audio/my_sounds_manager.h"
 #include "flow/fad_in_fad_out.h"
+#include "flow/scene_names.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/core/codecs.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/ui/image.h"
@@ -41,7 +43,7 @@ void PanelBehavioursHandler::OnPress_Home() {
   Invoke(&PanelBehavioursHandler::GotoHome, 0.7f);
 }
 
-void PanelBehavioursHandler::GotoHome() { SceneFader::Go("mainmenu_scene1"); }
+void PanelBehavioursHandler::GotoHome() { SceneFader::Go(scenes::kMainMenu); }
 
 void PanelBehavioursHandler::OnPress_Next() { ButtonClick(); }
 

@@ -1,5 +1,6 @@
 #include "play/panel_showcase.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "play/game_action_manager.h"
 

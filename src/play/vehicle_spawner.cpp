@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/store/prefs_store.h"

@@ -1,6 +1,7 @@
 #include "play/watch_video_to_resume.h"
 
 #include "ads/google_ad_mob_controller.h"
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/ui/image.h"

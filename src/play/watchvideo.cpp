@@ -3,6 +3,7 @@
 #include "play/game_action_manager.h"
 
 #include "platform/audio/audio_listener.h"
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"

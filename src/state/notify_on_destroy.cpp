@@ -1,5 +1,7 @@
 #include "state/notify_on_destroy.h"
 
+#include "platform/core/codecs.h"
+
 SKY_REGISTER(NotifyOnDestroy) { t.Field("AssetReference", &NotifyOnDestroy::AssetReference); }
 
 int NotifyOnDestroy::Subscribe(Handler h) {

@@ -1,5 +1,6 @@
 #include "state/records.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/content_loader.h"
 #include "track/traffic_light_system.h"
 

@@ -1,5 +1,6 @@
 #include "state/toolbox.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/scene.h"
 
 SKY_REGISTER(Toolbox) {}

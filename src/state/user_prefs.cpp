@@ -1,5 +1,6 @@
 #include "state/user_prefs.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/store/prefs_store.h"
 

@@ -1,5 +1,6 @@
 #include "track/animate_material.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"

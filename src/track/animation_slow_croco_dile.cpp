@@ -1,5 +1,6 @@
 #include "track/animation_slow_croco_dile.h"
 
+#include "platform/core/codecs.h"
 #include "platform/tween/animation.h"
 
 SKY_REGISTER(AnimationSlowCrocoDile) { t.Field("animSpeed", &AnimationSlowCrocoDile::animSpeed); }

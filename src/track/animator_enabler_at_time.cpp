@@ -1,5 +1,6 @@
 #include "track/animator_enabler_at_time.h"
 
+#include "platform/core/codecs.h"
 #include "platform/tween/animator.h"
 
 SKY_REGISTER(AnimatorEnablerAtTime) {

@@ -1,5 +1,6 @@
 #include "track/arrow_movement.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"

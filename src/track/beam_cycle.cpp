@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "platform/render/line_renderer.h"
 

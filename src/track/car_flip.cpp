@@ -1,5 +1,6 @@
 #include "track/car_flip.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "platform/physics/rigidbody.h"
 

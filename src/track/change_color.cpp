@@ -1,5 +1,6 @@
 #include "track/change_color.h"
 
+#include "platform/core/codecs.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/image.h"

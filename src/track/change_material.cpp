@@ -1,5 +1,6 @@
 #include "track/change_material.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"

@@ -1,5 +1,6 @@
 #include "track/collision.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 

@@ -1,5 +1,6 @@
 #include "track/crack_active.h"
 
+#include "platform/core/codecs.h"
 #include "platform/physics/collider.h"
 #include "platform/render/sprite_renderer.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/render/material.h"

@@ -1,5 +1,7 @@
 #include "track/fan_rotate.h"
 
+#include "platform/core/codecs.h"
+
 SKY_REGISTER(FanRotate) {
   sky::RegisterEnum<FanRotate::Axis>({{"X", 0}, {"Y", 1}, {"Z", 2}});
   t.Field("speed", &FanRotate::speed);

@@ -1,5 +1,6 @@
 #include "track/fans_rotate.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 
 SKY_REGISTER(FansRotate) {}

@@ -1,6 +1,7 @@
 #include "track/fire_ball_effect.h"
 
 #include "platform/core/assets.h"
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 
 SKY_REGISTER(FireBallEffect) {

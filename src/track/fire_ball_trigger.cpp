@@ -1,5 +1,6 @@
 #include "track/fire_ball_trigger.h"
 
+#include "platform/core/codecs.h"
 #include "track/track_touch.h"
 
 SKY_REGISTER(FireBallTrigger) {

@@ -1,6 +1,7 @@
 #include "track/gereate_ground_partical.h"
 
 #include "platform/core/assets.h"
+#include "platform/core/codecs.h"
 #include "platform/physics/physics.h"
 #include "platform/render/particle_system.h"
 

@@ -1,5 +1,6 @@
 #include "track/humanoid_random_animatons.h"
 
+#include "platform/core/codecs.h"
 #include "platform/tween/animator.h"
 
 SKY_REGISTER(HumanoidRandomAnimatons) {

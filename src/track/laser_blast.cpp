@@ -1,5 +1,6 @@
 #include "track/laser_blast.h"
 
+#include "platform/core/codecs.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"

@@ -1,5 +1,6 @@
 #include "track/material_assigner.h"
 
+#include "platform/core/codecs.h"
 #include "platform/render/material.h"
 #include "platform/ui/image.h"
 #include "track/graphics_level.h"

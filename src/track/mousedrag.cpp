@@ -1,5 +1,6 @@
 #include "track/mousedrag.h"
 
+#include "platform/core/codecs.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"

@@ -1,5 +1,6 @@
 #include "track/move_in_dir.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 
 SKY_REGISTER(MoveInDir) {

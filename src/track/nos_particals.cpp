@@ -1,5 +1,6 @@
 #include "track/nos_particals.h"
 
+#include "platform/core/codecs.h"
 #include "platform/render/particle_system.h"
 
 SKY_REGISTER(NosParticals) {

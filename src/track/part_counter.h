@@ -34,7 +34,7 @@ class PartCounter {
  private:
   static uint64_t Key(const sky::Collider* c) {
     const sky::Object* root = c->gameObject()->transform()->root()->gameObject();
-    return (static_cast<uint64_t>(root->id().slot) << 32) | root->id().generation;
+    return root->id().Packed();
   }
   std::map<uint64_t, int> inside_;
 };

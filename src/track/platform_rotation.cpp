@@ -1,5 +1,6 @@
 #include "track/platform_rotation.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 
 SKY_REGISTER(PlatformRotation) { t.Field("speed", &PlatformRotation::speed); }

@@ -1,6 +1,7 @@
 #include "track/prop_hit.h"
 
 #include "audio/my_sounds_manager.h"
+#include "platform/core/codecs.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "play/game_action_manager.h"

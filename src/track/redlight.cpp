@@ -1,3 +1,5 @@
 #include "track/redlight.h"
 
+#include "platform/core/codecs.h"
+
 SKY_REGISTER(redlight) {}

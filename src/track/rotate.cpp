@@ -1,5 +1,6 @@
 #include "track/rotate.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 
 SKY_REGISTER(Rotate) { t.Field("angle", &Rotate::angle); }

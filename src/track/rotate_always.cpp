@@ -1,5 +1,7 @@
 #include "track/rotate_always.h"
 
+#include "platform/core/codecs.h"
+
 SKY_REGISTER(RotateAlways) {
   t.Field("speed", &RotateAlways::speed);
   t.Field("xRotation", &RotateAlways::xRotation);

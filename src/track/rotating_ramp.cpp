@@ -1,5 +1,6 @@
 #include "track/rotating_ramp.h"
 
+#include "platform/core/codecs.h"
 #include "platform/physics/collider.h"
 #include "track/track_touch.h"
 

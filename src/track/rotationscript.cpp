@@ -1,5 +1,6 @@
 #include "track/rotationscript.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 
 SKY_REGISTER(rotationscript) {}

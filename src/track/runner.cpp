@@ -1,5 +1,6 @@
 #include "track/runner.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 
 SKY_REGISTER(Runner) {

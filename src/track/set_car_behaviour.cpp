@@ -1,5 +1,6 @@
 #include "track/set_car_behaviour.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"

@@ -1,5 +1,6 @@
 #include "track/stunt_vehicle_camera.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "track/stunt_vehicle_controller.h"
 #include "track/vehicle_trigger_handler.h"

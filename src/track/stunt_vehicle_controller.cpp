@@ -1,5 +1,6 @@
 #include "track/stunt_vehicle_controller.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "track/nos_particals.h"
 #include "platform/physics/rigidbody.h"

@@ -1,5 +1,6 @@
 #include "track/three_sixty_control.h"
 
+#include "platform/core/codecs.h"
 #include "platform/physics/rigidbody.h"
 #include "track/track_touch.h"
 

@@ -1,5 +1,7 @@
 #include "track/traffic_light_system.h"
 
+#include "platform/core/codecs.h"
+
 SKY_REGISTER(TrafficLightSystem) {
   t.Field("RedLight", &TrafficLightSystem::RedLight);
   t.Field("YelllowLight", &TrafficLightSystem::YelllowLight);

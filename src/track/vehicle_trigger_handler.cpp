@@ -6,6 +6,7 @@
 
 #include "audio/my_sounds_manager.h"
 #include "flow/gpu_level_checker.h"
+#include "platform/core/codecs.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/physics/box_collider.h"
@@ -39,7 +40,7 @@ bool TopGraphicsLevel() { return GPULevelChecker::IsTopLevel(); }
 
 // Slot and generation: a new object in a reused slot is another volume.
 uint64_t VolumeKey(const sky::Object* o) {
-  return (static_cast<uint64_t>(o->id().slot) << 32) | o->id().generation;
+  return o->id().Packed();
 }
 
 void PlayClip(std::shared_ptr<sky::AudioClip> MySoundsManager::*clip) {

@@ -1,5 +1,6 @@
 #include "track/wrong_way_on_off.h"
 
+#include "platform/core/codecs.h"
 #include "platform/physics/collider.h"
 
 SKY_REGISTER(WrongWayOnOff) {

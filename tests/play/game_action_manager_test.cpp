@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/analytics/analytics.h"
+#include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -152,6 +153,21 @@ TEST_F(GameActionManagerTest, PauseFreezesAndMutesResumeRestoresTheStoredSoundVo
   EXPECT_FLOAT_EQ(sky::AudioListener::volume(), 0.7f);
   EXPECT_EQ(NewEvents(), (std::vector<std::string>{"GAME_PAUSE_MODE0_ENV1_Level3", "GAME_PAUSE_MODE0_Level3",
                                                    "GAME_RESUME_MODE0_ENV1_Level3", "GAME_RESUME_MODE0_Level3"}));
+}
+
+// The level turns anti-aliasing off; applying the stored quality (HIGH here,
+// whose preset has 4x) at the start and again on resume must not turn it back on.
+TEST_F(GameActionManagerTest, AntiAliasingStaysOffThroughTheQualityTheLevelApplies) {
+  for (int quality : {2, 1, 0}) {
+    PrefsStore::SetInt(DatabaseStrings::QualityIndex, quality);
+    FreshScene();
+    EXPECT_EQ(sky::QualitySettings::GetQualityLevel(), quality);
+    EXPECT_EQ(sky::QualitySettings::antiAliasing(), 0) << "quality " << quality;
+    gam->Pause();
+    gam->resume();
+    EXPECT_EQ(sky::QualitySettings::GetQualityLevel(), quality);
+    EXPECT_EQ(sky::QualitySettings::antiAliasing(), 0) << "quality " << quality << " after resume";
+  }
 }
 
 TEST_F(GameActionManagerTest, ResumeWithNothingStoredGivesHalfVolumeNotTheStartVolume) {

@@ -2,6 +2,7 @@
 // controller, the level timer, and the desktop keyboard and gamepad mapping.
 #include <gtest/gtest.h>
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"

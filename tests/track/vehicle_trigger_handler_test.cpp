@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flow/gpu_level_checker.h"
+#include "platform/core/codecs.h"
 #include "platform/render/camera.h"
 #include "platform/vehicle/vehicle_scene_manager.h"
 #include "play/game_action_manager.h"

@@ -1,5 +1,7 @@
 #include "platform/audio/audio_listener.h"
 
+#include "platform/core/codecs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/audio_service.h"
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 
 namespace sky {

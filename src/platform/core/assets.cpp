@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/core/codecs.h"
 #include "platform/core/component.h"
 #include "platform/core/content_loader.h"
 #include "platform/core/engine.h"
@@ -59,7 +60,7 @@ std::shared_ptr<Asset> LoadTemplate(const std::string& file, std::string& error)
     return nullptr;
   }
   auto t = std::make_shared<Template>();
-  t->root = doc["object"];
+  t->root = std::make_shared<const nlohmann::json>(doc["object"]);
   t->file = file;
   return t;
 }
@@ -171,7 +172,7 @@ void QueueAsyncLoad(std::function<void()> work, AsyncOp op) {
 GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
   Scene* scene = parent ? parent->gameObject()->scene() : SceneManager::GetActiveScene();
   std::vector<std::string> errors;
-  auto roots = ContentLoader::Build(nlohmann::json::array({t.root}), t.file, scene, parent, errors);
+  auto roots = ContentLoader::Build(nlohmann::json::array({*t.root}), t.file, scene, parent, errors);
   for (auto& e : errors) {
     log::Error(e);
     if (Engine* eng = Engine::TryGet()) eng->loadErrors.push_back(e);
@@ -192,7 +193,7 @@ GameObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transfo
 GameObject* Instantiate(const Template& t, Transform* parent) {
   Scene* scene = parent ? parent->gameObject()->scene() : SceneManager::GetActiveScene();
   std::vector<std::string> errors;
-  auto roots = ContentLoader::Build(nlohmann::json::array({t.root}), t.file, scene, parent, errors);
+  auto roots = ContentLoader::Build(nlohmann::json::array({*t.root}), t.file, scene, parent, errors);
   for (auto& e : errors) log::Error(e);
   if (roots.empty()) return nullptr;
   ContentLoader::Activate(roots);
@@ -386,6 +387,8 @@ std::string ReadEvent(const nlohmann::json& j, std::vector<EventBinding>& out, R
                     (m->arg == ArgKind::String && std::holds_alternative<std::string>(slot->arg)) ||
                     m->arg == ArgKind::Object;
           if (!ok) return at + "method '" + slot->method + "' takes " + ArgKindName(m->arg) + ": give it as \"arg\"";
+          slot->receiver = c.get();
+          slot->resolved = m;
           return "";
         }
       }
@@ -398,8 +401,10 @@ std::string ReadEvent(const nlohmann::json& j, std::vector<EventBinding>& out, R
 
 void CopyEvent(std::vector<EventBinding>& d, const std::vector<EventBinding>& s, const CopyContext& ctx) {
   d = s;
-  for (auto& b : d)
+  for (auto& b : d) {
     if (GameObject* t = b.target.get()) b.target = static_cast<GameObject*>(ctx.Map(t));
+    if (Component* r = b.receiver.get()) b.receiver = static_cast<Component*>(ctx.Map(r));
+  }
 }
 
 }  // namespace codec
@@ -463,6 +468,11 @@ bool InvokeBinding(const EventBinding& b, const Arg* value) {
     return false;
   }
   BindingDepth depth;
+  // The receiver found at load, while it still sits on the target.
+  if (Component* r = b.resolved ? b.receiver.get() : nullptr; r && r->gameObject() == t) {
+    b.resolved->invoke(r, value ? *value : b.arg);
+    return true;
+  }
   for (size_t i = 0; i < t->components().size(); ++i) {
     Component* c = t->components()[i].get();
     if (!b.component.empty() && c->Type().name != b.component) continue;

@@ -9,7 +9,7 @@
 #include <string>
 #include <typeindex>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/async.h"
 #include "platform/core/game_object.h"
@@ -28,7 +28,7 @@ class Asset : public Object {
 // A parsed object tree that can be instantiated any number of times.
 class Template final : public Asset {
  public:
-  nlohmann::json root;  // the "object" of the file
+  std::shared_ptr<const nlohmann::json> root;  // the "object" of the file (never null once loaded)
   std::string file;     // for error messages
 };
 

@@ -1,5 +1,7 @@
 #include "platform/core/component.h"
 
+#include <cassert>
+
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -17,24 +19,13 @@ bool Component::isActiveAndEnabled() const {
   return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
 }
 
-void Component::SetEnabled(bool e) {
-  if (enabled_ == e) return;
-  enabled_ = e;
-  if (!gameObject_ || !gameObject_->activeInHierarchy() || !state.awoken || state.destroyPending) return;
-  Engine* eng = Engine::TryGet();
-  if (e && !state.enabledCalled) {
-    state.enabledCalled = true;
-    if (Type().callbacks & kHasOnEnable) OnEnable();
-    if (eng && state.enabledCalled) eng->OnActivated(this);
-  } else if (!e && state.enabledCalled) {
-    state.enabledCalled = false;
-    if (eng) eng->OnDeactivated(this);
-    if (Type().callbacks & kHasOnDisable) OnDisable();
-  }
-}
-
 void Component::InvokeImpl(std::string name, std::function<void(Component*)> call, float delay,
                            float repeat) {
+  // Only a typed call reaches here without a name: its method was never
+  // published, so CancelInvoke and IsInvoking could not name it.
+  assert(!name.empty() && "Invoke of a method not published with Method()");
+  SKY_FAIL_IF(name.empty(), , Type().name, " on '", this->name(),
+              "': Invoke of a method that is not published (add it with t.Method in its SKY_REGISTER)");
   Engine::Get().ScheduleCall(this, std::move(name), std::move(call), delay, repeat);
 }
 

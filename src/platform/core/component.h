@@ -150,4 +150,3 @@ template <class T> T* Component::GetComponentInChildren(bool inc) const {
 }
 }  // namespace sky
 
-#include "platform/core/codecs.h"

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/core/assets.h"
+#include "platform/core/codecs.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object_internal.h"
@@ -285,7 +286,7 @@ GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildC
       --ctx.depth;
       return nullptr;
     }
-    json merged = t->root;
+    json merged = *t->root;
     templateName = NameOf(merged, "");
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (it.key() == "template") continue;

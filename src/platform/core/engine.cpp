@@ -357,164 +357,19 @@ void Engine::RunRoutines() {
   }
 }
 
-// Awaitables: each fills in the promise's wait; the scheduler checks it.
-using Awaiter = Routine::promise_type::Awaiter;
-Awaiter Routine::promise_type::await_transform(wait::NextFrame) {
-  wait = {};
-  wait.kind = WaitState::Frame;
-  Engine::Get().ArmWait(*this);
-  return {};
-}
-Awaiter Routine::promise_type::await_transform(wait::Seconds s) {
-  wait = {};
-  wait.kind = WaitState::ScaledTime;
-  Engine& e = Engine::Get();
-  if (e.clock.inFixed) {
-    wait.fixedClock = true;
-    wait.step = e.clock.steps + 1;  // at the earliest after the next step
-    wait.until = e.clock.fixedTime + std::max(0.0f, s.seconds);
-  } else {
-    wait.until = Time::time() + std::max(0.0f, s.seconds);
-  }
-  e.ArmWait(*this);
-  return {};
-}
-Awaiter Routine::promise_type::await_transform(wait::RealSeconds s) {
-  wait = {};
-  wait.kind = WaitState::RealTime;
-  wait.until = Time::unscaledTime() + std::max(0.0f, s.seconds);
-  Engine::Get().ArmWait(*this);
-  return {};
-}
-Awaiter Routine::promise_type::await_transform(wait::Until u) {
-  wait = {};
-  wait.kind = WaitState::Condition;
-  wait.condition = std::move(u.condition);
-  Engine::Get().ArmWait(*this);
-  return {};
-}
-Awaiter Routine::promise_type::await_transform(wait::While w) {
-  wait = {};
-  wait.kind = WaitState::Condition;
-  auto c = std::move(w.condition);
-  wait.condition = [c] { return !c(); };
-  Engine::Get().ArmWait(*this);
-  return {};
-}
-Awaiter Routine::promise_type::await_transform(std::shared_ptr<AsyncOperation> op) {
-  wait = {};
-  wait.kind = WaitState::Operation;
-  wait.operation = std::move(op);
-  Engine::Get().ArmWait(*this);
-  return {};
-}
-Awaiter Routine::promise_type::await_transform(Routine&& child) {
-  wait = {};
-  wait.kind = WaitState::Child;
-  Engine& e = Engine::Get();
-  Engine::Running* self = nullptr;
-  for (auto& r : e.routines_)
-    if (r->id == owner) self = r.get();
-  Routine::Handle ch = child.Release();
-  if (!ch) return {};
-  wait.childDone = ch.promise().done;
-  Component* comp = self ? static_cast<Component*>(Object::Resolve(self->owner)) : nullptr;
-  if (comp) {
-    e.StartRoutine(comp, Routine(ch));
-  } else {
-    ch.destroy();
-    wait.childDone.reset();
-  }
-  e.ArmWait(*this);
-  return {};
-}
-
-void Routine::promise_type::unhandled_exception() {
-  try {
-    throw;
-  } catch (const std::exception& ex) {
-    log::Error("routine stopped by an exception: ", ex.what());
-  } catch (...) {
-    log::Error("routine stopped by an unknown exception");
-  }
-}
-
-void StartRoutineFromCall(Component* c, Routine&& r) { c->StartCoroutine(std::move(r)); }
-
-// ----------------------------------------------------------- destruction
-
-void Engine::QueueDestroy(GameObject* g, double at) { destroyGo_.push_back({g, at}); }
-
-void Engine::QueueDestroy(Component* c) {
-  if (c->state.destroyPending) return;
-  c->state.destroyPending = true;
-  destroyComp_.push_back(c);
-}
-
-void Engine::RunDestroys() {
-  auto comps = std::move(destroyComp_);
-  destroyComp_.clear();
-  for (auto& r : comps)
-    if (Component* c = r.get()) DestroyComponentNow(c);
-  std::vector<PendingDestroy> later;
-  auto gos = std::move(destroyGo_);
-  destroyGo_.clear();
-  for (auto& p : gos) {
-    if (!p.g) continue;
-    if (p.at > clock.time + 1e-9) later.push_back(p);
-    else DestroyNow(p.g.get());
-  }
-  for (auto& p : later) destroyGo_.push_back(p);
-}
-
-void Engine::DestroyComponentNow(Component* c) {
-  GameObject* g = c->gameObject();
-  if (c->state.enabledCalled) {
-    c->state.enabledCalled = false;
-    OnDeactivated(c);
-    if (c->Type().callbacks & kHasOnDisable) c->OnDisable();
-  }
-  StopRoutinesOf(c);
-  if (c->state.awoken && (c->Type().callbacks & kHasOnDestroy)) c->OnDestroy();
-  for (auto* s : services_) s->OnComponentDestroyed(c);
-  auto& l = g->components_;
-  for (auto it = l.begin(); it != l.end(); ++it)
-    if (it->get() == c) {
-      auto keep = std::move(*it);  // freed after it left the list
-      l.erase(it);
-      break;
-    }
-}
-
-void Engine::DestroyNow(GameObject* g) {
-  if (!g) return;
-  Ref<GameObject> ref(g);
-  g->destroyPending_ = true;
-  GameObject::Internal::Propagate(g);  // OnDisable down the tree
-  if (!ref) return;
-  std::function<void(GameObject*)> destroyAll = [&](GameObject* o) {
-    for (size_t i = 0; i < o->components_.size(); ++i) {
-      Component* c = o->components_[i].get();
-      if (c->state.enabledCalled) {  // an inactive tree can still hold enabled flags
-        c->state.enabledCalled = false;
-        OnDeactivated(c);
-      }
-      StopRoutinesOf(c);
-      if (c->state.awoken && (c->Type().callbacks & kHasOnDestroy)) c->OnDestroy();
-      for (auto* s : services_) s->OnComponentDestroyed(c);
-    }
-    for (size_t i = 0; i < o->children_.size(); ++i) {
-      o->children_[i]->destroyPending_ = true;
-      destroyAll(o->children_[i].get());
-    }
-  };
-  destroyAll(g);
-  if (!ref) return;
-  auto owned = GameObject::Internal::Take(g);
-  owned.reset();
-}
 
 // ----------------------------------------------------------------- scenes
+
+// A single-mode load: every scene but DontDestroyOnLoad goes, its objects
+// destroyed root by root.
+static void UnloadAllButKept(Engine& e) {
+  for (auto& s : e.scenes) {
+    if (s.get() == e.keepScene) continue;
+    while (!s->roots().empty()) e.DestroyNow(s->roots().back().get());
+  }
+  std::erase_if(e.scenes, [&](const std::unique_ptr<Scene>& s) { return s.get() != e.keepScene; });
+  e.activeScene = nullptr;
+}
 
 void Engine::QueueSceneLoad(std::function<void()> fn, bool nextFrame) {
   (nextFrame ? pendingNext_ : pendingNow_).push_back(std::move(fn));
@@ -529,14 +384,7 @@ void Engine::RunPending() {
 }
 
 Scene* Engine::NewScene(const std::string& name, LoadSceneMode mode) {
-  if (mode == LoadSceneMode::Single) {
-    for (auto& s : scenes) {
-      if (s.get() == keepScene) continue;
-      while (!s->roots_.empty()) DestroyNow(s->roots_.back().get());
-    }
-    std::erase_if(scenes, [&](const std::unique_ptr<Scene>& s) { return s.get() != keepScene; });
-    activeScene = nullptr;
-  }
+  if (mode == LoadSceneMode::Single) UnloadAllButKept(*this);
   auto scene = std::make_unique<Scene>();
   scene->name_ = name;
   scene->loaded_ = true;
@@ -565,14 +413,7 @@ bool Engine::LoadSceneNow(const std::string& name, LoadSceneMode mode, std::stri
     if (error) *error = err;
     return false;
   }
-  if (mode == LoadSceneMode::Single) {
-    for (auto& s : scenes) {
-      if (s.get() == keepScene) continue;
-      while (!s->roots_.empty()) DestroyNow(s->roots_.back().get());
-    }
-    std::erase_if(scenes, [&](const std::unique_ptr<Scene>& s) { return s.get() != keepScene; });
-    activeScene = nullptr;
-  }
+  if (mode == LoadSceneMode::Single) UnloadAllButKept(*this);
   auto scene = std::make_unique<Scene>();
   scene->name_ = name;
   scene->buildIndex_ = SceneManager::BuildIndexOf(name);
@@ -591,30 +432,6 @@ bool Engine::LoadSceneNow(const std::string& name, LoadSceneMode mode, std::stri
   ContentLoader::Activate(roots);
   return true;
 }
-
-// ------------------------------------------------------------------- time
-
-namespace {
-Engine::Clock& C() {
-  static Engine::Clock fallback;
-  Engine* e = Engine::TryGet();
-  return e ? e->clock : fallback;
-}
-}  // namespace
-float Time::deltaTime() { return C().deltaTime; }
-float Time::unscaledDeltaTime() { return C().unscaledDeltaTime; }
-float Time::fixedDeltaTime() { return C().fixedDeltaTime; }
-void Time::SetFixedDeltaTime(float s) { C().fixedDeltaTime = std::max(0.0001f, s); }
-float Time::timeScale() { return C().timeScale; }
-void Time::SetTimeScale(float s) { C().timeScale = std::max(0.0f, s); }
-double Time::time() { return C().time; }
-double Time::unscaledTime() { return C().unscaledTime; }
-double Time::fixedTime() { return C().fixedTime; }
-uint64_t Time::frameCount() { return C().frame; }
-float Time::maximumDeltaTime() { return C().maximumDeltaTime; }
-bool Time::inFixedStep() { return C().inFixed; }
-float Time::stepFraction() { return C().stepFraction; }
-uint64_t Time::stepCount() { return C().steps; }
 
 // ----------------------------------------------------------- AsyncOperation
 

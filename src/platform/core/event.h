@@ -16,6 +16,11 @@ struct EventBinding {
   std::string method;
   Arg arg;                 // fixed argument; unused when the call passes its own
   bool passValue = false;  // pass the event's value (sliders, toggles)
+  // Found once when the content is read: the component that publishes the
+  // method and the method itself. A binding whose receiver has gone (or was
+  // made in code) is looked up by name again.
+  Ref<Component> receiver;
+  const MethodInfo* resolved = nullptr;
 };
 
 // Calls `method` on the first component of `target` that publishes it.

@@ -26,6 +26,7 @@ void Transform::MarkDirty() {
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
+  SKY_FAIL_IF(!math::IsFinite(p), , "'", owner_->name, "': position ", p.x, ", ", p.y, ", ", p.z, " is not finite");
   localPosition_ = p;
   MarkDirty();
 }
@@ -35,10 +36,14 @@ void Transform::RestoreLocalPose(Vec3 p, Quat q) {
   MarkDirty();
 }
 void Transform::SetLocalRotation(Quat q) {
-  localRotation_ = glm::normalize(q);
+  Quat n = glm::normalize(q);
+  SKY_FAIL_IF(!math::IsFinite(n), , "'", owner_->name, "': rotation ", q.x, ", ", q.y, ", ", q.z, ", ", q.w,
+              " is not a finite, non-zero quaternion");
+  localRotation_ = n;
   MarkDirty();
 }
 void Transform::SetLocalScale(Vec3 s) {
+  SKY_FAIL_IF(!math::IsFinite(s), , "'", owner_->name, "': scale ", s.x, ", ", s.y, ", ", s.z, " is not finite");
   localScale_ = s;
   MarkDirty();
 }
@@ -173,6 +178,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int idx) {
   if (!owner_->parent_ && !owner_->scene_) return;
+  if (lifecycle::RefuseTreeChange("SetSiblingIndex of", owner_->name)) return;
   auto& l = SiblingList(owner_);
   int cur = GetSiblingIndex();
   auto p = std::move(l[static_cast<size_t>(cur)]);
@@ -188,6 +194,7 @@ void Transform::DetachChildren() {
 void Transform::SetParent(Transform* np, bool worldPositionStays) {
   GameObject* g = owner_;
   if (np == parent()) return;
+  if (lifecycle::RefuseTreeChange("SetParent of", g->name)) return;
   if (np && np->IsChildOf(this)) {
     log::Error("SetParent: '", g->name, "' cannot become a child of its own descendant '",
                np->gameObject()->name, "'");
@@ -270,7 +277,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
   components_.push_back(std::move(c));
-  if (activeInHierarchy_) Internal::ActivateComponent(raw, Engine::TryGet());
+  if (activeInHierarchy_) lifecycle::Wake(raw, Engine::TryGet());
   return raw;
 }
 
@@ -294,6 +301,7 @@ void GameObject::Destroy(Component* c) {
 
 void GameObject::DestroyImmediate(GameObject* obj) {
   if (!obj) return;
+  if (lifecycle::RefuseTreeChange("DestroyImmediate of", obj->name)) return;
   if (Engine* e = Engine::TryGet()) e->DestroyNow(obj);
 }
 

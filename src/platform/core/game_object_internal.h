@@ -5,6 +5,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
+#include "platform/core/lifecycle.h"
 #include "platform/core/scene.h"
 
 namespace sky {
@@ -51,44 +52,9 @@ struct GameObject::Internal {
     g->scene_ = s;
     for (auto& c : g->children_) SetScene(c.get(), s);
   }
-  // Brings activeInHierarchy in line with the flags, calling the callbacks.
-  static void Propagate(GameObject* g) {
-    bool should = !g->suspended_ && !g->destroyPending_ && g->scene_ && g->activeSelf_ &&
-                  (!g->parent_ || g->parent_->activeInHierarchy_);
-    if (should == g->activeInHierarchy_) return;
-    g->activeInHierarchy_ = should;
-    Engine* e = Engine::TryGet();
-    for (size_t i = 0; i < g->components_.size(); ++i) {
-      Component* c = g->components_[i].get();
-      if (should) {
-        if (!g->activeInHierarchy_) break;  // a callback deactivated us again
-        ActivateComponent(c, e);
-      } else {
-        DeactivateComponent(c, e);
-      }
-    }
-    for (size_t i = 0; i < g->children_.size(); ++i) Propagate(g->children_[i].get());
-  }
-  static void ActivateComponent(Component* c, Engine* e) {
-    if (c->state.destroyPending) return;
-    if (!c->state.awoken) {
-      c->state.awoken = true;
-      if (c->Type().callbacks & kHasAwake) c->Awake();
-    }
-    if (c->enabled() && !c->state.enabledCalled && c->gameObject()->activeInHierarchy_) {
-      c->state.enabledCalled = true;
-      if (c->Type().callbacks & kHasOnEnable) c->OnEnable();
-      if (e && c->state.enabledCalled) e->OnActivated(c);
-    }
-  }
-  static void DeactivateComponent(Component* c, Engine* e) {
-    if (c->state.enabledCalled) {
-      c->state.enabledCalled = false;
-      if (e) e->OnDeactivated(c);
-      if (c->Type().callbacks & kHasOnDisable) c->OnDisable();
-    }
-    if (e) e->StopRoutinesOf(c);
-  }
+  // Brings activeInHierarchy in line with the flags, calling the callbacks
+  // (lifecycle.cpp).
+  static void Propagate(GameObject* g);
 };
 
 

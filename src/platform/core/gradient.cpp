@@ -1,5 +1,7 @@
 #include "platform/core/gradient.h"
 
+#include "platform/core/codecs.h"
+
 #include <algorithm>
 
 namespace sky {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/codecs.h"
+#include "platform/core/reflection.h"
 #include "platform/math/math.h"
 
 namespace sky {

@@ -86,4 +86,11 @@ bool Capture::Contains(const std::string& f) const {
                      [&](const std::string& l) { return l.find(f) != std::string::npos; });
 }
 
+void Fail(const char* file, int line, const char* condition, const std::string& message) {
+  // The path from src/ on: the same on every machine that builds it.
+  std::string f = file;
+  if (size_t at = f.rfind("/src/"); at != std::string::npos) f = f.substr(at + 5);
+  Write(LogLevel::Error, Str(f, ":", line, ": ", message, " (refused: ", condition, ")"));
+}
+
 }  // namespace sky::log

@@ -27,6 +27,10 @@ template <class... Args> void Info(const Args&... a) { Write(LogLevel::Info, Str
 template <class... Args> void Warn(const Args&... a) { Write(LogLevel::Warning, Str(a...)); }
 template <class... Args> void Error(const Args&... a) { Write(LogLevel::Error, Str(a...)); }
 
+// A refused call: an error line naming the source file and line, the failed
+// condition and the message. Used through SKY_FAIL_IF.
+void Fail(const char* file, int line, const char* condition, const std::string& message);
+
 // Lines below this level are dropped (default: Info; Debug with SKYRAMP_DEBUG set).
 void SetMinLevel(LogLevel level);
 // When false, nothing reaches stderr (captures still see every line).
@@ -56,3 +60,14 @@ class Capture {
 
 }  // namespace log
 }  // namespace sky
+
+// Soft failure with a voice: when `cond` holds, logs where and why and returns
+// `ret` (leave it empty in a void function):
+//   SKY_FAIL_IF(!std::isfinite(s), , "time scale ", s, " is not a number");
+#define SKY_FAIL_IF(cond, ret, ...)                                                       \
+  do {                                                                                    \
+    if (cond) [[unlikely]] {                                                              \
+      ::sky::log::Fail(__FILE__, __LINE__, #cond, ::sky::log::Str(__VA_ARGS__));         \
+      return ret;                                                                         \
+    }                                                                                     \
+  } while (0)

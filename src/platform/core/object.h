@@ -15,6 +15,8 @@ struct ObjectId {
   uint32_t generation = 0;
   explicit operator bool() const { return generation != 0; }
   bool operator==(const ObjectId&) const = default;
+  // Slot and generation in one number, for maps keyed by object.
+  uint64_t Packed() const { return (static_cast<uint64_t>(slot) << 32) | generation; }
 };
 
 class Object {

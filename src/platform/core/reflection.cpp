@@ -1,8 +1,11 @@
 #include "platform/core/reflection.h"
 
+#include <cassert>
+#include <cstdlib>
 #include <map>
 
 #include "platform/core/component.h"
+#include "platform/core/log.h"
 
 namespace sky {
 
@@ -25,7 +28,14 @@ std::map<std::string, TypeInfo*>& Registry() {
 }
 }  // namespace
 
-void TypeInfo::Add(TypeInfo* t) { Registry()[t->name] = t; }
+void TypeInfo::Add(TypeInfo* t) {
+  auto [it, added] = Registry().emplace(t->name, t);
+  if (added || it->second == t) return;
+  // Two types under one name: content could only ever make one of them.
+  log::Error("component type name '", t->name, "' is registered twice");
+  assert(!"duplicate component type name");
+  std::abort();
+}
 
 const TypeInfo* TypeInfo::Find(const std::string& name) {
   auto it = Registry().find(name);

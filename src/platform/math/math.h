@@ -38,6 +38,11 @@ namespace math {
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg2Rad = kPi / 180.0f;
 constexpr float kRad2Deg = 180.0f / kPi;
+constexpr float kMsToKmh = 3.6f;  // metres per second to km/h
+
+// No NaN or infinity in any component: what setters accept.
+inline bool IsFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool IsFinite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 inline Vec3 Forward() { return {0, 0, 1}; }
 inline Vec3 Up() { return {0, 1, 0}; }

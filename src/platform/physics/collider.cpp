@@ -1,5 +1,6 @@
 #include "platform/physics/bullet_internal.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 
 namespace sky {

@@ -1,5 +1,6 @@
 #include "platform/physics/mesh_collider.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/physics/bullet_internal.h"
 

@@ -1,6 +1,8 @@
 #include "platform/physics/bullet_internal.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/time.h"
 
 namespace sky {
@@ -38,6 +40,7 @@ Vec3 Rigidbody::velocity() const {
   return b ? FromBt(b->getLinearVelocity()) : velocity_;
 }
 void Rigidbody::SetVelocity(Vec3 v) {
+  SKY_FAIL_IF(!math::IsFinite(v), , "'", gameObject()->name, "': velocity is not finite");
   velocity_ = v;
   if (btRigidBody* b = Body(this); b && !isKinematic) b->setLinearVelocity(ToBt(v));
 }
@@ -46,6 +49,7 @@ Vec3 Rigidbody::angularVelocity() const {
   return b ? FromBt(b->getAngularVelocity()) : angularVelocity_;
 }
 void Rigidbody::SetAngularVelocity(Vec3 w) {
+  SKY_FAIL_IF(!math::IsFinite(w), , "'", gameObject()->name, "': angular velocity is not finite");
   angularVelocity_ = w;
   if (btRigidBody* b = Body(this); b && !isKinematic) b->setAngularVelocity(ToBt(w));
 }
@@ -66,6 +70,7 @@ Quat Rigidbody::rotation() const { return transform()->rotation(); }
 // Teleports go through the transform: the world notices its new version and
 // places the body there before the next step (and before any query).
 void Rigidbody::SetPosition(Vec3 p) {
+  SKY_FAIL_IF(!math::IsFinite(p), , "'", gameObject()->name, "': position is not finite");
   transform()->SetPosition(p);
   if (btRigidBody* b = Body(this)) {
     btTransform x = b->getWorldTransform();
@@ -76,6 +81,7 @@ void Rigidbody::SetPosition(Vec3 p) {
   }
 }
 void Rigidbody::SetRotation(Quat q) {
+  SKY_FAIL_IF(!math::IsFinite(q), , "'", gameObject()->name, "': rotation is not finite");
   transform()->SetRotation(q);
   if (btRigidBody* b = Body(this)) {
     btTransform x(ToBt(q), ToBt(position() + q * rec_->comOffset));
@@ -85,17 +91,20 @@ void Rigidbody::SetRotation(Quat q) {
   }
 }
 void Rigidbody::MovePosition(Vec3 p) {
+  SKY_FAIL_IF(!math::IsFinite(p), , "'", gameObject()->name, "': position is not finite");
   if (!isKinematic || !rec_) return SetPosition(p);
   rec_->hasMoveP = true;
   rec_->moveP = p;
 }
 void Rigidbody::MoveRotation(Quat q) {
+  SKY_FAIL_IF(!math::IsFinite(q), , "'", gameObject()->name, "': rotation is not finite");
   if (!isKinematic || !rec_) return SetRotation(q);
   rec_->hasMoveR = true;
   rec_->moveR = glm::normalize(q);
 }
 
 void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
+  SKY_FAIL_IF(!math::IsFinite(f), , "'", gameObject()->name, "': force is not finite");
   btRigidBody* b = Body(this);
   if (!b || isKinematic) return;
   switch (mode) {
@@ -108,6 +117,7 @@ void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
 void Rigidbody::AddRelativeForce(Vec3 f, ForceMode mode) { AddForce(rotation() * f, mode); }
 
 void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
+  SKY_FAIL_IF(!math::IsFinite(t), , "'", gameObject()->name, "': torque is not finite");
   btRigidBody* b = Body(this);
   if (!b || isKinematic) return;
   switch (mode) {
@@ -125,6 +135,7 @@ void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
 void Rigidbody::AddRelativeTorque(Vec3 t, ForceMode mode) { AddTorque(rotation() * t, mode); }
 
 void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 p, ForceMode mode) {
+  SKY_FAIL_IF(!math::IsFinite(f) || !math::IsFinite(p), , "'", gameObject()->name, "': force or its point is not finite");
   btRigidBody* b = Body(this);
   if (!b || isKinematic) return;
   btVector3 rel = ToBt(p) - b->getCenterOfMassPosition();

@@ -1,5 +1,6 @@
 #include "platform/physics/track_piece.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/math/track_kit.h"
 #include "platform/physics/bullet_internal.h"

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/codecs.h"
 #include "platform/core/settings.h"
 #include "platform/render/registry.h"
 

@@ -12,6 +12,7 @@ namespace sky {
 class Texture;
 class RenderTexture;
 class Material;
+class PostChain;
 
 namespace gl {
 
@@ -29,10 +30,10 @@ void CreateRenderTarget(RenderTexture& rt);
 
 GLuint CompileProgram(const std::string& vs, const std::string& fs, const std::string& name, std::string& error);
 
-// The renderer's full-screen pass (Graphics::Blit lands here).
-using BlitFn = void (*)(Texture* src, RenderTexture* dst, Material* m, int pass, Vec4 viewport);
-void SetBlitter(BlitFn fn);
-BlitFn Blitter();
+// The live renderer's full-screen passes (Graphics::Blit lands there), or
+// null when no renderer is drawing.
+void SetPostChain(PostChain* chain);
+PostChain* ActivePostChain();
 
 }  // namespace gl
 }  // namespace sky

@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/gl_internal.h"
+#include "platform/render/post_chain.h"
 #include "platform/render/post_effect.h"
 #include "platform/render/texture.h"
 
@@ -13,14 +14,14 @@ namespace gl {
 namespace {
 uint64_t g_context = 0;
 uint64_t g_lastContext = 0;
-BlitFn g_blit = nullptr;
+PostChain* g_postChain = nullptr;
 }  // namespace
 
 uint64_t ContextId() { return g_context; }
 void SetContextId(uint64_t id) { g_context = id; }
 uint64_t NewContextId() { return ++g_lastContext; }
-void SetBlitter(BlitFn fn) { g_blit = fn; }
-BlitFn Blitter() { return g_blit; }
+void SetPostChain(PostChain* chain) { g_postChain = chain; }
+PostChain* ActivePostChain() { return g_postChain; }
 
 GLuint TextureName(const Texture& t) {
   if (!g_context) return 0;
@@ -217,7 +218,7 @@ void Graphics::Blit(Texture* source, RenderTexture* destination, Material* mater
 }
 
 void Graphics::Blit(Texture* source, RenderTexture* destination, Material* material, int pass, Vec4 viewport) {
-  if (auto fn = gl::Blitter()) fn(source, destination, material, pass, viewport);
+  if (PostChain* chain = gl::ActivePostChain()) chain->Blit(source, destination, material, pass, viewport);
 }
 
 }  // namespace sky

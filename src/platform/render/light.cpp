@@ -1,5 +1,6 @@
 #include "platform/render/light.h"
 
+#include "platform/core/codecs.h"
 #include "platform/render/registry.h"
 
 namespace sky {

@@ -1,5 +1,6 @@
 #include "platform/render/mesh_renderer.h"
 
+#include "platform/core/codecs.h"
 #include "platform/math/primitives.h"
 #include "platform/render/mesh_asset.h"
 #include "platform/render/registry.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/codecs.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/render/registry.h"
@@ -185,5 +186,20 @@ void ParticleSystem::OnDisable() {
 ParticleSystem::~ParticleSystem() { Clear(); }
 void ParticleSystem::OnDestroy() { Clear(); }
 const std::vector<ParticleSystem*>& ParticleSystem::enabledSystems() { return Systems().Live(); }
+
+// Bursts in content: {"time": 0, "count": 30} or [time, count].
+std::string FieldCodec<ParticleBurst>::Read(const nlohmann::json& j, ParticleBurst& b, ReadContext&) {
+  if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
+    b.time = j[0].get<float>();
+    b.count = j[1].get<int>();
+    return "";
+  }
+  if (j.is_object() && j.contains("count") && j["count"].is_number()) {
+    b.count = j["count"].get<int>();
+    b.time = j.contains("time") && j["time"].is_number() ? j["time"].get<float>() : 0.0f;
+    return "";
+  }
+  return codec::Expected("a burst {\"time\": seconds, \"count\": n}", j);
+}
 
 }  // namespace sky

@@ -104,19 +104,7 @@ namespace sky {
 // Bursts in content: {"time": 0, "count": 30} or [time, count].
 template <>
 struct FieldCodec<ParticleBurst> {
-  static std::string Read(const nlohmann::json& j, ParticleBurst& b, ReadContext&) {
-    if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-      b.time = j[0].get<float>();
-      b.count = j[1].get<int>();
-      return "";
-    }
-    if (j.is_object() && j.contains("count") && j["count"].is_number()) {
-      b.count = j["count"].get<int>();
-      b.time = j.contains("time") && j["time"].is_number() ? j["time"].get<float>() : 0.0f;
-      return "";
-    }
-    return codec::Expected("a burst {\"time\": seconds, \"count\": n}", j);
-  }
+  static std::string Read(const nlohmann::json& j, ParticleBurst& b, ReadContext&);  // particle_system.cpp
   static void Copy(ParticleBurst& d, const ParticleBurst& s, const CopyContext&) { d = s; }
 };
 }  // namespace sky

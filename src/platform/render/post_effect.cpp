@@ -1,5 +1,7 @@
 #include "platform/render/post_effect.h"
 
+#include "platform/core/codecs.h"
+
 namespace sky {
 
 SKY_REGISTER(PostEffect) {}

@@ -1,6 +1,8 @@
 // Full-screen effects on a camera. After the camera has drawn, every enabled
 // PostEffect on its object (in component order) gets the picture as `source`
 // and writes `destination`; the last one's output is what the camera shows.
+// The last one's `destination` is null: Graphics::Blit then draws into the
+// camera's own frame, inside its rectangle.
 //
 //   class Sepia : public PostEffect {
 //     void OnRenderImage(RenderTexture* src, RenderTexture* dst) override {
@@ -22,6 +24,11 @@ class PostEffect : public Component {
   SKY_COMPONENT(PostEffect, Component)
  public:
   virtual void OnRenderImage(RenderTexture* source, RenderTexture* destination);
+  // False when this frame's OnRenderImage would only copy the picture (the
+  // effect is off at this quality level, say): the renderer then leaves the
+  // effect out, and with no effect left it copies nothing. Asked once a
+  // frame, before OnRenderImage.
+  virtual bool WillChangeImage() { return true; }
 };
 
 struct Graphics {

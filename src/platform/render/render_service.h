@@ -29,6 +29,7 @@ struct RenderStats {
   int meshesCulled = 0;
   int particlesDrawn = 0;
   bool shadowsDrawn = false;
+  bool stillShadowsDrawn = false;  // the still casters' shadow image was redrawn
   int samples = 0;  // multisampling of the scene image
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/codecs.h"
 #include "platform/render/light.h"
 
 namespace sky {

@@ -51,7 +51,9 @@ in vec2 vUV;
 in vec4 vShadow;
 out vec4 fragColor;
 uniform sampler2D uMainTex;
-uniform highp sampler2DShadow uShadowMap;
+uniform highp sampler2DShadow uShadowMap;        // the still casters
+uniform highp sampler2DShadow uMovingShadowMap;  // what moves, inside uMovingRect
+uniform vec4 uMovingRect;    // shadow-map uv: min xy, max xy
 uniform vec4 uMainST;        // scale xy, offset zw
 uniform vec4 uColor;
 uniform vec4 uEmission;
@@ -70,22 +72,33 @@ uniform float uReceiveShadows;
 uniform float uGlowMask;     // 1: the texture's alpha is a glow mask, not opacity
 uniform float uGlow;         // how bright the masked parts shine
 FOG_FUNCTIONS
+float Taps(highp sampler2DShadow map, vec3 p) {
+  float s = 0.0;
+  s += texture(map, vec3(p.xy + vec2(-0.75, -0.75) * uShadowTexel, p.z));
+  s += texture(map, vec3(p.xy + vec2(0.75, -0.75) * uShadowTexel, p.z));
+  s += texture(map, vec3(p.xy + vec2(-0.75, 0.75) * uShadowTexel, p.z));
+  s += texture(map, vec3(p.xy + vec2(0.75, 0.75) * uShadowTexel, p.z));
+  return s * 0.25;
+}
 float Shadow(vec3 n) {
   if (uShadowOn < 0.5 || uReceiveShadows < 0.5) return 1.0;
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   // Slope-scaled bias: grazing surfaces need more to stay free of acne.
-  float bias = 0.0008 + 0.002 * (1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0));
-  float s = 0.0;
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.75, -0.75) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(-0.75, 0.75) * uShadowTexel, p.z - bias));
-  s += texture(uShadowMap, vec3(p.xy + vec2(0.75, 0.75) * uShadowTexel, p.z - bias));
-  return mix(1.0, s * 0.25, uShadowStrength);
+  p.z -= 0.0008 + 0.002 * (1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0));
+  float s = Taps(uShadowMap, p);
+  // The moving casters' map holds something only inside its rectangle.
+  if (all(greaterThanEqual(p.xy, uMovingRect.xy)) && all(lessThanEqual(p.xy, uMovingRect.zw)))
+    s = min(s, Taps(uMovingShadowMap, p));
+  return mix(1.0, s, uShadowStrength);
 }
 void main() {
+#ifdef LIT_TEXTURED
   vec2 tuv = vUV * uMainST.xy + uMainST.zw;
   vec4 tex = texture(uMainTex, vec2(tuv.x, 1.0 - tuv.y));
+#else
+  vec4 tex = vec4(1.0);  // what the plain white texture gives, without its filtered fetch
+#endif
   float glow = uGlowMask * (1.0 - tex.a) * uGlow;
   tex.a = mix(tex.a, 1.0, uGlowMask);
   vec4 albedo = uColor * tex;

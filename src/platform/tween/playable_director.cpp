@@ -1,5 +1,6 @@
 #include "platform/tween/playable_director.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/codecs.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"

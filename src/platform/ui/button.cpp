@@ -1,5 +1,7 @@
 #include "platform/ui/button.h"
 
+#include "platform/core/codecs.h"
+
 namespace sky {
 
 SKY_REGISTER(Button) { t.Field("onClick", &Button::onClick); }

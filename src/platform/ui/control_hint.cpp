@@ -1,5 +1,6 @@
 #include "platform/ui/control_hint.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/input/controls.h"

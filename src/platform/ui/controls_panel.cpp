@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/input/controls.h"
 #include "platform/input/input.h"

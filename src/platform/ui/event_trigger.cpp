@@ -1,5 +1,7 @@
 #include "platform/ui/event_trigger.h"
 
+#include "platform/core/codecs.h"
+
 namespace sky {
 
 SKY_REGISTER(EventTrigger) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_draw.h"

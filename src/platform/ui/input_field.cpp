@@ -1,5 +1,7 @@
 #include "platform/ui/input_field.h"
 
+#include "platform/core/codecs.h"
+
 namespace sky {
 
 namespace {

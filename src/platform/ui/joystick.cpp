@@ -1,5 +1,6 @@
 #include "platform/ui/joystick.h"
 
+#include "platform/core/codecs.h"
 #include "platform/input/input.h"
 
 namespace sky {

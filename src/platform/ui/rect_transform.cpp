@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/core/codecs.h"
 #include "platform/ui/canvas.h"
 
 namespace sky {

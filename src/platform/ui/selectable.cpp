@@ -1,5 +1,7 @@
 #include "platform/ui/selectable.h"
 
+#include "platform/core/codecs.h"
+
 namespace sky {
 
 SKY_REGISTER(Selectable) {

@@ -1,5 +1,7 @@
 #include "platform/ui/toggle.h"
 
+#include "platform/core/codecs.h"
+
 namespace sky {
 
 SKY_REGISTER(Toggle) {

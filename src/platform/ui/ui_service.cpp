@@ -22,6 +22,7 @@
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
+#include "platform/ui/ui_draw.h"
 #include "platform/ui/selectable.h"
 
 namespace sky {

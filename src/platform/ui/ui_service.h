@@ -25,7 +25,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/pointer_handler.h"
-#include "platform/ui/ui_draw.h"
+#include "platform/ui/ui_drawn.h"
 
 struct ImDrawData;
 struct ImFont;

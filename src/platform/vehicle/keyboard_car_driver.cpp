@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/codecs.h"
 #include "platform/input/controls.h"
 #include "platform/input/input.h"
 #include "platform/vehicle/vehicle_camera.h"

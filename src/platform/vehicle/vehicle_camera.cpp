@@ -4,6 +4,7 @@
 #include <cmath>
 
 
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/vehicle/vehicle_controller.h"

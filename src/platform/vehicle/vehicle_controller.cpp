@@ -2,6 +2,7 @@
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -13,7 +14,16 @@ namespace sky {
 Ref<VehicleController> VehicleController::instance;
 
 namespace {
-VehicleInputSource* g_source = nullptr;
+// The driver input by handle when it is an engine object (the HUD), so a
+// destroyed source reads as none instead of dangling.
+struct InputSourceHandle {
+  VehicleInputSource* source = nullptr;
+  ObjectId object;  // empty for a source that is not an engine object
+  VehicleInputSource* get() {
+    if (source && object && !Object::Resolve(object)) source = nullptr;
+    return source;
+  }
+} g_input;
 
 // The wheels' rays: they skip triggers, the car itself and layers its layer
 // does not collide with, and remember what each wheel stands on.
@@ -105,8 +115,25 @@ SKY_REGISTER(VehicleController) {
 VehicleController::VehicleController() { instance = this; }
 VehicleController::~VehicleController() { ReleaseVehicle(); }
 
-void VehicleController::SetInputSource(VehicleInputSource* source) { g_source = source; }
-VehicleInputSource* VehicleController::inputSource() { return g_source; }
+void VehicleController::SetInputSource(VehicleInputSource* source) {
+  auto* object = dynamic_cast<Object*>(source);
+  g_input = {source, object ? object->id() : ObjectId{}};
+}
+VehicleInputSource* VehicleController::inputSource() { return g_input.get(); }
+
+std::vector<WheelCollider*> VehicleController::wheels() const {
+  std::vector<WheelCollider*> out;
+  out.reserve(wheels_.size());
+  for (const Ref<WheelCollider>& w : wheels_)
+    if (WheelCollider* p = w.get()) out.push_back(p);
+  return out;
+}
+
+bool VehicleController::WheelsIntact() const {
+  for (const Ref<WheelCollider>& w : wheels_)
+    if (!w) return false;
+  return true;
+}
 
 Rigidbody* VehicleController::rigidbody() const { return rb_ ? rb_.get() : GetComponent<Rigidbody>(); }
 
@@ -124,7 +151,7 @@ void VehicleController::Awake() {
 void VehicleController::OnEnable() {
   // The gauge (and the HUD's empty-nitro release) sees the real amount from
   // the start, not the 0 the shared value holds before the first frame.
-  if (usePlayerInput && g_source) g_source->WriteNitro(NoS);
+  if (VehicleInputSource* src = usePlayerInput ? g_input.get() : nullptr) src->WriteNitro(NoS);
   if (bt_ && bt_->vehicle) {
     for (int i = 0; i < bt_->vehicle->getNumWheels(); ++i) bt_->vehicle->setBrake(0, i);
   }
@@ -148,9 +175,11 @@ void VehicleController::ReleaseVehicle() {
   if (!bt_) return;
   if (bt_->vehicle && rb_) physics_internal::DetachAction(rb_.get(), bt_->vehicle.get());
   bt_.reset();
-  for (WheelCollider* w : wheels_) {
-    w->controller_.reset();
-    w->index_ = -1;
+  for (const Ref<WheelCollider>& r : wheels_) {
+    if (WheelCollider* w = r.get()) {
+      w->controller_.reset();
+      w->index_ = -1;
+    }
   }
   wheels_.clear();
 }
@@ -161,8 +190,9 @@ bool VehicleController::EnsureVehicle() {
   btRigidBody* body = physics_internal::BulletBody(rb);
   if (!body) return false;
   uint32_t builds = physics_internal::BodyBuilds(rb);
-  if (bt_ && bt_->vehicle && bt_->builtFor == builds) return true;
-  // First time, or the body was remade (colliders changed, re-enabled).
+  if (bt_ && bt_->vehicle && bt_->builtFor == builds && WheelsIntact()) return true;
+  // First time, the body was remade (colliders changed, re-enabled), or a
+  // wheel is gone.
   ReleaseVehicle();
   bt_ = std::make_unique<Bullet>();
   bt_->builtFor = builds;
@@ -198,8 +228,9 @@ bool VehicleController::EnsureVehicle() {
 }
 
 void VehicleController::CopyPlayerInputs() {
-  if (!usePlayerInput || !g_source) return;
-  DriverInputs in = g_source->ReadDriverInputs();
+  VehicleInputSource* src = usePlayerInput ? g_input.get() : nullptr;
+  if (!src) return;
+  DriverInputs in = src->ReadDriverInputs();
   if (in.gas > 0) waitingForGas_ = false;
   throttleInput = in.gas;
   brakeInput = in.brake;
@@ -212,7 +243,7 @@ void VehicleController::Update() {
   // A frame with no step (paused, or faster than the physics) still shows
   // the inputs of the moment; the step copies them again before it drives.
   CopyPlayerInputs();
-  if (usePlayerInput && g_source) g_source->WriteNitro(NoS);
+  if (VehicleInputSource* src = usePlayerInput ? g_input.get() : nullptr) src->WriteNitro(NoS);
 }
 
 void VehicleController::FixedUpdate() {
@@ -222,14 +253,14 @@ void VehicleController::FixedUpdate() {
   CopyPlayerInputs();
   if (!EnsureVehicle() || wheels_.empty()) return;
   float dt = Time::fixedDeltaTime();
-  speed = glm::length(rb_->velocity()) * 3.6f;
+  speed = glm::length(rb_->velocity()) * math::kMsToKmh;
   EngineStep(dt);
   AirborneStep(dt);
   NitroStep(dt);
   DrivingAidsStep(dt);
   DownForceStep(dt);
   RotationStep(dt);
-  if (usePlayerInput && g_source) g_source->WriteNitro(NoS);
+  if (VehicleInputSource* src = usePlayerInput ? g_input.get() : nullptr) src->WriteNitro(NoS);
 }
 
 float VehicleController::forwardSpeed() const {
@@ -262,11 +293,12 @@ void VehicleController::EngineStep(float dt) {
 
   // Engine speed from the driven wheels (all wheels when none is driven).
   float wheelRadius = 0, count = 0;
-  for (WheelCollider* w : wheels_)
+  // (EnsureVehicle has just checked that every wheel still exists.)
+  for (const Ref<WheelCollider>& w : wheels_)
     if (w->motor) wheelRadius += w->radius, count += 1;
   int motors = static_cast<int>(count);
   if (count == 0) {
-    for (WheelCollider* w : wheels_) wheelRadius += w->radius;
+    for (const Ref<WheelCollider>& w : wheels_) wheelRadius += w->radius;
     count = static_cast<float>(wheels_.size());
   }
   wheelRadius /= count;
@@ -292,7 +324,7 @@ void VehicleController::EngineStep(float dt) {
   }
 
   float force = 0;  // N at the road, all driven wheels together
-  bool limited = reversing ? std::abs(fwd) * 3.6f > maxReverseSpeed : speed > maxSpeed;
+  bool limited = reversing ? std::abs(fwd) * math::kMsToKmh > maxReverseSpeed : speed > maxSpeed;
   if (engineRunning && drive > 0 && shiftTimer_ <= 0 && !limited && rpm < maxEngineRPM)
     force = TorqueAt(engineRPM) * ratio * finalDriveRatio * drivetrainEfficiency / wheelRadius * drive;
   if (reversing) force = -force;
@@ -302,7 +334,7 @@ void VehicleController::EngineStep(float dt) {
   steerAngle_ = math::MoveTowards(steerAngle_, steer * lock, steerSpeed * dt);
 
   for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
-    WheelCollider* w = wheels_[i];
+    WheelCollider* w = wheels_[i].get();
     bool driven = motors == 0 || w->motor;
     v->applyEngineForce(driven ? force / count : 0.0f, i);
     v->setSteeringValue(w->steer ? steerAngle_ * math::kDeg2Rad : 0.0f, i);
@@ -361,19 +393,20 @@ void VehicleController::DownForceStep(float) {
 }
 
 bool VehicleController::AnyWheelGrounded() const {
-  for (WheelCollider* w : wheels_)
-    if (w->isGrounded()) return true;
+  for (const Ref<WheelCollider>& r : wheels_)
+    if (WheelCollider* w = r.get(); w && w->isGrounded()) return true;
   return false;
 }
 bool VehicleController::AllWheelsGrounded() const {
   if (wheels_.empty()) return false;
-  for (WheelCollider* w : wheels_)
-    if (!w->isGrounded()) return false;
+  for (const Ref<WheelCollider>& r : wheels_)
+    if (WheelCollider* w = r.get(); !w || !w->isGrounded()) return false;
   return true;
 }
 
 void VehicleController::LateUpdate() {
   if (!bt_ || !bt_->vehicle || !rb_ || physics_internal::BodyBuilds(rb_.get()) != bt_->builtFor) return;
+  if (!WheelsIntact()) return;  // the next step rebuilds the vehicle without the lost wheel
   // Bullet places the wheels on the car as the last step left it; the car
   // may be drawn between two steps, so each wheel goes where it sits on the
   // car, on the car as drawn. Both poses are the same for every wheel.
@@ -430,6 +463,14 @@ const btWheelInfo* Info(const Ref<VehicleController>& c, int index) {
   return &vc->bullet()->vehicle->getWheelInfo(index);
 }
 }  // namespace
+
+VehicleController* WheelCollider::controller() const { return controller_.get(); }
+
+void WheelCollider::OnDestroy() {
+  // Drop the car's vehicle now: its wheel list and Bullet's wheels are by
+  // index, and the next step builds them again from the wheels left.
+  if (VehicleController* c = controller_.get()) c->ReleaseVehicle();
+}
 
 bool WheelCollider::isGrounded() const {
   const btWheelInfo* i = Info(controller_, index_);

@@ -47,7 +47,8 @@ class VehicleController : public Component {
   // The most recently created controller (reads empty once it is destroyed).
   static Ref<VehicleController> instance;
 
-  // The shared driver input (the HUD); null for none. Not owned.
+  // The shared driver input (the HUD); null for none. Not owned: a source
+  // that is an engine object is held by handle and reads null once destroyed.
   static void SetInputSource(VehicleInputSource* source);
   static VehicleInputSource* inputSource();
 
@@ -106,7 +107,8 @@ class VehicleController : public Component {
   bool nitroBurning = false;
 
   Rigidbody* rigidbody() const;
-  const std::vector<WheelCollider*>& wheels() const { return wheels_; }
+  // The wheels the raycast vehicle was built with that still exist.
+  std::vector<WheelCollider*> wheels() const;
   bool AnyWheelGrounded() const;
   bool AllWheelsGrounded() const;
   // Speed along the car's own forward axis, m/s (negative when reversing).
@@ -136,13 +138,14 @@ class VehicleController : public Component {
  private:
   friend class WheelCollider;
   bool EnsureVehicle();
+  bool WheelsIntact() const;
   void ReleaseVehicle();
   void CopyPlayerInputs();
   void Park();
   float TorqueAt(float rpm) const;
 
   std::unique_ptr<Bullet> bt_;
-  std::vector<WheelCollider*> wheels_;
+  std::vector<Ref<WheelCollider>> wheels_;  // by handle: a wheel may be destroyed before its car
   Ref<Rigidbody> rb_;
   bool waitingForGas_ = true;  // the start hold: until the first gas from the input source
   float steerAngle_ = 0;       // degrees, right positive

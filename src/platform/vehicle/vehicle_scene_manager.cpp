@@ -1,5 +1,6 @@
 #include "platform/vehicle/vehicle_scene_manager.h"
 
+#include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -35,5 +36,7 @@ void VehicleSceneManager::RegisterCamera(VehicleCamera* c) {
   activePlayerCamera = c;
   if (!activeMainCamera) activeMainCamera = c->cameraObject ? c->cameraObject : Ref<GameObject>(c->gameObject());
 }
+
+void VehicleSceneManager::SetActivePlayerVehicle(VehicleController* v) { activePlayerVehicle = v; }
 
 }  // namespace sky

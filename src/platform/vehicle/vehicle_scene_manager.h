@@ -24,7 +24,7 @@ class VehicleSceneManager : public Component {
   void Awake() override;
   void RegisterVehicle(VehicleController* v);
   void RegisterCamera(VehicleCamera* c);
-  void SetActivePlayerVehicle(VehicleController* v) { activePlayerVehicle = v; }
+  void SetActivePlayerVehicle(VehicleController* v);
 };
 
 }  // namespace sky

@@ -44,7 +44,10 @@ class WheelCollider : public Component {
   float steerAngle() const;     // degrees, right positive
   float compression() const;    // 0 at rest length .. 1 fully compressed
 
-  VehicleController* controller() const { return controller_.get(); }
+  VehicleController* controller() const;
+
+  // A destroyed wheel makes its car rebuild its raycast vehicle without it.
+  void OnDestroy() override;
 
  private:
   friend class VehicleController;

@@ -5,6 +5,8 @@
 
 #include "platform/core/gradient.h"
 
+#include "platform/core/codecs.h"
+
 namespace {
 
 TEST(Gradient, BlendsBetweenKeysAndHoldsTheEnds) {

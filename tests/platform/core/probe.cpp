@@ -1,5 +1,7 @@
 #include "probe.h"
 
+#include "platform/core/codecs.h"
+
 namespace sky::test {
 std::vector<std::string>& Journal() {
   static std::vector<std::string> j;

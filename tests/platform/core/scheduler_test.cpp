@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/codecs.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "probe.h"

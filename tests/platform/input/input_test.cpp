@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/codecs.h"
 #include "platform/core/component.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "platform/core/codecs.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -100,6 +102,32 @@ TEST_F(PhysicsTest, ForceModesChangeVelocityAsDocumented) {
     EXPECT_NEAR(rb->velocity().x, c.expected.x, 1e-4f) << static_cast<int>(c.mode);
     GameObject::DestroyImmediate(rb->gameObject());
   }
+}
+
+// A value that is not a number never reaches Bullet: each setter refuses it
+// with a line naming the body, and the body goes on as it was.
+TEST_F(PhysicsTest, NonFiniteValuesAreRefusedAndTheBodyGoesOn) {
+  Rigidbody* rb = Body("b", {0, 10, 0});
+  rb->useGravity = false;
+  world->Sync();
+  rb->SetVelocity({1, 0, 0});
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  log::Capture cap;
+  rb->SetVelocity({nan, 0, 0});
+  rb->SetAngularVelocity({0, inf, 0});
+  rb->SetPosition({0, nan, 0});
+  rb->SetRotation(Quat(nan, 0, 0, 1));
+  rb->MovePosition({inf, 0, 0});
+  rb->AddForce({nan, 0, 0}, ForceMode::Impulse);
+  rb->AddTorque({0, 0, inf});
+  rb->AddForceAtPosition({1, 0, 0}, {nan, 0, 0});
+  EXPECT_EQ(cap.lines().size(), 8u);
+  EXPECT_TRUE(cap.Contains("'b': velocity is not finite"));
+  Steps(1);
+  EXPECT_NEAR(rb->velocity().x, 1.0f, 1e-4f);
+  EXPECT_TRUE(math::IsFinite(rb->position()));
+  EXPECT_NEAR(rb->position().y, 10.0f, 1e-4f);
 }
 
 TEST_F(PhysicsTest, RelativeForceTorqueAndForceAtPosition) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/render/camera.h"
@@ -292,6 +293,47 @@ TEST_F(RenderTest, QualityLevelsSwitchShadowsAndMultisampling) {
   sun_->shadows = false;
   Step();
   EXPECT_FALSE(render_->stats().shadowsDrawn);
+}
+
+// What moves casts its shadow where it is on every frame; what stands still
+// is drawn into its shadow image once, not on every frame.
+TEST_F(RenderTest, ShadowsFollowWhatMovesAndStillCastersAreNotRedrawnEachFrame) {
+  BuildScene();
+  QualitySettings::SetQualityLevel(2);
+  Vec3 d = sun_->direction();
+  Vec3 away = math::Normalize(Vec3(d.x, 0, d.z));
+  Vec3 across(away.z, 0, -away.x);  // towards the camera's right, clear of the ramp
+  Vec3 before = away * 3.0f, after = before + across * 4.0f;
+  auto shade = [&](Vec3 groundPoint) {
+    return Shot("moving").AroundScreen(camera_->WorldToScreenPoint(groundPoint), 2).luma();
+  };
+  Step();
+  Step();
+  EXPECT_FALSE(render_->stats().stillShadowsDrawn);  // nothing changed since the first frame
+  float shadeBefore = shade(before), litAfter = shade(after);
+  EXPECT_LT(shadeBefore, litAfter * 0.8f);
+
+  // Moved: the shadow goes with it on the same frame, and none stays behind.
+  Vec3 home = cube_->transform()->position();
+  for (int i = 1; i <= 4; ++i) {
+    cube_->transform()->SetPosition(home + across * static_cast<float>(i));
+    Step();
+  }
+  EXPECT_LT(shade(after), litAfter * 0.8f);
+  EXPECT_GT(shade(before), shadeBefore / 0.8f);
+
+  // Still again: once settled it is drawn with the still casters, and then
+  // they are left alone.
+  for (int i = 0; i < 30; ++i) Step();
+  EXPECT_LT(shade(after), litAfter * 0.8f);
+  EXPECT_GT(shade(before), shadeBefore / 0.8f);
+  int redraws = 0;
+  for (int i = 0; i < 10; ++i) {
+    Step();
+    redraws += render_->stats().stillShadowsDrawn ? 1 : 0;
+  }
+  EXPECT_EQ(redraws, 0);
+  EXPECT_TRUE(render_->stats().shadowsDrawn);
 }
 
 // A two-pass effect from a shader file, the way the game's motion blur works:

@@ -1,5 +1,7 @@
 #include "swatch.h"
 
+#include "platform/core/codecs.h"
+
 namespace sky::test {
 
 SKY_REGISTER(Swatch) {

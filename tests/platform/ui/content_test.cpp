@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"

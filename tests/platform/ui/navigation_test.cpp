@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/codecs.h"
 #include "platform/input/controls.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/codecs.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -112,6 +113,28 @@ TEST_F(BenchTest, RestsOnItsFourWheels) {
   ASSERT_NE(hit.collider, nullptr);
   EXPECT_EQ(hit.collider->gameObject()->name, "Ground");
   EXPECT_GT(hit.force, 1000.0f);  // a quarter of the car's weight, about 2.9 kN
+}
+
+// A wheel destroyed under a moving car: the car rebuilds its raycast vehicle
+// on the wheels left and keeps driving (under the sanitizers, no use after
+// free), whether the wheel goes at the end of the frame or at once.
+TEST_F(BenchTest, LosingAWheelMidDriveRebuildsOnTheRest) {
+  Place({0, 0, -300});
+  Drive({.throttle = 1}, 1.0f);
+  size_t left = car->wheels().size();
+  ASSERT_EQ(left, 4u);
+  for (bool immediate : {false, true}) {
+    SCOPED_TRACE(immediate ? "DestroyImmediate" : "Destroy");
+    GameObject* lost = car->wheels().back()->gameObject();
+    if (immediate) GameObject::DestroyImmediate(lost);
+    else GameObject::Destroy(lost);
+    float z = pos().z;
+    Drive({.throttle = 1, .steer = 0.3f}, 1.0f);
+    EXPECT_EQ(car->wheels().size(), --left);
+    for (WheelCollider* w : car->wheels()) EXPECT_EQ(w->controller(), car);
+    EXPECT_TRUE(car->AnyWheelGrounded());
+    EXPECT_GT(pos().z, z + 1.0f);  // still driven forward
+  }
 }
 
 TEST_F(BenchTest, AcceleratesThroughTheGearsInAStraightLine) {
@@ -232,6 +255,32 @@ struct FakeHud : VehicleInputSource {
   DriverInputs ReadDriverInputs() const override { return in; }
   void WriteNitro(float amount) override { nos = amount; }
 };
+
+// A source that is an engine object (the HUD) is held by handle: once it is
+// destroyed without signing off, the car reads no source instead of a freed one.
+class HudComponent : public Component, public VehicleInputSource {
+  SKY_COMPONENT(HudComponent, Component)
+ public:
+  DriverInputs in;
+  DriverInputs ReadDriverInputs() const override { return in; }
+  void WriteNitro(float) override {}
+};
+SKY_REGISTER(HudComponent) {}
+
+TEST_F(BenchTest, ADestroyedInputSourceReadsAsNone) {
+  GameObject* hudObject = GameObject::Create("Hud");
+  auto* hud = hudObject->AddComponent<HudComponent>();
+  VehicleController::SetInputSource(hud);
+  hud->in.gas = 1;
+  Step(1, kStep);
+  EXPECT_EQ(car->throttleInput, 1);
+  EXPECT_EQ(VehicleController::inputSource(), hud);
+  GameObject::DestroyImmediate(hudObject);
+  EXPECT_EQ(VehicleController::inputSource(), nullptr);
+  car->throttleInput = 0.25f;
+  Step(1, kStep);
+  EXPECT_EQ(car->throttleInput, 0.25f);
+}
 
 TEST_F(BenchTest, CopiesTheInputSourceEachFrameAndHoldsUntilFirstGas) {
   FakeHud hud;
