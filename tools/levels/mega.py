@@ -287,12 +287,17 @@ class Level:
                                   "MovementDistance": vec(amp, 0, 0), "MovementFrequency": vec(freq, 0, 0)}],
                   "children": kids})
         self.movers.append("slider")
+        self.point(z0 + 5)
+        self.point(z0 + length - 5)
         self.z = z0 + length + gap
 
     def finish(self, run=40):
         z0 = self.z
         self.deck(run + 30)
         fz = z0 + run
+        # The finish run is on the line: after a flight onto a long landing the
+        # driver (and the player's eye) has a point to head for, not only the arch.
+        self.point(z0)
         self.add(placed("Others/Finish1", "Finish", (0, self.y, fz), comment="A mega-ramp level carries its own finish."))
         self.add(piece("EndWall", (0, 0, self.z + 2), "wall", RAMP, width=36, height=self.y + 3, thickness=1))
         self.finish_z = fz
