@@ -705,7 +705,7 @@ def _l20(L):
     L.nitro(refill=False)
     L.straight(40, coins=3)
     L.jump(gap=35, angle=20, land=230, cinematic="side")
-    L.fire(L.z - 80, x=11)
+    L.fire(L.z - 80, x=14)
     L.windmill(L.z - 150, x=-26)
     L.balloon(300, x=26)
     L.finish()
