@@ -509,7 +509,6 @@ class TrackFlow : public GamePlayFlow {
       if (sky::GameObject* g = At(root, name)) return g;
     return nullptr;
   }
-  void RideTheTurntable(bool parented);
 };
 
 TEST_F(TrackFlow, IntroFliesOutAtHalfSpeedUnderTheCountdownThenHandsOverBeforeGo) {
@@ -610,20 +609,16 @@ TEST_F(TrackFlow, LaserFailsTheLevelOnceAndAReviveBringsTheCarBack) {
 // middle with the hand brake on (the start hold) and the engine idle, must
 // go round with the deck through its wheels' grip on the moving surface:
 // 60 degrees in 3 s, at the deck's own surface speed, never sliding out.
-// `parented`: the ramp's zone parents the car as it does in play; without
-// it the physics alone has to carry the car.
-void TrackFlow::RideTheTurntable(bool parented) {
+TEST_F(TrackFlow, RotatingRampCarriesTheCarInThePhysics) {
+  Load(1);
+  WaitForControl();
   sky::GameObject* table = LevelPart("Turntable");
   ASSERT_NE(table, nullptr);
-  sky::Transform* zone = table->transform()->Find("Zone");
-  ASSERT_NE(zone, nullptr);
-  if (!parented) zone->gameObject()->SetActive(false);
   sky::Vec3 c = table->transform()->position();
   PlaceCar({c.x, 1.2f, c.z + 4});
   RunFor(1);
   sky::Transform* car = Gam()->selectedVehicle->transform();
-  if (parented) ASSERT_NE(car->parent(), nullptr);  // on the ramp
-  else ASSERT_EQ(car->parent(), nullptr);
+  ASSERT_NE(car->parent(), nullptr);  // taken in by the ramp
   float yaw0 = car->eulerAngles().y;
   float tableYaw0 = table->transform()->eulerAngles().y;
   sky::Vec3 r0 = CarPos() - c;
@@ -644,18 +639,6 @@ void TrackFlow::RideTheTurntable(bool parented) {
   sky::Vec3 v = CarBody()->velocity();
   EXPECT_LT(glm::length(sky::Vec3(v.x, 0, v.z) - surface), 0.3f) << "surface speed " << glm::length(surface);
   EXPECT_LT(std::fabs(v.y), 0.3f);
-}
-
-TEST_F(TrackFlow, RotatingRampCarriesTheCarInThePhysics) {
-  Load(1);
-  WaitForControl();
-  RideTheTurntable(true);
-}
-
-TEST_F(TrackFlow, TurningDeckCarriesAnUnparentedCarThroughItsWheels) {
-  Load(1);
-  WaitForControl();
-  RideTheTurntable(false);
 }
 
 TEST_F(TrackFlow, CutSceneOnTheTowerPlaysItsShotsThenHandsBackToTheHud) {

@@ -66,8 +66,8 @@ struct WheelRaycaster : btVehicleRaycaster {
 }  // namespace
 
 // Bullet's raycast vehicle puts every wheel on a fixed, motionless ground.
-// A wheel that stands on a moving kinematic body (a turning ramp, a lift)
-// grips that body instead: its spring works on the speed along the contact
+// A wheel that stands on a moving kinematic body that holds the car (a
+// turning ramp the car is parented to while it is on) grips that body instead: its spring works on the speed along the contact
 // normal relative to the ground, and its tyre friction on the velocity
 // relative to the ground's surface, so the deck carries the car round. On
 // ground that does not move nothing differs from Bullet's own step.
@@ -116,7 +116,17 @@ class GroundedVehicle : public btRaycastVehicle {
     btRigidBody* body = btRigidBody::upcast(const_cast<btCollisionObject*>(raycaster_->ground[i]));
     if (!body || !body->isKinematicObject()) return nullptr;
     if (body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero()) return nullptr;
-    return body;
+    // Only ground that has taken the car in (a turning ramp parents the car
+    // while it is on): the other moving decks of the tracks slide under the
+    // wheels, as the levels are laid out for.
+    if (body->getUserIndex() != static_cast<int>(RecKind::Body)) return nullptr;
+    auto* ground = static_cast<const BodyRec*>(body->getUserPointer());
+    auto* self = static_cast<const BodyRec*>(getRigidBody()->getUserPointer());
+    if (!ground || !self || !ground->rb || !self->rb) return nullptr;
+    const Transform* deck = ground->rb->transform();
+    for (const Transform* t = self->rb->transform()->parent(); t; t = t->parent())
+      if (t == deck) return body;
+    return nullptr;
   }
 
   WheelRaycaster* raycaster_;

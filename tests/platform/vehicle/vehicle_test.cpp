@@ -248,7 +248,7 @@ TEST_F(BenchTest, ATriggerVolumeReportsOneEnterAndOneExit) {
   EXPECT_EQ(carSide->last, "TestZone");
 }
 
-// A car on a kinematic lift that rises at a steady speed sits on its springs
+// A car held by a kinematic lift that rises at a steady speed sits on its springs
 // as it does at rest: the dampers work on the speed relative to the lift
 // (ground that is not fixed), not on the car's own climb.
 TEST_F(BenchTest, SpringsOnARisingLiftSitAsOnStillGround) {
@@ -257,6 +257,7 @@ TEST_F(BenchTest, SpringsOnARisingLiftSitAsOnStillGround) {
   lift->AddComponent<Rigidbody>()->isKinematic = true;
   GameObject::Create("Deck", lift->transform())->AddComponent<BoxCollider>()->size = {10, 0.5f, 10};
   Place({-60, 7.2f, 0});
+  car->transform()->SetParent(lift->transform(), true);  // taken in, as a turning ramp does
   auto compression = [&] {
     float sum = 0;
     for (WheelCollider* w : car->wheels()) sum += w->compression();
