@@ -334,15 +334,11 @@ TEST_F(TrackLifeTest, ShippedSpinAndRollRatesLandUpright) {
 // at least 0.2 s after the first one: at the shipped 450 to 470 degrees a
 // second (under the window's 10 a step) no pass is stepped over, the first
 // pass after the stop is the upside-down one, and the next, 0.35 s on, is
-// upright.
-//
-// The starting car keeps its 1000 degrees a second (every level is tuned and
-// its runs are hashed on it): 20 a step steps over passes, and its flip ends
-// upside down whenever the stop comes after the upright pass; the airborne
-// re-alignment rights it before it lands. It is not in this table.
+// upright. Every shipped car, the starting one included (at 1000 degrees a
+// second, 20 a step, it stepped over passes and ended upside down whenever
+// the stop came after the upright pass).
 TEST_F(TrackLifeTest, ShippedPitchFlipRatesLandUpright) {
   for (const char* file : kShippedCars) {
-    if (std::string(file) == "Car0.json") continue;
     nlohmann::json ctl = ShippedController(file);
     ASSERT_FALSE(ctl.is_null()) << file;
     car->m_EulerAngleVelocity = Vec(ctl, "m_EulerAngleVelocity");

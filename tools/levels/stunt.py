@@ -469,7 +469,7 @@ DESIGN = [
     ("Finale: loop with its 360 control, fire balls, spin, flip and a slow-motion roll.",
      [S("run", length=30, coins=3, nitro_ok=False), S("loop", boost=True), S("fire", zone=50),
       S("run", length=50, coins=4), S("spin", lead=20), S("run", length=60, coins=4), S("checkpoint"),
-      S("flip", lead=30), S("run", length=70, coins=4), S("checkpoint"), S("slowmo", length=70),
+      S("flip", lead=30), S("run", length=90, coins=4), S("checkpoint"), S("slowmo", length=70),
       S("roll", lead=40), S("fix_rotation"), S("run", length=75, coins=4), S("windmill", dz=-80),
       S("turntable", dz=-150)]),
 ]
