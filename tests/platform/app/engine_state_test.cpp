@@ -1,0 +1,47 @@
+// Two engines in one process: what the first set must not be what the second
+// starts with, and what the front end sets before an engine starts must reach it.
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.h"
+#include "platform/core/settings.h"
+
+namespace sky {
+namespace {
+
+TEST(EngineStateTest, SecondEngineStartsFromDefaults) {
+  {
+    Engine first;
+    Screen::SetResolution(640, 480, true);
+    Screen::SetWindowResolution(800, 600);
+    Screen::SetSleepTimeout(Screen::NeverSleep);
+    QualitySettings::SetQualityLevel(0);
+    QualitySettings::SetVSyncCount(0);
+  }
+  Engine second;
+  EXPECT_EQ(Screen::width(), 1280);
+  EXPECT_EQ(Screen::height(), 720);
+  EXPECT_FALSE(Screen::fullScreen());
+  EXPECT_EQ(Screen::windowResolution(), (Resolution{1280, 720}));
+  EXPECT_EQ(Screen::sleepTimeout(), Screen::SystemSetting);
+  EXPECT_EQ(QualitySettings::GetQualityLevel(), 2);
+  EXPECT_EQ(QualitySettings::vSyncCount(), 1);
+  EXPECT_EQ(QualitySettings::antiAliasing(), 4);
+}
+
+TEST(EngineStateTest, WhatIsSetBeforeAnEngineReachesOnlyTheNextOne) {
+  // The front end sizes the screen and reads the quality before the engine starts.
+  Screen::SetResolution(1024, 576, false);
+  QualitySettings::SetQualityLevel(1);
+  {
+    Engine engine;
+    EXPECT_EQ(Screen::width(), 1024);
+    EXPECT_EQ(Screen::height(), 576);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 1);
+  }
+  Engine next;
+  EXPECT_EQ(Screen::width(), 1280);
+  EXPECT_EQ(QualitySettings::GetQualityLevel(), 2);
+}
+
+}  // namespace
+}  // namespace sky
