@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/settings.h"
+#include "platform/input/input.h"
 
 namespace sky {
 namespace {
@@ -16,6 +17,10 @@ TEST(EngineStateTest, SecondEngineStartsFromDefaults) {
     Screen::SetSleepTimeout(Screen::NeverSleep);
     QualitySettings::SetQualityLevel(0);
     QualitySettings::SetVSyncCount(0);
+    Input::SimulateKeyDown(KeyCode::W);
+    Input::SetVirtualAxis("Lean", 0.5f);
+    Input::SimulateGamepadConnected(true);
+    ASSERT_TRUE(Input::GetKey(KeyCode::W));
   }
   Engine second;
   EXPECT_EQ(Screen::width(), 1280);
@@ -26,6 +31,10 @@ TEST(EngineStateTest, SecondEngineStartsFromDefaults) {
   EXPECT_EQ(QualitySettings::GetQualityLevel(), 2);
   EXPECT_EQ(QualitySettings::vSyncCount(), 1);
   EXPECT_EQ(QualitySettings::antiAliasing(), 4);
+  EXPECT_FALSE(Input::GetKey(KeyCode::W));
+  EXPECT_FALSE(Input::anyKey());
+  EXPECT_FALSE(Input::gamepadConnected());
+  EXPECT_EQ(Input::GetAxis("Lean"), 0.0f);
 }
 
 TEST(EngineStateTest, WhatIsSetBeforeAnEngineReachesOnlyTheNextOne) {
