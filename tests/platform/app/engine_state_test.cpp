@@ -5,6 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/settings.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 
 namespace sky {
 namespace {
@@ -20,7 +21,9 @@ TEST(EngineStateTest, SecondEngineStartsFromDefaults) {
     Input::SimulateKeyDown(KeyCode::W);
     Input::SetVirtualAxis("Lean", 0.5f);
     Input::SimulateGamepadConnected(true);
+    Physics::IgnoreLayerCollision(3, 5);
     ASSERT_TRUE(Input::GetKey(KeyCode::W));
+    ASSERT_TRUE(Physics::GetIgnoreLayerCollision(5, 3));
   }
   Engine second;
   EXPECT_EQ(Screen::width(), 1280);
@@ -35,6 +38,8 @@ TEST(EngineStateTest, SecondEngineStartsFromDefaults) {
   EXPECT_FALSE(Input::anyKey());
   EXPECT_FALSE(Input::gamepadConnected());
   EXPECT_EQ(Input::GetAxis("Lean"), 0.0f);
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 5));
+  EXPECT_EQ(Physics::CollisionMaskOf(3), ~0);
 }
 
 TEST(EngineStateTest, WhatIsSetBeforeAnEngineReachesOnlyTheNextOne) {
