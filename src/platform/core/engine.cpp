@@ -20,6 +20,10 @@ std::vector<detail::AdoptState>& StateKinds() {
   static std::vector<detail::AdoptState> kinds;
   return kinds;
 }
+std::vector<void (*)()>& Resets() {
+  static std::vector<void (*)()> resets;
+  return resets;
+}
 
 bool CallLater(const Engine::Call& a, const Engine::Call& b) {
   // std heap is a max-heap: "later" calls sink.
@@ -36,6 +40,7 @@ Engine::Engine() {
   // Take over what was set before this engine started; the rest starts from
   // the defaults.
   for (auto adopt : StateKinds()) states_.push_back(adopt());
+  for (auto reset : Resets()) reset();
   auto keep = std::make_unique<Scene>();
   keep->name_ = "DontDestroyOnLoad";
   keep->loaded_ = true;
@@ -65,6 +70,8 @@ int detail::RegisterEngineState(AdoptState adopt) {
   StateKinds().push_back(adopt);
   return static_cast<int>(StateKinds().size()) - 1;
 }
+
+void ResetWithEveryEngine(void (*reset)()) { Resets().push_back(reset); }
 
 void* Engine::LocalState(int slot) {
   const auto& kinds = StateKinds();

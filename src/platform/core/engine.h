@@ -54,6 +54,10 @@ class Engine;
 // starts. EngineState<T>() is that state: the running engine's, else the one
 // held aside.
 template <class T> T& EngineState();
+// Settings kept in plain static members (RenderSettings) cannot live in the
+// engine: they register their reset here instead, and every engine calls it
+// as it starts, so each engine still begins with the defaults.
+void ResetWithEveryEngine(void (*reset)());
 
 namespace detail {
 using AdoptState = std::shared_ptr<void> (*)();

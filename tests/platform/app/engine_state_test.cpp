@@ -6,6 +6,8 @@
 #include "platform/core/settings.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
+#include "platform/render/material.h"
+#include "platform/render/render_settings.h"
 
 namespace sky {
 namespace {
@@ -22,6 +24,10 @@ TEST(EngineStateTest, SecondEngineStartsFromDefaults) {
     Input::SetVirtualAxis("Lean", 0.5f);
     Input::SimulateGamepadConnected(true);
     Physics::IgnoreLayerCollision(3, 5);
+    RenderSettings::fog = true;
+    RenderSettings::fogColor = Color(0.1f, 0.1f, 0.2f, 1);
+    RenderSettings::glow = 1;
+    RenderSettings::skybox = Material::Create("Skybox/Gradient");
     ASSERT_TRUE(Input::GetKey(KeyCode::W));
     ASSERT_TRUE(Physics::GetIgnoreLayerCollision(5, 3));
   }
@@ -40,6 +46,10 @@ TEST(EngineStateTest, SecondEngineStartsFromDefaults) {
   EXPECT_EQ(Input::GetAxis("Lean"), 0.0f);
   EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 5));
   EXPECT_EQ(Physics::CollisionMaskOf(3), ~0);
+  EXPECT_FALSE(RenderSettings::fog);
+  EXPECT_EQ(RenderSettings::fogColor, Color(0.72f, 0.8f, 0.9f, 1));
+  EXPECT_EQ(RenderSettings::glow, 0.0f);
+  EXPECT_EQ(RenderSettings::skybox, nullptr);
 }
 
 TEST(EngineStateTest, WhatIsSetBeforeAnEngineReachesOnlyTheNextOne) {
