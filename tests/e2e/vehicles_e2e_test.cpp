@@ -227,8 +227,8 @@ RunResult Check(const std::string& args) {
   return RunGame("--check-content " + args);
 }
 
-TEST(ContentCheck, TheShippedContentPassesApartFromTheLevelCountStillBeingWritten) {
-  RunResult r = Check("--no-size-rule");
+TEST(ContentCheck, TheShippedContentPasses) {
+  RunResult r = Check("");
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.last, "content check: 0 errors") << r.output;
   // The counts are reported either way.
@@ -248,9 +248,9 @@ TEST(ContentCheck, ABrokenCopyFailsWithTheFileObjectAndField) {
   const Case cases[] = {
       {"no finish", "resources/Others/Finish1.json", "\"tag\": \"LevelComplete\"", "\"tag\": \"Untagged\"",
        "resources/Others/Finish1.json: Finish1: tag \"LevelComplete\": no finish volume in the level's finish object"},
-      {"unknown level", "scenes/GamePlay.json", "\"MegaRamp1\"", "\"MegaRamp9\"",
-       "scenes/GamePlay.json: LevelManager: MyLevelManager.mega_LevelName[0]: level \"MegaRamp9\" has no file "
-       "resources/MegaRamps/MegaRamp9.json"},
+      {"unknown level", "scenes/GamePlay.json", "\"MegaRamp1\"", "\"MegaRamp99\"",
+       "scenes/GamePlay.json: LevelManager: MyLevelManager.mega_LevelName[0]: level \"MegaRamp99\" has no file "
+       "resources/MegaRamps/MegaRamp99.json"},
       {"unknown bound method", "scenes/GamePlay.json", "\"method\": \"nexLevel\"", "\"method\": \"nextLevel\"",
        "scenes/GamePlay.json: "},
       // The fire balls are fail volumes too, but none lies under the track.

@@ -98,6 +98,12 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   // Bullet's solver is deterministic for a given insertion order; keep it from
   // reordering constraints at random.
   w.world->getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+  // ... and for a given set of bodies, not for the history of how they got
+  // there: contacts are solved in the order of the bodies' creation, not in
+  // the order the broadphase happened to find them. A body added a few steps
+  // sooner or later (a car spawned after a load of whatever frame length) or
+  // one that joins and leaves far away then changes nothing for the others.
+  w.world->getDispatchInfo().m_deterministicOverlappingPairs = true;
   // Static geometry sleeps: Bullet then leaves its bounds alone each step and
   // SyncTransforms refreshes them when an object really moved. A level is
   // mostly static track pieces, so this is most of the per-step bookkeeping.

@@ -437,6 +437,43 @@ TEST_F(PhysicsTest, MeshColliderTakesASiblingsMesh) {
 // new position on every frame, on its path, while the steps underneath stay
 // the steps; a body without interpolation shows the step poses; a teleport
 // shows at once.
+// A heap of boxes falls the same way, to the bit, whether or not a body
+// elsewhere joined the world a few steps in and left it again: a car spawned
+// one frame sooner must not change how the level's pins fall.
+TEST_F(PhysicsTest, AHeapFallsTheSameWhateverHappensFarAway) {
+  auto run = [&](bool visitor) {
+    engine.reset();
+    world.reset();
+    engine = std::make_unique<Engine>();
+    engine->NewScene("Test");
+    world = std::make_unique<PhysicsWorld>();
+    engine->AddService(world.get());
+    Ground();
+    std::vector<Rigidbody*> heap;
+    for (int i = 0; i < 12; ++i) {
+      Rigidbody* rb = Body("Box" + std::to_string(i), {0.3f * (i % 3), 0.6f + 1.05f * i, 0.25f * (i % 2)});
+      rb->transform()->SetRotation(math::Euler(7.0f * i, 11.0f * i, 5.0f * i));
+      heap.push_back(rb);
+    }
+    GameObject* far = nullptr;
+    for (int step = 0; step < 200; ++step) {
+      if (visitor && step == 3) far = Body("Visitor", {40, 0.5f, 0})->gameObject();
+      if (visitor && step == 40) GameObject::Destroy(far);
+      Steps(1);
+    }
+    std::vector<float> poses;
+    for (Rigidbody* rb : heap) {
+      Vec3 p = rb->position();
+      Quat q = rb->rotation();
+      poses.insert(poses.end(), {p.x, p.y, p.z, q.w, q.x, q.y, q.z});
+    }
+    return poses;
+  };
+  std::vector<float> alone = run(false), visited = run(true);
+  ASSERT_EQ(alone.size(), visited.size());
+  for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(alone[i], visited[i]) << "box " << i / 7 << " value " << i % 7;
+}
+
 TEST_F(PhysicsTest, InterpolatedBodyShowsADistinctPoseEveryFrameAndStepsAsBefore) {
   Rigidbody* smooth = Body("Smooth", {0, 10, 0});
   Rigidbody* plain = Body("Plain", {5, 10, 0});
