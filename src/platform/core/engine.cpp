@@ -16,6 +16,15 @@ namespace sky {
 namespace {
 Engine* g_engine = nullptr;
 
+std::vector<detail::AdoptState>& StateKinds() {
+  static std::vector<detail::AdoptState> kinds;
+  return kinds;
+}
+std::vector<void (*)()>& Resets() {
+  static std::vector<void (*)()> resets;
+  return resets;
+}
+
 bool CallLater(const Engine::Call& a, const Engine::Call& b) {
   // std heap is a max-heap: "later" calls sink.
   if (a.due != b.due) return a.due > b.due;
@@ -28,6 +37,10 @@ bool CallLater(const Engine::Call& a, const Engine::Call& b) {
 Engine::Engine() {
   assert(!g_engine && "one engine at a time");
   g_engine = this;
+  // Take over what was set before this engine started; the rest starts from
+  // the defaults.
+  for (auto adopt : StateKinds()) states_.push_back(adopt());
+  for (auto reset : Resets()) reset();
   auto keep = std::make_unique<Scene>();
   keep->name_ = "DontDestroyOnLoad";
   keep->loaded_ = true;
@@ -52,6 +65,19 @@ Engine& Engine::Get() {
   return *g_engine;
 }
 Engine* Engine::TryGet() { return g_engine; }
+
+int detail::RegisterEngineState(AdoptState adopt) {
+  StateKinds().push_back(adopt);
+  return static_cast<int>(StateKinds().size()) - 1;
+}
+
+void ResetWithEveryEngine(void (*reset)()) { Resets().push_back(reset); }
+
+void* Engine::LocalState(int slot) {
+  const auto& kinds = StateKinds();
+  while (states_.size() < kinds.size()) states_.push_back(kinds[states_.size()]());
+  return states_[static_cast<size_t>(slot)].get();
+}
 
 void Engine::AddService(EngineService* s) { services_.push_back(s); }
 void Engine::RemoveService(EngineService* s) {

@@ -44,6 +44,41 @@ class EngineService {
   virtual void OnAppPause(bool /*paused*/) {}
 };
 
+class Engine;
+
+// The settings that read as process-wide statics (Screen, QualitySettings,
+// Input, the physics layer matrix) keep their state in the running engine, so
+// that every engine (every test) starts from the defaults and nothing one
+// engine set leaks into the next. What is set while no engine runs (the front
+// end's start-up) is held aside and handed over to the next engine that
+// starts. EngineState<T>() is that state: the running engine's, else the one
+// held aside.
+template <class T> T& EngineState();
+// Settings kept in plain static members (RenderSettings) cannot live in the
+// engine: they register their reset here instead, and every engine calls it
+// as it starts, so each engine still begins with the defaults.
+void ResetWithEveryEngine(void (*reset)());
+
+namespace detail {
+using AdoptState = std::shared_ptr<void> (*)();
+int RegisterEngineState(AdoptState adopt);
+template <class T> struct EngineStateOf {
+  static T& held() {
+    static T t;
+    return t;
+  }
+  static std::shared_ptr<void> Adopt() {
+    auto p = std::make_shared<T>(std::move(held()));
+    held() = T{};
+    return p;
+  }
+  static int slot() {
+    static const int s = RegisterEngineState(&Adopt);
+    return s;
+  }
+};
+}  // namespace detail
+
 class Engine {
  public:
   Engine();
@@ -145,7 +180,12 @@ class Engine {
   Scene* activeScene = nullptr;
   Scene* keepScene = nullptr;  // DontDestroyOnLoad
 
+  // This engine's EngineState of the given slot (made on first use).
+  void* LocalState(int slot);
+
  private:
+  std::vector<std::shared_ptr<void>> states_;
+
   void RunStarts();
   void RunDueCalls(std::vector<Call>& heap, double now);
   void RunFixedRoutines();
@@ -189,5 +229,11 @@ class Engine {
   friend class GameObject;
   friend struct Routine::promise_type;
 };
+
+template <class T> T& EngineState() {
+  const int slot = detail::EngineStateOf<T>::slot();
+  if (Engine* e = Engine::TryGet()) return *static_cast<T*>(e->LocalState(slot));
+  return detail::EngineStateOf<T>::held();
+}
 
 }  // namespace sky

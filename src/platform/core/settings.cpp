@@ -9,13 +9,15 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 
 extern char** environ;
 
 namespace sky {
 namespace {
-struct State {
+// The screen and quality settings: the running engine's (see EngineState).
+struct ScreenState {
   int width = 1280, height = 720;
   bool fullScreen = false;
   Resolution display{1920, 1080};
@@ -24,6 +26,10 @@ struct State {
   int quality = 2;
   int vsync = 1;
   int antiAliasing = 4;
+};
+ScreenState& Sc() { return EngineState<ScreenState>(); }
+
+struct State {
   int targetFrameRate = -1;
   bool headless = false;
   bool quit = false;
@@ -70,43 +76,43 @@ int Fallback(const char* what, int value, bool& said) {
 }
 }  // namespace
 
-int Screen::width() { return S().width; }
-int Screen::height() { return S().height; }
-bool Screen::fullScreen() { return S().fullScreen; }
+int Screen::width() { return Sc().width; }
+int Screen::height() { return Sc().height; }
+bool Screen::fullScreen() { return Sc().fullScreen; }
 void Screen::SetResolution(int w, int h, bool fs) {
   if (w <= 0 || h <= 0) {
     log::Warn("Screen.SetResolution: ignoring ", w, "x", h);
     return;
   }
   // Keep sizes sane: a bad stored value must not ask for a gigapixel buffer.
-  S().width = std::clamp(w, 64, 8192);
-  S().height = std::clamp(h, 64, 8192);
-  S().fullScreen = fs;
+  Sc().width = std::clamp(w, 64, 8192);
+  Sc().height = std::clamp(h, 64, 8192);
+  Sc().fullScreen = fs;
 }
-void Screen::SetFullScreen(bool f) { S().fullScreen = f; }
-Resolution Screen::currentResolution() { return S().display; }
-void Screen::SetDisplaySize(int w, int h) { S().display = {w, h}; }
-Resolution Screen::windowResolution() { return S().window; }
+void Screen::SetFullScreen(bool f) { Sc().fullScreen = f; }
+Resolution Screen::currentResolution() { return Sc().display; }
+void Screen::SetDisplaySize(int w, int h) { Sc().display = {w, h}; }
+Resolution Screen::windowResolution() { return Sc().window; }
 void Screen::SetWindowResolution(int w, int h) {
-  if (w > 0 && h > 0) S().window = {w, h};
+  if (w > 0 && h > 0) Sc().window = {w, h};
 }
-int Screen::sleepTimeout() { return S().sleepTimeout; }
-void Screen::SetSleepTimeout(int s) { S().sleepTimeout = s; }
+int Screen::sleepTimeout() { return Sc().sleepTimeout; }
+void Screen::SetSleepTimeout(int s) { Sc().sleepTimeout = s; }
 
 const std::vector<std::string>& QualitySettings::names() {
   static const std::vector<std::string> n = {"LOW", "MEDIUM", "HIGH"};
   return n;
 }
-int QualitySettings::GetQualityLevel() { return S().quality; }
+int QualitySettings::GetQualityLevel() { return Sc().quality; }
 void QualitySettings::SetQualityLevel(int level, bool) {
-  S().quality = std::clamp(level, 0, static_cast<int>(names().size()) - 1);
-  S().antiAliasing = CurrentLevel().antiAliasing;
+  Sc().quality = std::clamp(level, 0, static_cast<int>(names().size()) - 1);
+  Sc().antiAliasing = CurrentLevel().antiAliasing;
 }
-int QualitySettings::vSyncCount() { return S().vsync; }
-void QualitySettings::SetVSyncCount(int n) { S().vsync = std::clamp(n, 0, 4); }
-int QualitySettings::antiAliasing() { return S().antiAliasing; }
+int QualitySettings::vSyncCount() { return Sc().vsync; }
+void QualitySettings::SetVSyncCount(int n) { Sc().vsync = std::clamp(n, 0, 4); }
+int QualitySettings::antiAliasing() { return Sc().antiAliasing; }
 void QualitySettings::SetAntiAliasing(int s) {
-  S().antiAliasing = s >= 8 ? 8 : s >= 4 ? 4 : s >= 2 ? 2 : 0;
+  Sc().antiAliasing = s >= 8 ? 8 : s >= 4 ? 4 : s >= 2 ? 2 : 0;
 }
 QualitySettings::Level QualitySettings::CurrentLevel() {
   static const Level levels[3] = {
@@ -114,7 +120,7 @@ QualitySettings::Level QualitySettings::CurrentLevel() {
       {false, 2, 500.0f, 600},
       {true, 4, 1000.0f, 2000},
   };
-  return levels[std::clamp(S().quality, 0, 2)];
+  return levels[std::clamp(Sc().quality, 0, 2)];
 }
 
 int SystemInfo::systemMemorySize() {

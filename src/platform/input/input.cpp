@@ -77,10 +77,8 @@ struct State {
   std::function<Vec2(Vec2, Vec2)> windowMapping;
 };
 
-State& S() {
-  static State s;
-  return s;
-}
+// The running engine's (see EngineState).
+State& S() { return EngineState<State>(); }
 
 // Drops pointers that ended in an earlier frame and events of earlier frames.
 void Prune(uint64_t now) {

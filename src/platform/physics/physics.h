@@ -92,7 +92,8 @@ class Physics {
                                             int layerMask = kDefaultRaycastLayers,
                                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
-  // Layer collision matrix (layers 0..31), shared by every world of the run.
+  // Layer collision matrix (layers 0..31), shared by every world of the
+  // running engine (each engine starts with every pair colliding).
   static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layer1, int layer2);
   // Bit mask of the layers that `layer` collides with.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -25,10 +26,9 @@ struct Globals {
   std::array<uint32_t, 32> masks;  // masks[i] bit j: layers i and j collide
   Globals() { masks.fill(~0u); }
 };
-Globals& G() {
-  static Globals g;
-  return g;
-}
+// Gravity, the trigger rule of queries and the layer matrix: the running
+// engine's (see EngineState).
+Globals& G() { return EngineState<Globals>(); }
 
 constexpr int kGroupDynamic = btBroadphaseProxy::DefaultFilter;
 constexpr int kGroupStatic = btBroadphaseProxy::StaticFilter;

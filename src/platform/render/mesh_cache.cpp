@@ -12,8 +12,7 @@ namespace sky {
 
 namespace {
 uint64_t KeyOf(MeshRenderer* r) {
-  ObjectId id = r->id();
-  return (static_cast<uint64_t>(id.slot) << 32) | id.generation;
+  return r->id().Packed();
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/render/render_settings.h"
 
+#include "platform/core/engine.h"
 #include "platform/render/material.h"
 
 namespace sky {
@@ -28,5 +29,10 @@ void RenderSettings::Reset() {
   glow = 0;
   skybox.reset();
 }
+
+namespace {
+// Each engine starts with the look of a scene that sets nothing.
+const bool kResetsWithEveryEngine = (ResetWithEveryEngine(&RenderSettings::Reset), true);
+}  // namespace
 
 }  // namespace sky

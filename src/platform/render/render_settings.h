@@ -1,5 +1,6 @@
 // The scene-wide look: fog, ambient light and the sky. Plain statics so
-// components and tests can set them with no renderer running.
+// components and tests can set them with no renderer running; every engine
+// starts with the defaults (see ResetWithEveryEngine).
 #pragma once
 
 #include <memory>

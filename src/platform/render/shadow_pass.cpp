@@ -77,8 +77,7 @@ void ShadowPass::Draw(const std::vector<DrawItem>& items, RenderStats& stats) {
 
 namespace {
 uint64_t KeyOf(const MeshRenderer* r) {
-  ObjectId id = r->id();
-  return (static_cast<uint64_t>(id.slot) << 32) | id.generation;
+  return r->id().Packed();
 }
 uint64_t Mix(uint64_t x) {
   x ^= x >> 33;

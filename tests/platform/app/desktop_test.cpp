@@ -225,13 +225,21 @@ TEST_F(DesktopTest, WindowKeysFocusVisibilityAndTheRememberedWindow) {
   EXPECT_EQ(PrefsStore::GetInt(kWindowFullScreenKey), 1);
   PrefsStore::Close();
 
-  // The next start opens it so, unless the command line says otherwise.
+  // The next start opens it so, unless the command line says otherwise. The
+  // screen settings belong to the run's engine: read them as it starts.
   Screen::SetResolution(1280, 720, false);
   std::vector<std::string> args = {"skyramp", "--data", data, "--seconds", "0.05", "--fps", "20"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
-  ASSERT_EQ(sky::app::Run(static_cast<int>(argv.size()), argv.data()), 0);
-  EXPECT_TRUE(Screen::fullScreen());
+  Resolution opened;
+  bool openedFullScreen = false;
+  sky::app::GameHooks hooks;
+  hooks.beforeStart = [&](Engine&, const sky::app::Options&) {
+    opened = {Screen::width(), Screen::height()};
+    openedFullScreen = Screen::fullScreen();
+  };
+  ASSERT_EQ(sky::app::Run(static_cast<int>(argv.size()), argv.data(), hooks), 0);
+  EXPECT_TRUE(openedFullScreen);
   EXPECT_TRUE(fs::exists(dir_ / "state/skyramp/skyramp.log"));  // a player's run keeps its log
   args.push_back("--size");
   args.push_back("640x360");
@@ -241,9 +249,9 @@ TEST_F(DesktopTest, WindowKeysFocusVisibilityAndTheRememberedWindow) {
   PrefsStore::Open(data);
   PrefsStore::SetInt(kWindowFullScreenKey, 0);
   PrefsStore::Close();
-  ASSERT_EQ(sky::app::Run(static_cast<int>(argv.size()), argv.data()), 0);
-  EXPECT_EQ(Screen::width(), 640);
-  EXPECT_FALSE(Screen::fullScreen());
+  ASSERT_EQ(sky::app::Run(static_cast<int>(argv.size()), argv.data(), hooks), 0);
+  EXPECT_EQ(opened.width, 640);
+  EXPECT_FALSE(openedFullScreen);
   Screen::SetResolution(1280, 720, false);
 }
 
