@@ -10,6 +10,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "platform/core/log.h"
+#include "platform/core/read_file.h"
 
 namespace sky {
 
@@ -272,20 +273,10 @@ void AudioClip::Finish() const {
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file) {
   std::string error;
   std::shared_ptr<AudioClip> clip;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(file, bytes)) {
     error = "file not found";
   } else {
-    // The whole file in one read, not a character at a time through the stream.
-    std::vector<uint8_t> bytes;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-      bytes.resize(static_cast<size_t>(size));
-      in.read(reinterpret_cast<char*>(bytes.data()), size);
-      bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    }
     std::string ext = std::filesystem::path(file).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     if (ext == ".wav") clip = DecodeWav(bytes, error);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/read_file.h"
 
 namespace sky {
 namespace {
@@ -103,20 +104,10 @@ Color Texture::GetPixel(int x, int y) const {
 }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(file, bytes)) {
     error = file + ": cannot open the image";
     return nullptr;
-  }
-  // The whole file in one read, not a character at a time through the stream.
-  std::vector<uint8_t> bytes;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) {
-    bytes.resize(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
   }
   return Decode(bytes, file, error);
 }
