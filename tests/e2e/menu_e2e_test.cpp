@@ -16,6 +16,7 @@
 #include <string>
 
 #include "e2e/in_process_game.h"
+#include "e2e/run_game.h"
 #include "ads/google_ad_mob_controller.h"
 #include "audio/sound_manager.h"
 #include "menu/car_selection_scene.h"
@@ -595,22 +596,9 @@ TEST_F(MenuFlow, TheHopLeadsToTheMenu) {
 
 // ---- 6: the automated campaign through the real binary ----------------------------
 
-struct BinaryRun {
-  int status = -1;
-  std::string output;
-};
+using BinaryRun = e2e::RunResult;
 
-BinaryRun RunBinary(const fs::path& data, const std::string& args) {
-  std::string cmd = std::string(SKY_BINARY_DIR "/skyramp --headless --data ") + data.string() + " " + args + " 2>&1";
-  BinaryRun r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf;
-  while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+BinaryRun RunBinary(const fs::path& data, const std::string& args) { return e2e::RunGameIn(data, args); }
 
 TEST(Campaign, SixCareerLevelsThroughTheMenusMatchTheStore) {
   fs::path data = FreshDataDir();

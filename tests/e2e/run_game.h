@@ -28,9 +28,8 @@ struct RunResult {
   std::string last;  // the last line
 };
 
-// Runs the game headless on the store in `data` (kept afterwards).
-inline RunResult RunGameIn(const fs::path& data, const std::string& args) {
-  std::string cmd = std::string(SKY_BINARY_DIR "/skyramp --headless --data ") + data.string() + " " + args + " 2>&1";
+// Runs a shell command line and gathers what it printed.
+inline RunResult RunCommand(const std::string& cmd) {
   RunResult r;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -42,6 +41,11 @@ inline RunResult RunGameIn(const fs::path& data, const std::string& args) {
   while (!s.empty() && s.back() == '\n') s.pop_back();
   r.last = s.substr(s.rfind('\n') == std::string::npos ? 0 : s.rfind('\n') + 1);
   return r;
+}
+
+// Runs the game headless on the store in `data` (kept afterwards).
+inline RunResult RunGameIn(const fs::path& data, const std::string& args) {
+  return RunCommand(std::string(SKY_BINARY_DIR "/skyramp --headless --data ") + data.string() + " " + args + " 2>&1");
 }
 
 // Runs the game headless on a fresh store, removed afterwards.

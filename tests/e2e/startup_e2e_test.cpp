@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "e2e/run_game.h"
 #include "e2e/in_process_game.h"
 #include "ads/google_ad_mob_controller.h"
 #include "ads/load_interstitial.h"
@@ -57,15 +58,9 @@ class StartupRuns : public ::testing::Test {
   void TearDown() override { fs::remove_all(data_); }
 
   GameRun Game(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + " " SKY_BINARY_DIR "/skyramp --data " + data_.string() + " " + args + " 2>&1";
-    GameRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    e2e::RunResult run =
+        e2e::RunCommand(env + " " SKY_BINARY_DIR "/skyramp --data " + data_.string() + " " + args + " 2>&1");
+    return GameRun{run.status, run.output};
   }
   // Runs the game until a line holding `line` appears, then kills it (SIGKILL:
   // no clean-up of any kind runs). False when the line never came.
