@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ struct LevelRun {
   Rate rate;
   int seed;
 };
+
+// What a failing case prints: the level and the rate, not the struct's bytes.
+void PrintTo(const LevelRun& c, std::ostream* os) {
+  *os << kModeNames[c.mode] << " level " << c.level + 1 << ", " << c.rate.args << ", seed " << c.seed;
+}
 
 std::string LevelArgs(const LevelRun& c) {
   return "--mode " + std::to_string(c.mode) + " --level " + std::to_string(c.level) + " --vehicle 0 --seconds 200 --seed " +
