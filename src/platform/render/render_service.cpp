@@ -89,6 +89,30 @@ LitUniforms LitLocations(GLuint p) {
           L("uFogOn"), L("uCamPos"), L("uGlowMask"), L("uGlow"), L("uMovingShadowMap"), L("uMovingRect")};
 }
 
+// A camera's viewport in pixels of a w×h frame: x, y, width, height.
+struct PixelViewport {
+  GLint x, y;
+  GLsizei w, h;
+};
+PixelViewport ViewportOf(const Camera* cam, int w, int h) {
+  return {static_cast<GLint>(cam->rect.x * static_cast<float>(w)), static_cast<GLint>(cam->rect.y * static_cast<float>(h)),
+          static_cast<GLsizei>(cam->rect.z * static_cast<float>(w)), static_cast<GLsizei>(cam->rect.w * static_cast<float>(h))};
+}
+
+// Whether a camera later in the draw order clears every pixel of camera i's
+// viewport: what i draws would never be seen. The level's intro keeps the
+// chase camera and the intro rig's cameras running under the one on top,
+// each a whole frame of work.
+bool CoveredByLater(const std::vector<Camera*>& cams, size_t i, int w, int h) {
+  PixelViewport r = ViewportOf(cams[i], w, h);
+  for (size_t j = i + 1; j < cams.size(); ++j) {
+    if (!cams[j]->clearColor) continue;  // an overlay keeps what is under it
+    PixelViewport o = ViewportOf(cams[j], w, h);
+    if (o.x <= r.x && o.y <= r.y && o.x + o.w >= r.x + r.w && o.y + o.h >= r.y + r.h) return true;
+  }
+  return false;
+}
+
 bool HasMainTexture(const Material* m) {
   const Material::TextureSlot* slot = m->FindTexture(Material::kMainTex);
   return slot && slot->get();
@@ -346,10 +370,7 @@ struct RenderService::Impl {
 
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     post.SetFrame(targetFbo, sceneW, sceneH);
-    GLint vx = static_cast<GLint>(cam->rect.x * static_cast<float>(sceneW)),
-          vy = static_cast<GLint>(cam->rect.y * static_cast<float>(sceneH));
-    GLsizei vw = static_cast<GLsizei>(cam->rect.z * static_cast<float>(sceneW)),
-            vh = static_cast<GLsizei>(cam->rect.w * static_cast<float>(sceneH));
+    auto [vx, vy, vw, vh] = ViewportOf(cam, sceneW, sceneH);
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
@@ -459,7 +480,14 @@ void RenderService::Render() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
-  for (Camera* cam : Camera::allCameras()) I.RenderCamera(cam, sun, shadows);
+  const std::vector<Camera*>& cams = Camera::allCameras();
+  for (size_t i = 0; i < cams.size(); ++i) {
+    if (CoveredByLater(cams, i, w, h)) {
+      ++stats_.camerasCovered;
+      continue;
+    }
+    I.RenderCamera(cams[i], sun, shadows);
+  }
 
   // Resolve into the window's frame (unless the cameras drew there) and leave
   // that bound for the UI.

@@ -24,6 +24,7 @@ class Window;
 
 struct RenderStats {
   int cameras = 0;
+  int camerasCovered = 0;  // skipped: a later camera clears all of their rectangle
   int drawCalls = 0;
   int meshesDrawn = 0;
   int meshesCulled = 0;

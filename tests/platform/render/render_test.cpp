@@ -262,6 +262,44 @@ TEST_F(RenderTest, SetResolutionResizesTheFrameWhileTheWindowKeepsItsSize) {
   }
 }
 
+// A camera whose whole viewport a later camera clears is not drawn at all
+// (the level's intro runs three cameras under the one on top); one that
+// shows through anywhere still is.
+TEST_F(RenderTest, CamerasHiddenUnderALaterClearingCameraAreSkipped) {
+  BuildScene();
+  GameObject* tg = GameObject::Create("Top Camera");
+  tg->transform()->SetPosition(Vec3(0, 4, -11));
+  tg->transform()->LookAt(Vec3(0, 1, 0));
+  Camera* top = tg->AddComponent<Camera>();
+  top->depth = 5;
+  top->clearSkybox = false;
+  top->backgroundColor = Color(1, 0, 1, 1);  // magenta: only this camera clears to it
+  top->farClipPlane = 2;                     // and draws nothing else
+  struct Case {
+    const char* name;
+    bool clearColor;
+    Vec4 rect;
+    int drawn, covered;
+  } cases[] = {
+      {"whole frame", true, Vec4(0, 0, 1, 1), 1, 1},
+      {"larger than the frame", true, Vec4(-0.1f, -0.1f, 1.2f, 1.2f), 1, 1},
+      {"left half", true, Vec4(0, 0, 0.5f, 1), 2, 0},
+      {"overlay", false, Vec4(0, 0, 1, 1), 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    top->clearColor = c.clearColor;
+    top->rect = c.rect;
+    Step();
+    EXPECT_EQ(render_->stats().cameras, c.drawn);
+    EXPECT_EQ(render_->stats().camerasCovered, c.covered);
+    Picture p = Shot("covered");
+    Rgb right = p.Mean(0.75f, 0.05f, 0.95f, 0.2f);  // sky, unless the top camera cleared it
+    bool magenta = right.r > 0.9f && right.g < 0.1f && right.b > 0.9f;
+    EXPECT_EQ(magenta, c.clearColor && c.rect.z > 0.9f);
+  }
+}
+
 TEST_F(RenderTest, QualityLevelsSwitchShadowsAndMultisampling) {
   BuildScene();
   // A ground point in the cube's shadow (beyond the cube as the camera sees
