@@ -32,6 +32,7 @@ struct RenderStats {
   bool shadowsDrawn = false;
   bool stillShadowsDrawn = false;  // the still casters' shadow image was redrawn
   int samples = 0;  // multisampling of the scene image
+  int sceneWidth = 0, sceneHeight = 0;  // the cameras' image, in pixels
 };
 
 class RenderService : public EngineService {
