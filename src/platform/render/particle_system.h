@@ -1,6 +1,6 @@
-// Particle effects (exhaust flames, dust, coin sparkles), simulated on the
-// CPU in LateUpdate on scaled time, so they run the same in headless play, and
-// drawn as quads that face the camera.
+// Particle effects (exhaust flames, dust, coin sparkles, finish confetti),
+// simulated on the CPU in LateUpdate on scaled time, so they run the same in
+// headless play, and drawn as quads that face the camera.
 //
 // Particles leave the emitter's position plus `positionOffset` (in the
 // object's space) in a cone of `spreadAngle` degrees about the object's
