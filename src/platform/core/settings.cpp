@@ -116,7 +116,7 @@ void QualitySettings::SetAntiAliasing(int s) {
 }
 QualitySettings::Level QualitySettings::CurrentLevel() {
   static const Level levels[3] = {
-      {false, 0, 250.0f, 200, 0.6f},
+      {false, 0, 250.0f, 200, 0.55f},
       {false, 2, 500.0f, 600, 1.0f},
       {true, 4, 1000.0f, 2000, 1.0f},
   };
