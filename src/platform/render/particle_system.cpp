@@ -1,6 +1,7 @@
 #include "platform/render/particle_system.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/codecs.h"
 #include "platform/core/settings.h"
