@@ -409,7 +409,10 @@ void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
   using sky::PrefsStore;
   if (choices.quality >= 0) PrefsStore::SetInt(DatabaseStrings::QualityIndex, choices.quality);
   QualitySettingsAdjuster::showFpsEverywhere = choices.showFps;
-  QualitySettingsAdjuster::holdSteps = FrameBench::armed();
+  // A timed run measures one size at one level; a screenshot run's frame
+  // times are simulated (the gallery's 10 a second would read as a slow
+  // machine and shrink every picture).
+  QualitySettingsAdjuster::holdSteps = FrameBench::armed() || !o.screenshot.empty();
   std::string first = o.scene.empty() ? StartScene(o) : o.scene;
   if (!first.empty() && first != sky::SceneManager::SceneNameAt(0)) {
     // They keep themselves across loads; the scratch scene goes with the first load.

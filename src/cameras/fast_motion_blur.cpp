@@ -4,6 +4,7 @@
 
 #include "platform/core/codecs.h"
 #include "platform/core/settings.h"
+#include "platform/core/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
@@ -53,11 +54,25 @@ void FastMotionBlur::UpdateMatrices() {
   if (!cam) cam = GetComponent<sky::Camera>();
   if (!cam) return;
   viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
+  // A frame or more this camera did not draw (a cut-scene camera covered it):
+  // its last pose is stale, however far the camera went since.
+  uint64_t frame = sky::Time::frameCount();
+  if (havePrevious_ && frame > lastFrame_ + 1) havePrevious_ = false;
+  lastFrame_ = frame;
   if (!havePrevious_) {
     previousViewProjection = viewProj;
     havePrevious_ = true;
   }
   currentToPreviousViewProjectionMatrix = previousViewProjection * glm::inverse(viewProj);
+  // The streak is the motion of one exposure (kExposure seconds), not of one
+  // frame: at 20 frames a second a frame's motion would smear the picture
+  // three times as far as at 60, at 144 hardly at all.
+  float dt = sky::Time::unscaledDeltaTime();
+  if (dt > 0) {
+    float k = std::clamp(kExposure / dt, 0.0f, kMaxExposureScale);
+    sky::Mat4 id(1.0f);
+    currentToPreviousViewProjectionMatrix = id + (currentToPreviousViewProjectionMatrix - id) * k;
+  }
   if (motionBlurMaterial) {
     motionBlurMaterial->SetMatrix(currentPrevString(), currentToPreviousViewProjectionMatrix);
     motionBlurMaterial->SetFloat(distanceString(), 1 - Distance);

@@ -1,13 +1,15 @@
 // Motion blur from the camera's own movement: the blur shader gets the matrix
-// that takes this frame's clip space to the previous frame's, blurs a copy of
+// that takes this frame's clip space to the previous frame's (scaled to a
+// fixed exposure, so it looks the same at any frame rate), blurs a copy of
 // the picture `FastFilter` times smaller in each direction along that motion
 // (pass 0) and lays it over the full picture (pass 1). A mask texture limits
 // where it blurs. It draws only on the top quality level ("HIGH"); on the
 // others it passes the picture through untouched.
 //
-// The first frame, and the first after the effect was off, reproject with
-// the current matrix (no blur) rather than the stale or all-zero one, which
-// would smear the whole picture for a frame.
+// The first frame, and the first after the effect was off or the camera was
+// not drawn (covered by a cut-scene camera), reproject with the current
+// matrix (no blur) rather than the stale or all-zero one, which would smear
+// the whole picture for a frame.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,11 @@ class FastMotionBlur : public sky::PostEffect {
   sky::Mat4 viewProj{1.0f};
   sky::Mat4 currentToPreviousViewProjectionMatrix{1.0f};
 
+  // The blur follows the camera's motion over this many seconds, whatever the
+  // frame rate (up to kMaxExposureScale frames' worth).
+  static constexpr float kExposure = 1.0f / 60.0f;
+  static constexpr float kMaxExposureScale = 3.0f;
+
   static int currentPrevString();
   static int distanceString();
   static int blurTexString();
@@ -54,4 +61,5 @@ class FastMotionBlur : public sky::PostEffect {
 
  private:
   bool havePrevious_ = false;
+  uint64_t lastFrame_ = 0;  // the frame of the last update
 };

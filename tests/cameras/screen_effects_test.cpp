@@ -59,6 +59,45 @@ TEST_F(ScreenEffectsTest, MotionBlurReprojectsFromTheFirstFrameAndAfterReEnablin
   blur->SetEnabled(true);
   blur->UpdateMatrices();
   EXPECT_LT(MaxDiff(blur->currentToPreviousViewProjectionMatrix, Mat4(1.0f)), 1e-4f);
+  // Frames in which the camera was not drawn (a cut-scene camera over it),
+  // moved a long way: no smear either.
+  Step();
+  Step();
+  g->transform()->SetPosition({0, 30, 0});
+  blur->UpdateMatrices();
+  EXPECT_LT(MaxDiff(blur->currentToPreviousViewProjectionMatrix, Mat4(1.0f)), 1e-4f);
+  // While drawn every frame, it blurs what moved since the last one.
+  Step();
+  g->transform()->SetPosition({0, 31, 0});
+  blur->UpdateMatrices();
+  EXPECT_GT(MaxDiff(blur->currentToPreviousViewProjectionMatrix, Mat4(1.0f)), 1e-3f);
+}
+
+// A camera moving at the same speed streaks as far at 20, 60 and 144 frames
+// a second: the blur is one exposure's motion, not one frame's.
+TEST_F(ScreenEffectsTest, MotionBlurIsTheSameAtEveryFrameRate) {
+  GameObject* g = GameObject::Create("Cam");
+  g->AddComponent<sky::Camera>();
+  auto* blur = g->AddComponent<FastMotionBlur>();
+  blur->motionBlurMaterial = std::make_shared<sky::Material>();
+  const float speed = 30;  // metres a second, sideways
+  float streak[3];
+  const float fps[3] = {20, 60, 144};
+  for (int i = 0; i < 3; ++i) {
+    float dt = 1.0f / fps[i];
+    g->transform()->SetPosition({0, 0, 0});
+    Step(2, dt);  // a gap: starts afresh
+    blur->UpdateMatrices();
+    Step(1, dt);
+    g->transform()->SetPosition({speed * dt, 0, 0});
+    blur->UpdateMatrices();
+    // Where the centre of the view was a frame ago, in clip space.
+    sky::Vec4 prev = blur->currentToPreviousViewProjectionMatrix * sky::Vec4(0, 0, 0.5f, 1);
+    streak[i] = std::fabs(prev.x / prev.w);
+    EXPECT_GT(streak[i], 1e-3f) << fps[i];
+  }
+  EXPECT_NEAR(streak[0] / streak[1], 1.0f, 0.05f);
+  EXPECT_NEAR(streak[2] / streak[1], 1.0f, 0.05f);
 }
 
 TEST_F(ScreenEffectsTest, MotionBlurBufferFollowsTheScreenByIntegerDivision) {

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include <stb_image.h>
+
 #include "e2e/run_game.h"
 #include "e2e/in_process_game.h"
 #include "ads/google_ad_mob_controller.h"
@@ -164,6 +166,19 @@ TEST_F(StartupRuns, ASlowMachineStepsTheLevelSceneDownAndTheNextLevelStartsThere
   EXPECT_FALSE(next.Has("(60 %)"));  // 60 frames a second: no further step
   GameRun start = Game("--headless --seconds 3");  // the splash is not a level scene
   EXPECT_FALSE(start.Has("rendering at the stored")) << start.output;
+}
+
+// A screenshot run simulates its frame times: 10 a second says nothing of
+// the machine, and the picture keeps the size asked for.
+TEST_F(StartupRuns, AScreenshotRunAtFewFramesASecondKeepsItsSize) {
+  fs::path shot = data_ / "level.png";
+  GameRun r = Game("--fps 10 --mode 0 --seconds 16 --screenshot " + shot.string(), "SDL_VIDEODRIVER=offscreen");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(r.Has("rendering at")) << r.output;
+  int w = 0, h = 0, n = 0;
+  ASSERT_TRUE(stbi_info(shot.c_str(), &w, &h, &n)) << r.output;
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
 }
 
 TEST_F(StartupRuns, LowMemoryQuitsWithTheStoreIntact) {

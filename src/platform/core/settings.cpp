@@ -116,9 +116,9 @@ void QualitySettings::SetAntiAliasing(int s) {
 }
 QualitySettings::Level QualitySettings::CurrentLevel() {
   static const Level levels[3] = {
-      {false, 0, 250.0f, 200},
-      {false, 2, 500.0f, 600},
-      {true, 4, 1000.0f, 2000},
+      {false, 0, 250.0f, 200, 0.6f},
+      {false, 2, 500.0f, 600, 1.0f},
+      {true, 4, 1000.0f, 2000, 1.0f},
   };
   return levels[std::clamp(Sc().quality, 0, 2)];
 }

@@ -51,6 +51,9 @@ class QualitySettings {
     int antiAliasing;
     float viewDistance;  // metres
     int particleBudget;
+    // The 3D scene's resolution as a fraction of the frame's (the UI keeps
+    // the frame's): the software renderer's pixel work at LOW.
+    float sceneScale;
   };
   static Level CurrentLevel();
 };

@@ -1,5 +1,6 @@
 // Cameras. One enabled camera tagged "MainCamera" is the main camera; every
-// enabled camera draws, lowest depth first.
+// enabled camera draws, lowest depth first, except one whose whole viewport a
+// later camera clears (it could not be seen).
 //
 // The world is left-handed (x right, y up, z forward) and so is camera
 // space: a camera looks along its own +z. Matrices are computed on the CPU,

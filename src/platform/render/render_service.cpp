@@ -1,6 +1,7 @@
 #include "platform/render/render_service.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -89,6 +90,30 @@ LitUniforms LitLocations(GLuint p) {
           L("uFogOn"), L("uCamPos"), L("uGlowMask"), L("uGlow"), L("uMovingShadowMap"), L("uMovingRect")};
 }
 
+// A camera's viewport in pixels of a w×h frame: x, y, width, height.
+struct PixelViewport {
+  GLint x, y;
+  GLsizei w, h;
+};
+PixelViewport ViewportOf(const Camera* cam, int w, int h) {
+  return {static_cast<GLint>(cam->rect.x * static_cast<float>(w)), static_cast<GLint>(cam->rect.y * static_cast<float>(h)),
+          static_cast<GLsizei>(cam->rect.z * static_cast<float>(w)), static_cast<GLsizei>(cam->rect.w * static_cast<float>(h))};
+}
+
+// Whether a camera later in the draw order clears every pixel of camera i's
+// viewport: what i draws would never be seen. The level's intro keeps the
+// chase camera and the intro rig's cameras running under the one on top,
+// each a whole frame of work.
+bool CoveredByLater(const std::vector<Camera*>& cams, size_t i, int w, int h) {
+  PixelViewport r = ViewportOf(cams[i], w, h);
+  for (size_t j = i + 1; j < cams.size(); ++j) {
+    if (!cams[j]->clearColor) continue;  // an overlay keeps what is under it
+    PixelViewport o = ViewportOf(cams[j], w, h);
+    if (o.x <= r.x && o.y <= r.y && o.x + o.w >= r.x + r.w && o.y + o.h >= r.y + r.h) return true;
+  }
+  return false;
+}
+
 bool HasMainTexture(const Material* m) {
   const Material::TextureSlot* slot = m->FindTexture(Material::kMainTex);
   return slot && slot->get();
@@ -168,6 +193,8 @@ struct RenderService::Impl {
   }
 
   void Destroy() {
+    for (GLuint& sm : lowSampler)
+      if (sm) glDeleteSamplers(1, &sm), sm = 0;
     for (LitShader* s : {&pixelLit[0], &pixelLit[1], &vertexLit[0], &vertexLit[1]}) {
       if (s->program) glDeleteProgram(s->program);
       *s = LitShader{};
@@ -187,12 +214,14 @@ struct RenderService::Impl {
     sceneFbo = sceneColor = sceneDepth = 0;
   }
 
-  void EnsureScene(int w, int h, int samples, GLuint frameFbo) {
+  // The image the cameras draw into, w×h with `samples` (0: one sample).
+  // With one sample, the frame's own size and a depth buffer in the frame,
+  // they draw straight into the frame: no copy, no wait for the rasteriser.
+  void EnsureScene(int w, int h, int samples, GLuint frameFbo, bool frameUsable) {
     if (maxSamples < 0) glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::min(samples, static_cast<int>(maxSamples));
     if (samples < 2) samples = 0;
-    if (samples == 0) {
-      // Nothing to resolve: draw into the frame itself (it has its own depth).
+    if (samples == 0 && frameUsable) {
       if (sceneFbo) FreeScene();
       targetFbo = frameFbo;
       sceneW = w;
@@ -225,10 +254,29 @@ struct RenderService::Impl {
 
   // ------------------------------------------------------------ lit meshes
 
+  // LOW samples its textures from the nearest mip level only: half the
+  // texel reads of blending two levels, and at LOW's resolution the step
+  // between levels hardly shows. One sampler per wrap mode.
+  GLuint lowSampler[2] = {0, 0};
+  GLuint LowSampler(const Texture* t) {
+    if (!t || t->filterMode != FilterMode::Bilinear || !t->mipmaps) return 0;
+    int i = t->wrapMode == WrapMode::Repeat ? 0 : 1;
+    if (!lowSampler[i]) {
+      glGenSamplers(1, &lowSampler[i]);
+      glSamplerParameteri(lowSampler[i], GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+      glSamplerParameteri(lowSampler[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      GLint wrap = i == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+      glSamplerParameteri(lowSampler[i], GL_TEXTURE_WRAP_S, wrap);
+      glSamplerParameteri(lowSampler[i], GL_TEXTURE_WRAP_T, wrap);
+    }
+    return lowSampler[i];
+  }
+
   void SetMaterialUniforms(Material* m, bool unlit) {
     const Material::TextureSlot* slot = m->FindTexture(Material::kMainTex);
     Texture* tex = slot ? slot->get() : nullptr;
     BindTexture(0, tex);
+    if (vertexLighting) glBindSampler(0, LowSampler(tex));
     Vec4 st = slot ? Vec4(slot->scale, slot->offset) : Vec4(1, 1, 0, 0);
     glUniform4fv(lit->mainST, 1, &st.x);
     Color c = m->GetColor(Material::kColor);
@@ -303,6 +351,7 @@ struct RenderService::Impl {
       if (!transparentQueue && stats->meshesDrawn == kEarlyFlushDraws) glFlush();
     }
     glBindVertexArray(0);
+    glBindSampler(0, 0);
   }
 
   // The camera's values go to every lit program this frame may use.
@@ -346,10 +395,7 @@ struct RenderService::Impl {
 
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     post.SetFrame(targetFbo, sceneW, sceneH);
-    GLint vx = static_cast<GLint>(cam->rect.x * static_cast<float>(sceneW)),
-          vy = static_cast<GLint>(cam->rect.y * static_cast<float>(sceneH));
-    GLsizei vw = static_cast<GLsizei>(cam->rect.z * static_cast<float>(sceneW)),
-            vh = static_cast<GLsizei>(cam->rect.w * static_cast<float>(sceneH));
+    auto [vx, vy, vw, vh] = ViewportOf(cam, sceneW, sceneH);
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
@@ -432,10 +478,21 @@ void RenderService::Render() {
   Impl& I = *impl_;
   stats_ = RenderStats{};
   I.stats = &stats_;
-  window_.BindFrame();
+  // One sample: the frame may be the window's own buffer (no copy to show
+  // it). A multisampled scene resolves into an image of the frame's format.
+  int samples = QualitySettings::antiAliasing();
+  window_.BindFrame(samples < 2);
   int w = window_.framebufferWidth(), h = window_.framebufferHeight();
-  I.EnsureScene(w, h, QualitySettings::antiAliasing(), window_.frameFramebuffer());
+  // The scene at a fraction of the frame's resolution, scaled up under the
+  // UI, which keeps every pixel (the UI's backdrops go into the scene's image
+  // and scale with it).
+  float scale = samples < 2 ? std::clamp(QualitySettings::CurrentLevel().sceneScale, 0.25f, 1.0f) : 1.0f;
+  int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale))),
+      sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
+  I.EnsureScene(sw, sh, samples, window_.frameFramebuffer(), !window_.frameIsWindow() && sw == w && sh == h);
   stats_.samples = I.sceneSamples;
+  stats_.sceneWidth = sw;
+  stats_.sceneHeight = sh;
   // LOW lights per vertex; the programs must all have built, else every
   // level falls back on the per-pixel one.
   I.vertexLighting = QualitySettings::GetQualityLevel() == 0 && I.Lit(true, 0).program && I.Lit(true, 1).program;
@@ -446,27 +503,34 @@ void RenderService::Render() {
   I.shadows.BeginFrame();
 
   glBindFramebuffer(GL_FRAMEBUFFER, I.targetFbo);
-  glViewport(0, 0, w, h);
+  glViewport(0, 0, sw, sh);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (Underlay()) {
-    Underlay()(w, h);
+    Underlay()(sw, sh);
     glBindFramebuffer(GL_FRAMEBUFFER, I.targetFbo);
-    glViewport(0, 0, w, h);
+    glViewport(0, 0, sw, sh);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
-  for (Camera* cam : Camera::allCameras()) I.RenderCamera(cam, sun, shadows);
+  const std::vector<Camera*>& cams = Camera::allCameras();
+  for (size_t i = 0; i < cams.size(); ++i) {
+    if (CoveredByLater(cams, i, sw, sh)) {
+      ++stats_.camerasCovered;
+      continue;
+    }
+    I.RenderCamera(cams[i], sun, shadows);
+  }
 
-  // Resolve into the window's frame (unless the cameras drew there) and leave
-  // that bound for the UI.
+  // Resolve or scale into the frame (unless the cameras drew there) and
+  // leave that bound for the UI.
   if (I.targetFbo != window_.frameFramebuffer()) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, I.targetFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window_.frameFramebuffer());
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, sw == w && sh == h ? GL_NEAREST : GL_LINEAR);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, window_.frameFramebuffer());
   glViewport(0, 0, w, h);

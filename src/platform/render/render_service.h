@@ -24,6 +24,7 @@ class Window;
 
 struct RenderStats {
   int cameras = 0;
+  int camerasCovered = 0;  // skipped: a later camera clears all of their rectangle
   int drawCalls = 0;
   int meshesDrawn = 0;
   int meshesCulled = 0;
@@ -31,6 +32,7 @@ struct RenderStats {
   bool shadowsDrawn = false;
   bool stillShadowsDrawn = false;  // the still casters' shadow image was redrawn
   int samples = 0;  // multisampling of the scene image
+  int sceneWidth = 0, sceneHeight = 0;  // the cameras' image, in pixels
 };
 
 class RenderService : public EngineService {

@@ -211,19 +211,23 @@ void Window::ResizeFrame(int w, int h) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     log::Error("window: frame image ", w, "x", h, " is incomplete");
-  frameW_ = w;
-  frameH_ = h;
+  fboW_ = w;
+  fboH_ = h;
 }
 
-void Window::BindFrame() {
+void Window::BindFrame(bool windowDirect) {
   int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
-  if (w != frameW_ || h != frameH_ || !frameFbo_) ResizeFrame(w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+  direct_ = windowDirect && w == drawableWidth() && h == drawableHeight();
+  if (!direct_ && (w != fboW_ || h != fboH_ || !frameFbo_)) ResizeFrame(w, h);
+  frameW_ = w;
+  frameH_ = h;
+  glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer());
   glViewport(0, 0, frameW_, frameH_);
 }
 
 PixelRect Window::presentRect() const {
   int dw = drawableWidth(), dh = drawableHeight();
+  if (direct_) return {0, 0, dw, dh};
   int fw = frameW_ > 0 ? frameW_ : Screen::width(), fh = frameH_ > 0 ? frameH_ : Screen::height();
   if (fw <= 0 || fh <= 0 || dw <= 0 || dh <= 0) return {0, 0, dw, dh};
   // Keep the picture's proportions: bars on the sides or at the top and bottom.
@@ -241,7 +245,7 @@ void Window::WindowToScreen(float wx, float wy, float& sx, float& sy) const {
 }
 
 void Window::Present() {
-  if (frameFbo_) {
+  if (frameFbo_ && !direct_) {
     PixelRect r = presentRect();
     int dh = drawableHeight();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
@@ -262,15 +266,16 @@ void Window::Present() {
   }
   SDL_GL_SwapWindow(window_);
   ApplySettings();
-  if (frameFbo_) BindFrame();
+  if (frameFbo_ && !direct_) BindFrame();
 }
 
 bool Window::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
-  if (!frameFbo_) return false;
+  if (!frameFbo_ && !direct_) return false;
   width = frameW_;
   height = frameH_;
   std::vector<uint8_t> raw(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFramebuffer());
+  if (direct_) glReadBuffer(GL_BACK);  // the frame not yet shown
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   // GL's first row is the bottom one; images start at the top.
@@ -279,7 +284,7 @@ bool Window::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
   for (int y = 0; y < height; ++y)
     std::copy_n(raw.data() + static_cast<size_t>(height - 1 - y) * row, row, rgba.data() + static_cast<size_t>(y) * row);
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // a screenshot is opaque
-  glBindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, frameFramebuffer());
   return true;
 }
 

@@ -57,8 +57,13 @@ class Window {
   // does this every frame).
   void ApplySettings();
   // Makes sure the frame image matches Screen's resolution and binds it.
-  void BindFrame();
-  uint32_t frameFramebuffer() const { return frameFbo_; }
+  // With `windowDirect` the window's own buffer is the frame whenever it has
+  // the frame's size (no image of its own, no copy when presenting); that
+  // buffer has no depth, so whoever draws 3D into it needs a depth image of
+  // their own.
+  void BindFrame(bool windowDirect = false);
+  uint32_t frameFramebuffer() const { return direct_ ? 0 : frameFbo_; }
+  bool frameIsWindow() const { return direct_; }
   // Shows the frame, scaled, and swaps buffers.
   void Present();
   // Writes the last frame drawn (before Present) as a PNG.
@@ -75,6 +80,8 @@ class Window {
   void* context_ = nullptr;
   uint32_t frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0;
   int frameW_ = 0, frameH_ = 0;
+  int fboW_ = 0, fboH_ = 0;  // the frame image's size
+  bool direct_ = false;      // the frame is the window's buffer
   int lastDrawableW_ = 0, lastDrawableH_ = 0;
   bool fullScreen_ = false;
   int vsync_ = -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -234,31 +235,106 @@ TEST_F(RenderTest, SceneShowsSkyLitGroundRedCubeAndParticles) {
   EXPECT_TRUE(render_->lastError().empty()) << render_->lastError();
 }
 
+// On every level, whether the frame is the window's own buffer (LOW, at the
+// window's size) or an image of its own (another size, or multisampled).
 TEST_F(RenderTest, SetResolutionResizesTheFrameWhileTheWindowKeepsItsSize) {
   BuildScene();
   int dw = window_->drawableWidth(), dh = window_->drawableHeight();
   struct Size {
     int w, h;
   } sizes[] = {{320, 180}, {200, 300}, {480, 270}};
-  for (auto s : sizes) {
-    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-    Screen::SetResolution(s.w, s.h, false);
+  for (int level : {0, 2})
+    for (auto s : sizes) {
+      SCOPED_TRACE(QualitySettings::names()[static_cast<size_t>(level)] + " " + std::to_string(s.w) + "x" + std::to_string(s.h));
+      QualitySettings::SetQualityLevel(level);
+      Screen::SetResolution(s.w, s.h, false);
+      Step();
+      EXPECT_EQ(window_->framebufferWidth(), s.w);
+      EXPECT_EQ(window_->framebufferHeight(), s.h);
+      EXPECT_EQ(window_->frameIsWindow(), level == 0 && s.w == dw && s.h == dh);
+      Picture p = Shot("resolution");
+      EXPECT_EQ(p.w, s.w);
+      EXPECT_EQ(p.h, s.h);
+      // Still the same picture: the red cube where the camera looks, sky above.
+      Rgb c = p.AroundScreen(camera_->WorldToScreenPoint(Vec3(0, 1, 0)), 2);
+      EXPECT_GT(c.r, 2 * c.g);
+      EXPECT_GT(p.Mean(0.05f, 0.0f, 0.95f, 0.05f).b, 0.6f);
+      window_->Present();
+      EXPECT_EQ(window_->drawableWidth(), dw);
+      EXPECT_EQ(window_->drawableHeight(), dh);
+      // Shown scaled with its proportions kept, centred in the window.
+      PixelRect r = window_->presentRect();
+      EXPECT_NEAR(static_cast<float>(r.width) / static_cast<float>(r.height), static_cast<float>(s.w) / static_cast<float>(s.h), 0.02f);
+      EXPECT_TRUE(r.width == dw || r.height == dh);
+    }
+}
+
+// LOW draws the 3D scene at a fraction of the frame's pixels and scales it
+// up; the UI over it keeps the frame's. Anti-aliased levels draw it whole.
+TEST_F(RenderTest, LowDrawsTheSceneAtAFractionOfTheFrameAndScalesItUp) {
+  BuildScene();
+  struct Case {
+    int level;
+    float scale;
+  } cases[] = {{0, QualitySettings::CurrentLevel().sceneScale}, {1, 1.0f}, {2, 1.0f}};
+  QualitySettings::SetQualityLevel(0);
+  cases[0].scale = QualitySettings::CurrentLevel().sceneScale;
+  ASSERT_LT(cases[0].scale, 1.0f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QualitySettings::names()[static_cast<size_t>(c.level)]);
+    QualitySettings::SetQualityLevel(c.level);
     Step();
-    EXPECT_EQ(window_->framebufferWidth(), s.w);
-    EXPECT_EQ(window_->framebufferHeight(), s.h);
-    Picture p = Shot("resolution");
-    EXPECT_EQ(p.w, s.w);
-    EXPECT_EQ(p.h, s.h);
-    // Still the same picture: the red cube where the camera looks.
-    Rgb c = p.AroundScreen(camera_->WorldToScreenPoint(Vec3(0, 1, 0)), 2);
-    EXPECT_GT(c.r, 2 * c.g);
-    window_->Present();
-    EXPECT_EQ(window_->drawableWidth(), dw);
-    EXPECT_EQ(window_->drawableHeight(), dh);
-    // Shown scaled with its proportions kept, centred in the window.
-    PixelRect r = window_->presentRect();
-    EXPECT_NEAR(static_cast<float>(r.width) / static_cast<float>(r.height), static_cast<float>(s.w) / static_cast<float>(s.h), 0.02f);
-    EXPECT_TRUE(r.width == dw || r.height == dh);
+    EXPECT_EQ(render_->stats().sceneWidth, static_cast<int>(std::lround(480 * c.scale)));
+    EXPECT_EQ(render_->stats().sceneHeight, static_cast<int>(std::lround(270 * c.scale)));
+    Picture p = Shot("scene_scale");
+    ASSERT_EQ(p.w, 480);
+    // The picture fills the frame: sky at the top corners, ground at the
+    // bottom ones, the cube where the camera looks.
+    for (float x : {0.02f, 0.98f}) {
+      EXPECT_GT(p.Mean(x - 0.02f, 0.0f, x + 0.02f, 0.04f).b, 0.6f) << x;
+      Rgb g = p.Mean(x - 0.02f, 0.96f, x + 0.02f, 1.0f);
+      EXPECT_GT(g.g, g.b) << x;
+    }
+    Rgb cube = p.AroundScreen(camera_->WorldToScreenPoint(Vec3(0, 1, 0)), 3);
+    EXPECT_GT(cube.r, 2.5f * cube.g);
+  }
+}
+
+// A camera whose whole viewport a later camera clears is not drawn at all
+// (the level's intro runs three cameras under the one on top); one that
+// shows through anywhere still is.
+TEST_F(RenderTest, CamerasHiddenUnderALaterClearingCameraAreSkipped) {
+  BuildScene();
+  GameObject* tg = GameObject::Create("Top Camera");
+  tg->transform()->SetPosition(Vec3(0, 4, -11));
+  tg->transform()->LookAt(Vec3(0, 1, 0));
+  Camera* top = tg->AddComponent<Camera>();
+  top->depth = 5;
+  top->clearSkybox = false;
+  top->backgroundColor = Color(1, 0, 1, 1);  // magenta: only this camera clears to it
+  top->farClipPlane = 2;                     // and draws nothing else
+  struct Case {
+    const char* name;
+    bool clearColor;
+    Vec4 rect;
+    int drawn, covered;
+  } cases[] = {
+      {"whole frame", true, Vec4(0, 0, 1, 1), 1, 1},
+      {"larger than the frame", true, Vec4(-0.1f, -0.1f, 1.2f, 1.2f), 1, 1},
+      {"left half", true, Vec4(0, 0, 0.5f, 1), 2, 0},
+      {"overlay", false, Vec4(0, 0, 1, 1), 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    top->clearColor = c.clearColor;
+    top->rect = c.rect;
+    Step();
+    EXPECT_EQ(render_->stats().cameras, c.drawn);
+    EXPECT_EQ(render_->stats().camerasCovered, c.covered);
+    Picture p = Shot("covered");
+    Rgb right = p.Mean(0.75f, 0.05f, 0.95f, 0.2f);  // sky, unless the top camera cleared it
+    bool magenta = right.r > 0.9f && right.g < 0.1f && right.b > 0.9f;
+    EXPECT_EQ(magenta, c.clearColor && c.rect.z > 0.9f);
   }
 }
 
@@ -286,8 +362,10 @@ TEST_F(RenderTest, QualityLevelsSwitchShadowsAndMultisampling) {
     sunny[c.level] = p.AroundScreen(camera_->WorldToScreenPoint(litPoint), 2).luma();
   }
   // Only HIGH darkens the ground behind the cube; sunny ground looks the same everywhere.
+  // (LOW's picture is lit per vertex and drawn at fewer pixels: a little off.)
+  EXPECT_LT(shade[2], shade[1] * 0.8f);
   EXPECT_LT(shade[2], shade[0] * 0.8f);
-  EXPECT_NEAR(shade[1], shade[0], 0.03f);
+  EXPECT_NEAR(shade[1], shade[0], 0.05f);
   EXPECT_NEAR(sunny[2], sunny[0], 0.03f);
   // A light that casts no shadows casts none on HIGH either.
   sun_->shadows = false;
