@@ -8,6 +8,9 @@
 //   BM_LevelFrameRate/<level>: whole frames as the gameplay scene draws them:
 //     anti-aliasing off, the chase camera's colour grade and motion blur (which
 //     draws on HIGH only), the camera on the move so the blur has a direction.
+//   BM_ParticleLook/<look>: whole frames on LOW with a full particle budget of
+//     pieces in view: 0 the additive soft dots, 1 the finish's confetti (own
+//     colour, turn, aspect and flutter, alpha blended and sorted).
 //
 // SKYRAMP_BENCH_SHOTS=<folder> also saves each measured level's picture there
 // (frame_LOW.png, ...), so a speed-up can be checked for what it costs the look.
@@ -217,6 +220,58 @@ void BM_LevelFrameRate(benchmark::State& state) {
   state.SetLabel(QualitySettings::names()[static_cast<size_t>(level)] + (FastMotionBlur::Active() ? ", motion blur" : ""));
 }
 BENCHMARK(BM_LevelFrameRate)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ParticleLook(benchmark::State& state) {
+  Bench& b = B();
+  bool confetti = state.range(0) == 1;
+  // Emitted with HIGH's budget (the exhausts fill LOW's), then drawn on LOW:
+  // LOW's budget of pieces, on the floor we ship for.
+  QualitySettings::SetQualityLevel(2);
+  const int kPieces = 200;
+  GameObject* g = GameObject::Create("Pieces");
+  g->SetActive(false);
+  g->transform()->SetPosition(Vec3(0, 4, 8));
+  auto* ps = g->AddComponent<ParticleSystem>();
+  ps->playOnAwake = false;
+  ps->seed = 9;
+  ps->startSpeed = 0;
+  ps->startLifetime = 1e6f;
+  ps->endColor = Color(1, 1, 1, 1);
+  ps->emitRadius = 6;
+  ps->startSize = 0.35f;
+  ps->maxParticles = kPieces;
+  if (confetti) {
+    ps->palette = {Color(0.95f, 0.16f, 0.2f), Color(1, 0.84f, 0.1f), Color(0.16f, 0.78f, 0.3f), Color(0.18f, 0.46f, 1)};
+    ps->rotationVariation = 180;
+    ps->angularSpeedVariation = 260;
+    ps->aspect = 1.8f;
+    ps->flutterRate = 1.4f;
+    ps->flutterVariation = 0.5f;
+    ps->material = Assets::Load<Material>("materials/confetti_paper.json");
+  } else {
+    ps->startColor = Color(1, 0.9f, 0.3f, 1);
+    ps->material = Assets::Load<Material>("materials/confetti.json");
+  }
+  g->SetActive(true);
+  ps->Emit(kPieces);
+  QualitySettings::SetQualityLevel(0);
+  for (int i = 0; i < 5; ++i) b.Frame();
+  if (const char* dir = std::getenv("SKYRAMP_BENCH_SHOTS"))
+    b.window->SaveScreenshot(std::string(dir) + "/particles_" + (confetti ? "confetti" : "dots") + ".png");
+  double cpu0 = ProcessCpu();
+  for (auto _ : state) {
+    b.Frame();
+    b.window->Present();
+    glFinish();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms_all"] = (ProcessCpu() - cpu0) * 1000.0 / static_cast<double>(state.iterations());
+  state.SetLabel(std::string(confetti ? "confetti, " : "dots, ") + std::to_string(b.render->stats().particlesDrawn) +
+                 " particles");
+  GameObject::Destroy(g);
+  b.Frame();
+}
+BENCHMARK(BM_ParticleLook)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace sky

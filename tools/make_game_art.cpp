@@ -1,6 +1,6 @@
 // Makes the game's shipped art from code: vehicle meshes as glTF 2.0 binary
-// (.glb), their paint palettes, track surfaces, scenery textures and the UI
-// skin as PNG.
+// (.glb), their paint palettes, track surfaces, scenery textures, the finish's
+// confetti paper and the UI skin as PNG.
 //
 //   make_game_art [content folder]     (default: the source tree's content/)
 //
@@ -271,6 +271,26 @@ Image Cloud() {
       a = std::clamp(a * 2.2f, 0.0f, 1.0f);
       float v = 0.85f + 0.15f * (1.0f - static_cast<float>(y) / H);
       img.at(x, y) = {v, v, std::min(1.0f, v + 0.03f), a * a * (3 - 2 * a)};
+    }
+  return img;
+}
+
+// A piece of confetti paper, white: each piece takes its colour from its
+// particle. Its edge eases over a pixel inside a clear border, so a piece a
+// few pixels across still has smooth sides; a fold across the diagonal leaves
+// one half a shade darker, and a little grain keeps it from looking flat.
+Image ConfettiPaper() {
+  const int S = 32;
+  Image img(S, S);
+  Noise grain(17);
+  for (int y = 0; y < S; ++y)
+    for (int x = 0; x < S; ++x) {
+      float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      float d = RoundedBox(fx, fy, static_cast<float>(S), static_cast<float>(S), 2);
+      float a = std::clamp(-d - 1.0f, 0.0f, 1.0f);
+      float fold = std::clamp((fx - fy) * 0.5f + 0.5f, 0.0f, 1.0f);  // 0 above the fold, 1 below
+      float v = 1.0f - 0.14f * fold - 0.05f * grain();
+      img.at(x, y) = {v, v, v, a};
     }
   return img;
 }
@@ -656,6 +676,7 @@ int main(int argc, char** argv) {
   // Scenery.
   WritePng("textures/windows.png", Windows());
   WritePng("textures/cloud.png", Cloud());
+  WritePng("textures/confetti.png", ConfettiPaper());
   WritePng("textures/land_sea.png", Ramp({{0.0f, 0x0d4f7a}, {0.30f, 0x1b78a8}, {0.33f, 0xe6d39a}, {0.4f, 0x4f9a3a}, {0.75f, 0x2f6e2a}, {1.0f, 0x8a8a80}}, 1));
   WritePng("textures/land_canyon.png", Ramp({{0.0f, 0x6a2c14}, {0.3f, 0xa4481c}, {0.55f, 0xd27a3a}, {0.7f, 0xb85a28}, {0.85f, 0xe09a5a}, {1.0f, 0xf0c080}}, 2));
   WritePng("textures/land_city.png", Ramp({{0.0f, 0x101418}, {1.0f, 0x1c222a}}, 3));

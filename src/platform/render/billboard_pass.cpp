@@ -118,7 +118,8 @@ void BillboardPass::Draw(const Mat4& viewProj, Vec3 camPos, Quat camRot, const F
   };
 
   // Sprites, by sorting order, then far to near.
-  std::vector<SpriteRenderer*> sprites = SpriteRenderer::enabledSprites();
+  std::vector<SpriteRenderer*>& sprites = sprites_;
+  sprites.assign(SpriteRenderer::enabledSprites().begin(), SpriteRenderer::enabledSprites().end());
   std::stable_sort(sprites.begin(), sprites.end(), [&](SpriteRenderer* a, SpriteRenderer* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return glm::length(a->transform()->position() - camPos) > glm::length(b->transform()->position() - camPos);
@@ -156,27 +157,46 @@ void BillboardPass::Draw(const Mat4& viewProj, Vec3 camPos, Quat camRot, const F
 
   // Particles: systems far to near; inside an alpha-blended system, too.
   Vec3 right = camRot * Vec3(1, 0, 0), up = camRot * Vec3(0, 1, 0), fwd = camRot * Vec3(0, 0, 1);
-  std::vector<ParticleSystem*> systems = ParticleSystem::enabledSystems();
+  std::vector<ParticleSystem*>& systems = systems_;
+  systems.assign(ParticleSystem::enabledSystems().begin(), ParticleSystem::enabledSystems().end());
   std::sort(systems.begin(), systems.end(), [&](ParticleSystem* a, ParticleSystem* b) {
     return glm::length(a->transform()->position() - camPos) > glm::length(b->transform()->position() - camPos);
   });
-  std::vector<const Particle*> order;
+  std::vector<const Particle*>& order = order_;
   for (ParticleSystem* ps : systems) {
     if (ps->particles().empty()) continue;
     Color tint;
     bool additive;
     Texture* tex = materialLook(ps->material.get(), dot_.get(), tint, additive);
+    // A non-positive aspect from content would fold the quad away; keep it a sane piece.
+    float aspect = std::clamp(ps->aspect, 0.05f, 20.0f);
+    float reach = std::max(1.0f, 1.0f / aspect);  // the longer side, as a multiple of the width
     order.clear();
     for (const Particle& p : ps->particles())
-      if (frustum.Sphere(p.position, p.size)) order.push_back(&p);
+      if (frustum.Sphere(p.position, p.size * reach)) order.push_back(&p);
     if (!additive)
       std::sort(order.begin(), order.end(), [&](const Particle* a, const Particle* b) {
         return glm::dot(a->position - camPos, fwd) > glm::dot(b->position - camPos, fwd);
       });
     for (const Particle* p : order) {
-      Vec3 r = right * (p->size * 0.5f), u = up * (p->size * 0.5f);
-      Quad(p->position - r - u, p->position + r - u, p->position + r + u, p->position - r + u, Vec4(0, 0, 1, 1),
-           V4(p->color));
+      Vec3 r = right, u = up;
+      if (p->angle != 0) {
+        float a = p->angle * math::kDeg2Rad, c = std::cos(a), s = std::sin(a);
+        r = right * c + up * s;
+        u = up * c - right * s;
+      }
+      float half = p->size * 0.5f;
+      r *= half * p->flutter;
+      u *= half / aspect;
+      Vec4 col = V4(p->color);
+      if (p->flutter < 1) {
+        // Turned away from the light as it goes edge on: a flash as it turns back.
+        float shade = 0.55f + 0.45f * p->flutter;
+        col.x *= shade;
+        col.y *= shade;
+        col.z *= shade;
+      }
+      Quad(p->position - r - u, p->position + r - u, p->position + r + u, p->position - r + u, Vec4(0, 0, 1, 1), col);
     }
     stats.particlesDrawn += static_cast<int>(order.size());
     Flush(tex, tint, additive, stats);

@@ -3,6 +3,8 @@
 // order, then far to near), lines (each segment a ribbon turned towards the
 // camera) and particles (systems far to near; inside an alpha-blended
 // system, too). Particles with no texture of their own are soft round dots.
+// A particle's quad takes its own colour, turn and shape (confetti); the
+// corners are worked out here, so a piece costs the same six vertices as a dot.
 #pragma once
 
 #include <memory>
@@ -13,6 +15,9 @@
 namespace sky {
 
 struct RenderStats;
+struct Particle;
+class ParticleSystem;
+class SpriteRenderer;
 
 class BillboardPass {
  public:
@@ -38,6 +43,10 @@ class BillboardPass {
   bool tried_ = false;
   size_t capacity_ = 0;
   std::vector<Vertex> vertices_;
+  // Kept between frames so drawing allocates nothing once they have grown.
+  std::vector<SpriteRenderer*> sprites_;
+  std::vector<ParticleSystem*> systems_;
+  std::vector<const Particle*> order_;
   GLint viewProj_ = -1, mainTex_ = -1, tint_ = -1, additive_ = -1, fogColor_ = -1, fogParams_ = -1, fogOn_ = -1,
         camPos_ = -1;
   std::shared_ptr<Texture> dot_;

@@ -1,6 +1,7 @@
 #include "platform/render/particle_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/codecs.h"
@@ -16,6 +17,20 @@ detail::Registry<ParticleSystem>& Systems() {
 }
 int g_live = 0;
 uint32_t g_seedCounter = 0x9e3779b9u;
+
+// A piece edge on still shows a sliver: paper is never quite a line.
+constexpr float kEdgeOn = 0.12f;
+
+// The colour of a palette particle `t` of the way through its life: its own
+// colour, faded like the system's start and end colours fade.
+Color PaletteFade(Color own, float startAlpha, float endAlpha, float t) {
+  own.a *= math::LerpUnclamped(startAlpha, endAlpha, t);
+  return own;
+}
+
+float Flutter(const Particle& p) {
+  return std::max(kEdgeOn, std::fabs(std::cos(p.flutterPhase + p.flutterSpeed * p.age)));
+}
 }  // namespace
 
 SKY_REGISTER(ParticleSystem) {
@@ -32,6 +47,14 @@ SKY_REGISTER(ParticleSystem) {
   t.Field("endSize", &ParticleSystem::endSize);
   t.Field("startColor", &ParticleSystem::startColor);
   t.Field("endColor", &ParticleSystem::endColor);
+  t.Field("palette", &ParticleSystem::palette);
+  t.Field("startRotation", &ParticleSystem::startRotation);
+  t.Field("rotationVariation", &ParticleSystem::rotationVariation);
+  t.Field("angularSpeed", &ParticleSystem::angularSpeed);
+  t.Field("angularSpeedVariation", &ParticleSystem::angularSpeedVariation);
+  t.Field("aspect", &ParticleSystem::aspect);
+  t.Field("flutterRate", &ParticleSystem::flutterRate);
+  t.Field("flutterVariation", &ParticleSystem::flutterVariation);
   t.Field("gravityModifier", &ParticleSystem::gravityModifier);
   t.Field("drag", &ParticleSystem::drag);
   t.Field("spreadAngle", &ParticleSystem::spreadAngle);
@@ -111,6 +134,22 @@ void ParticleSystem::Spawn(int count) {
     p.lifetime = std::max(0.01f, startLifetime * (1.0f + lifetimeVariation * (u01(rng_) * 2 - 1)));
     p.size = startSize;
     p.color = startColor;
+    // The extras draw from the stream only when set, so systems without them
+    // replay exactly as they always have.
+    if (!palette.empty()) {
+      size_t n = palette.size();
+      p.paletteColor = palette[std::min(n - 1, static_cast<size_t>(u01(rng_) * static_cast<float>(n)))];
+      p.color = PaletteFade(p.paletteColor, startColor.a, endColor.a, 0);
+    }
+    p.angle = startRotation;
+    if (rotationVariation != 0) p.angle += rotationVariation * (u01(rng_) * 2 - 1);
+    p.angularVelocity = angularSpeed;
+    if (angularSpeedVariation != 0) p.angularVelocity += angularSpeedVariation * (u01(rng_) * 2 - 1);
+    if (flutterRate != 0) {
+      p.flutterPhase = u01(rng_) * 2.0f * math::kPi;
+      p.flutterSpeed = 2.0f * math::kPi * flutterRate * (1.0f + flutterVariation * (u01(rng_) * 2 - 1));
+      p.flutter = Flutter(p);
+    }
     particles_.push_back(p);
   }
   g_live += count;
@@ -137,8 +176,17 @@ void ParticleSystem::Simulate(float dt) {
     p.position += p.velocity * dt;
     float t = p.age / p.lifetime;
     p.size = endSize < 0 ? startSize : math::LerpUnclamped(startSize, endSize, t);
-    p.color = Color(math::LerpUnclamped(startColor.r, endColor.r, t), math::LerpUnclamped(startColor.g, endColor.g, t),
-                    math::LerpUnclamped(startColor.b, endColor.b, t), math::LerpUnclamped(startColor.a, endColor.a, t));
+    if (palette.empty())
+      p.color = Color(math::LerpUnclamped(startColor.r, endColor.r, t), math::LerpUnclamped(startColor.g, endColor.g, t),
+                      math::LerpUnclamped(startColor.b, endColor.b, t), math::LerpUnclamped(startColor.a, endColor.a, t));
+    else
+      p.color = PaletteFade(p.paletteColor, startColor.a, endColor.a, t);
+    if (p.angularVelocity != 0) {
+      p.angle += p.angularVelocity * dt;
+      // Kept within a turn so a long-lived piece does not lose precision.
+      if (std::fabs(p.angle) >= 360.0f) p.angle = std::fmod(p.angle, 360.0f);
+    }
+    if (p.flutterSpeed != 0) p.flutter = Flutter(p);
   }
   if (!emitting_) {
     if (!looping && particles_.empty()) time_ = 0;

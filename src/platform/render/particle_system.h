@@ -1,11 +1,23 @@
-// Particle effects (exhaust flames, dust, coin sparkles), simulated on the
-// CPU in LateUpdate on scaled time, so they run the same in headless play, and
-// drawn as quads that face the camera.
+// Particle effects (exhaust flames, dust, coin sparkles, finish confetti),
+// simulated on the CPU in LateUpdate on scaled time, so they run the same in
+// headless play, and drawn as quads that face the camera.
 //
 // Particles leave the emitter's position plus `positionOffset` (in the
 // object's space) in a cone of `spreadAngle` degrees about the object's
 // forward axis, and live in world space: a moving emitter leaves a trail.
 // All systems together keep to the quality level's particle budget.
+//
+// Confetti needs a little more than sparks, and each extra is off when unset,
+// so a system that does not name them draws exactly as before and takes no
+// more numbers from its random stream:
+// - `palette`: every particle takes one of these colours at birth (from the
+//   system's seeded stream, so a run replays the same) and keeps it; its
+//   alpha still fades from `startColor.a` to `endColor.a`.
+// - `startRotation`/`angularSpeed` (± their variations): each piece turns in
+//   the view plane at its own rate, so pieces tumble.
+// - `aspect`: width over height; `startSize` is the width. 1 is a square.
+// - `flutterRate`: the piece's apparent width swings as if it turned over,
+//   and it darkens as it goes edge-on (paper catching the light, then not).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +42,13 @@ struct Particle {
   float lifetime = 1;
   float size = 1;
   Color color;
+  float angle = 0;            // degrees, in the view plane
+  float angularVelocity = 0;  // degrees per second
+  // Apparent width as a fraction of the full width (1: face on, 0: edge on).
+  float flutter = 1;
+  float flutterPhase = 0;     // radians
+  float flutterSpeed = 0;     // radians per second
+  Color paletteColor;         // the colour picked at birth, when a palette is set
 };
 
 class ParticleSystem : public Component {
@@ -48,6 +67,14 @@ class ParticleSystem : public Component {
   float endSize = -1;           // size at death; < 0 keeps startSize
   Color startColor = Color::White();
   Color endColor{1, 1, 1, 0};   // colour at death (fades out by default)
+  std::vector<Color> palette;   // empty: startColor to endColor; else one colour each
+  float startRotation = 0;      // degrees
+  float rotationVariation = 0;  // ± degrees about startRotation
+  float angularSpeed = 0;       // degrees per second
+  float angularSpeedVariation = 0;  // ± degrees per second about angularSpeed
+  float aspect = 1;             // width / height of a particle
+  float flutterRate = 0;        // turns over per second; 0: no flutter
+  float flutterVariation = 0;   // ± fraction of flutterRate
   float gravityModifier = 0;    // multiple of 9.81 m/s² downwards
   float drag = 0;               // fraction of speed lost per second
   float spreadAngle = 25;       // degrees of the emission cone's half angle

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #define SKY_LEAK_CHECKED 1
 #elif defined(__has_feature)
@@ -88,6 +92,14 @@ void ReportGraphicsMemory() {
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error) {
+#ifdef __GLIBC__
+  // A software rasteriser frees its frame's binning memory at the end of
+  // every frame and takes it again for the next; with the allocator's default
+  // the freed top of the heap goes back to the kernel each time, and the next
+  // frame pays a page fault for every page of it (a third of LOW's main
+  // thread). Keep up to 64 MB of it for reuse instead.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
   std::unique_ptr<Window> w(new Window());
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -235,6 +235,54 @@ TEST_F(RenderTest, SceneShowsSkyLitGroundRedCubeAndParticles) {
   EXPECT_TRUE(render_->lastError().empty()) << render_->lastError();
 }
 
+// Confetti: every piece is drawn in the colour it picked, as a long paper
+// rectangle turned by its own angle. Pieces hang still against the sky; each
+// is checked at its middle, along its length and across it.
+TEST_F(RenderTest, ConfettiPiecesAreDrawnInTheirOwnColourTurnAndShape) {
+  BuildScene();
+  GameObject* g = GameObject::Create("Confetti");
+  g->SetActive(false);
+  auto* ps = g->AddComponent<ParticleSystem>();
+  ps->playOnAwake = false;
+  ps->seed = 5;
+  ps->palette = {Color(0.95f, 0.1f, 0.1f, 1), Color(0.1f, 0.9f, 0.15f, 1)};
+  ps->startColor = Color(1, 1, 1, 1);
+  ps->endColor = Color(1, 1, 1, 1);
+  ps->startSpeed = 0;
+  ps->startLifetime = 100;
+  ps->startSize = 1.6f;
+  ps->aspect = 4;
+  ps->material = Assets::Load<Material>("materials/confetti_paper.json");
+  ASSERT_NE(ps->material, nullptr);
+  g->SetActive(true);
+  const int kPieces = 6;
+  for (int i = 0; i < kPieces; ++i) {
+    // Particles live in the world: move the emitter and emit one at each spot.
+    g->transform()->SetPosition(Vec3(-5.0f + 2.0f * static_cast<float>(i), 6.5f, 2));
+    ps->startRotation = i % 2 ? 90.0f : 0.0f;
+    ps->Emit(1);
+  }
+  Step();
+  Picture p = Shot("confetti");
+  ASSERT_EQ(ps->particleCount(), kPieces);
+  Quat rot = camera_->transform()->rotation();
+  Vec3 right = rot * Vec3(1, 0, 0), up = rot * Vec3(0, 1, 0);
+  auto near = [](Rgb a, Color b) {
+    return std::abs(a.r - b.r) < 0.25f && std::abs(a.g - b.g) < 0.25f && std::abs(a.b - b.b) < 0.25f;
+  };
+  bool seen[2] = {false, false};
+  for (const Particle& piece : ps->particles()) {
+    SCOPED_TRACE(testing::Message() << "piece at x " << piece.position.x << ", " << piece.angle << " degrees");
+    seen[piece.color.g > 0.5f ? 1 : 0] = true;
+    Vec3 along = piece.angle == 0 ? right : up, across = piece.angle == 0 ? up : right;
+    EXPECT_TRUE(near(p.AroundScreen(camera_->WorldToScreenPoint(piece.position), 1), piece.color));
+    EXPECT_TRUE(near(p.AroundScreen(camera_->WorldToScreenPoint(piece.position + along * 0.6f), 1), piece.color));
+    EXPECT_FALSE(near(p.AroundScreen(camera_->WorldToScreenPoint(piece.position + across * 0.6f), 1), piece.color));
+  }
+  EXPECT_TRUE(seen[0] && seen[1]) << "the seed should give pieces of both colours";
+  EXPECT_TRUE(render_->lastError().empty()) << render_->lastError();
+}
+
 // On every level, whether the frame is the window's own buffer (LOW, at the
 // window's size) or an image of its own (another size, or multisampled).
 TEST_F(RenderTest, SetResolutionResizesTheFrameWhileTheWindowKeepsItsSize) {
