@@ -320,6 +320,35 @@ bool ReadFloats(const nlohmann::json& j, float* out, size_t n) {
   return true;
 }
 
+Number NumberOf(const nlohmann::json& j) {
+  Number n;
+  if (j.is_boolean()) {
+    n.kind = Number::kBool;
+    n.b = j.get<bool>();
+  } else if (j.is_number_integer()) {
+    n.kind = j.is_number_unsigned() ? Number::kUnsigned : Number::kSigned;
+    n.u = j.get<uint64_t>();
+    n.i = j.get<int64_t>();
+    n.d = j.get<double>();
+  } else if (j.is_number_float()) {
+    n.kind = Number::kFloat;
+    n.d = j.get<double>();
+  }
+  return n;
+}
+
+bool IsNull(const nlohmann::json& j) { return j.is_null(); }
+
+const std::string* StringOf(const nlohmann::json& j) { return j.is_string() ? &j.get_ref<const std::string&>() : nullptr; }
+
+bool IsArray(const nlohmann::json& j) { return j.is_array(); }
+
+size_t Size(const nlohmann::json& j) { return j.size(); }
+
+const nlohmann::json& At(const nlohmann::json& j, size_t i) { return j[i]; }
+
+std::string Dump(const nlohmann::json& j) { return j.dump(); }
+
 std::string ReadAsset(const nlohmann::json& j, std::type_index type, std::shared_ptr<Asset>& out) {
   if (j.is_null()) {
     out.reset();

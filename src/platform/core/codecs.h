@@ -1,6 +1,10 @@
 // How each kind of component field is read from content and copied on
-// instantiate. Included by component.h; add a specialisation here for a new
-// field kind.
+// instantiate. Included by every file that registers fields; add a
+// specialisation here for a new field kind. The JSON library itself stays out
+// of this header: the templates ask about a value through the out-of-line
+// helpers of `codec` (assets.cpp), so the many files that only register fields
+// never compile it. A codec defined out of line includes
+// <nlohmann/json.hpp> in its own .cpp.
 #pragma once
 
 #include <cmath>
@@ -11,7 +15,7 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/assets.h"
 #include "platform/core/event.h"
@@ -27,28 +31,50 @@ bool ReadFloats(const nlohmann::json& j, float* out, size_t n);
 std::string ReadEvent(const nlohmann::json& j, std::vector<EventBinding>& out, ReadContext& ctx);
 void CopyEvent(std::vector<EventBinding>& d, const std::vector<EventBinding>& s, const CopyContext& ctx);
 std::string ReadAsset(const nlohmann::json& j, std::type_index type, std::shared_ptr<Asset>& out);
+
+// A JSON number or boolean, as the JSON library would convert it: for whole
+// numbers `u`, `i` and `d` all hold the value (as get<uint64_t>, get<int64_t>
+// and get<double> give it), for fractions only `d`.
+struct Number {
+  enum Kind { kNone, kBool, kUnsigned, kSigned, kFloat };
+  Kind kind = kNone;
+  bool b = false;
+  uint64_t u = 0;
+  int64_t i = 0;
+  double d = 0;
+  bool IsInteger() const { return kind == kUnsigned || kind == kSigned; }
+  bool IsNumber() const { return IsInteger() || kind == kFloat; }
+};
+Number NumberOf(const nlohmann::json& j);
+bool IsNull(const nlohmann::json& j);
+const std::string* StringOf(const nlohmann::json& j);  // nullptr unless j is a string
+bool IsArray(const nlohmann::json& j);
+size_t Size(const nlohmann::json& j);
+const nlohmann::json& At(const nlohmann::json& j, size_t i);  // j[i] of an array
+std::string Dump(const nlohmann::json& j);
 }  // namespace codec
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
   static std::string Read(const nlohmann::json& j, T& v, ReadContext&) {
+    const codec::Number num = codec::NumberOf(j);
     if constexpr (std::is_same_v<T, bool>) {
-      if (j.is_boolean()) v = j.get<bool>();
-      else if (j.is_number_integer()) v = j.get<int>() != 0;
+      if (num.kind == codec::Number::kBool) v = num.b;
+      else if (num.IsInteger()) v = static_cast<int>(num.i) != 0;
       else return codec::Expected("a boolean", j);
     } else if constexpr (std::is_integral_v<T>) {
       // Range first: a value that does not fit is refused, never wrapped.
       constexpr double lo = static_cast<double>(std::numeric_limits<T>::lowest());
       constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
-      if (j.is_number_unsigned()) {
-        if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())) return "out of range";
-        v = static_cast<T>(j.get<uint64_t>());
-      } else if (j.is_number_integer()) {
-        int64_t n = j.get<int64_t>();
+      if (num.kind == codec::Number::kUnsigned) {
+        if (num.u > static_cast<uint64_t>(std::numeric_limits<T>::max())) return "out of range";
+        v = static_cast<T>(num.u);
+      } else if (num.kind == codec::Number::kSigned) {
+        int64_t n = num.i;
         if (static_cast<double>(n) < lo || static_cast<double>(n) > hi) return "out of range";
         v = static_cast<T>(n);
-      } else if (j.is_number_float()) {
-        double d = j.get<double>();
+      } else if (num.kind == codec::Number::kFloat) {
+        double d = num.d;
         if (!(d >= lo && d <= hi)) return "out of range";
         if (d != static_cast<double>(static_cast<T>(d))) return codec::Expected("an integer", j);
         v = static_cast<T>(d);
@@ -56,8 +82,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
         return codec::Expected("an integer", j);
       }
     } else {
-      if (!j.is_number()) return codec::Expected("a number", j);
-      double d = j.get<double>();
+      if (!num.IsNumber()) return codec::Expected("a number", j);
+      double d = num.d;
       if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<T>::max()))) return "out of range";
       v = static_cast<T>(d);
     }
@@ -69,8 +95,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
 template <>
 struct FieldCodec<std::string> {
   static std::string Read(const nlohmann::json& j, std::string& v, ReadContext&) {
-    if (!j.is_string()) return codec::Expected("a string", j);
-    v = j.get<std::string>();
+    const std::string* s = codec::StringOf(j);
+    if (!s) return codec::Expected("a string", j);
+    v = *s;
     return "";
   }
   static void Copy(std::string& d, const std::string& s, const CopyContext&) { d = s; }
@@ -94,8 +121,8 @@ template <>
 struct FieldCodec<Quat> {  // Euler degrees [x, y, z] or a quaternion [x, y, z, w]
   static std::string Read(const nlohmann::json& j, Quat& q, ReadContext&) {
     float f[4];
-    if (j.is_array() && j.size() == 3 && codec::ReadFloats(j, f, 3)) q = math::Euler(f[0], f[1], f[2]);
-    else if (j.is_array() && j.size() == 4 && codec::ReadFloats(j, f, 4)) q = glm::normalize(Quat(f[3], f[0], f[1], f[2]));
+    if (codec::IsArray(j) && codec::Size(j) == 3 && codec::ReadFloats(j, f, 3)) q = math::Euler(f[0], f[1], f[2]);
+    else if (codec::IsArray(j) && codec::Size(j) == 4 && codec::ReadFloats(j, f, 4)) q = glm::normalize(Quat(f[3], f[0], f[1], f[2]));
     else return codec::Expected("Euler angles [x, y, z] or a quaternion [x, y, z, w]", j);
     return "";
   }
@@ -112,24 +139,25 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static std::string Read(const nlohmann::json& j, E& v, ReadContext&) {
     const auto& names = EnumNames<E>::List();
-    if (j.is_string()) {
+    if (const std::string* s = codec::StringOf(j)) {
       for (auto& [n, val] : names)
-        if (n == j.get<std::string>()) {
+        if (n == *s) {
           v = static_cast<E>(val);
           return "";
         }
       std::string all;
       for (auto& [n, val] : names) all += (all.empty() ? "" : ", ") + n;
-      return "unknown value \"" + j.get<std::string>() + "\" (one of: " + all + ")";
+      return "unknown value \"" + *s + "\" (one of: " + all + ")";
     }
-    if (j.is_number_integer()) {
+    const codec::Number num = codec::NumberOf(j);
+    if (num.IsInteger()) {
       // Only the numbers of named values: code indexes tables by enums.
       for (auto& [n, val] : names)
-        if (j.get<int64_t>() == val) {
+        if (num.i == val) {
           v = static_cast<E>(val);
           return "";
         }
-      return "no value numbered " + j.dump();
+      return "no value numbered " + codec::Dump(j);
     }
     return codec::Expected("a name", j);
   }
@@ -140,14 +168,15 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <class T>
 struct FieldCodec<Ref<T>> {
   static std::string Read(const nlohmann::json& j, Ref<T>& r, ReadContext& ctx) {
-    if (j.is_null()) {
+    if (codec::IsNull(j)) {
       r.reset();
       return "";
     }
-    if (!j.is_string()) return codec::Expected("an object path", j);
-    if (j.get<std::string>().empty()) return "";
+    const std::string* path = codec::StringOf(j);
+    if (!path) return codec::Expected("an object path", j);
+    if (path->empty()) return "";
     Ref<T>* slot = &r;
-    ctx.DeferRef(j.get<std::string>(), [slot](GameObject* target) -> std::string {
+    ctx.DeferRef(*path, [slot](GameObject* target) -> std::string {
       if constexpr (std::is_same_v<T, GameObject>) {
         *slot = target;
       } else if constexpr (std::is_same_v<T, Transform>) {
@@ -204,11 +233,12 @@ struct FieldCodec<EventOf<A>> {
 template <class T>
 struct FieldCodec<std::vector<T>> {
   static std::string Read(const nlohmann::json& j, std::vector<T>& v, ReadContext& ctx) {
-    if (!j.is_array()) return codec::Expected("an array", j);
+    if (!codec::IsArray(j)) return codec::Expected("an array", j);
+    const size_t size = codec::Size(j);
     v.clear();
-    v.resize(j.size());  // sized first: deferred references keep their addresses
-    for (size_t i = 0; i < j.size(); ++i) {
-      std::string err = FieldCodec<T>::Read(j[i], v[i], ctx);
+    v.resize(size);  // sized first: deferred references keep their addresses
+    for (size_t i = 0; i < size; ++i) {
+      std::string err = FieldCodec<T>::Read(codec::At(j, i), v[i], ctx);
       if (!err.empty()) return "[" + std::to_string(i) + "]: " + err;
     }
     return "";

@@ -1,5 +1,7 @@
 #include "platform/core/gradient.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/codecs.h"
 
 #include <algorithm>
