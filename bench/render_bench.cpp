@@ -149,6 +149,20 @@ Bench& B() {
   return b;
 }
 
+// Whole frames, shown and waited for: the rate, and the CPU of every thread
+// (the rasteriser's included) per frame.
+template <class F>
+void TimeWholeFrames(benchmark::State& state, Bench& b, F frame) {
+  double cpu0 = ProcessCpu();
+  for (auto _ : state) {
+    frame();
+    b.window->Present();
+    glFinish();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms_all"] = (ProcessCpu() - cpu0) * 1000.0 / static_cast<double>(state.iterations());
+}
+
 void BM_SubmitFrame(benchmark::State& state) {
   Bench& b = B();
   QualitySettings::SetQualityLevel(static_cast<int>(state.range(0)));
@@ -174,14 +188,7 @@ void BM_FrameRate(benchmark::State& state) {
   if (const char* dir = std::getenv("SKYRAMP_BENCH_SHOTS"))
     b.window->SaveScreenshot(std::string(dir) + "/frame_" + QualitySettings::names()[static_cast<size_t>(state.range(0))] +
                              ".png");
-  double cpu0 = ProcessCpu();
-  for (auto _ : state) {
-    b.Frame();
-    b.window->Present();
-    glFinish();
-  }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["cpu_ms_all"] = (ProcessCpu() - cpu0) * 1000.0 / static_cast<double>(state.iterations());
+  TimeWholeFrames(state, b, [&] { b.Frame(); });
   state.SetLabel(QualitySettings::names()[static_cast<size_t>(state.range(0))]);
 }
 BENCHMARK(BM_FrameRate)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -205,18 +212,11 @@ void BM_LevelFrameRate(benchmark::State& state) {
   for (int i = 0; i < 5; ++i) step();
   if (const char* dir = std::getenv("SKYRAMP_BENCH_SHOTS"))
     b.window->SaveScreenshot(std::string(dir) + "/level_" + QualitySettings::names()[static_cast<size_t>(level)] + ".png");
-  double cpu0 = ProcessCpu();
-  for (auto _ : state) {
-    step();
-    b.window->Present();
-    glFinish();
-  }
-  state.counters["cpu_ms_all"] = (ProcessCpu() - cpu0) * 1000.0 / static_cast<double>(state.iterations());
+  TimeWholeFrames(state, b, step);
   t->SetPosition(home);
   GameObject::Destroy(blur);
   GameObject::Destroy(grade);
   b.Frame();
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetLabel(QualitySettings::names()[static_cast<size_t>(level)] + (FastMotionBlur::Active() ? ", motion blur" : ""));
 }
 BENCHMARK(BM_LevelFrameRate)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -258,14 +258,7 @@ void BM_ParticleLook(benchmark::State& state) {
   for (int i = 0; i < 5; ++i) b.Frame();
   if (const char* dir = std::getenv("SKYRAMP_BENCH_SHOTS"))
     b.window->SaveScreenshot(std::string(dir) + "/particles_" + (confetti ? "confetti" : "dots") + ".png");
-  double cpu0 = ProcessCpu();
-  for (auto _ : state) {
-    b.Frame();
-    b.window->Present();
-    glFinish();
-  }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["cpu_ms_all"] = (ProcessCpu() - cpu0) * 1000.0 / static_cast<double>(state.iterations());
+  TimeWholeFrames(state, b, [&] { b.Frame(); });
   state.SetLabel(std::string(confetti ? "confetti, " : "dots, ") + std::to_string(b.render->stats().particlesDrawn) +
                  " particles");
   GameObject::Destroy(g);
