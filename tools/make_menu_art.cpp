@@ -309,6 +309,54 @@ void Background(int i) {
   Save(im, "bg_" + std::to_string(i));
 }
 
+// Snowy peaks by day: pale sky, ridges with white tops, the ramp in front.
+void PeaksBackground() {
+  Img im(640, 360);
+  im.Shape(Box(0, 0, 640, 360), [&](float, float y) { return Mix(Hex(0x4f8fd6), Hex(0xdfeaf5), y / 360); });
+  im.Fill(Circle(500, 90, 36), Hex(0xfffde7, 0.9f));
+  struct Peak {
+    float x, top, half;
+  } peaks[] = {{90, 150, 170}, {300, 110, 200}, {520, 140, 190}, {660, 180, 150}};
+  for (const Peak& p : peaks) {
+    im.Fill(Poly({{p.x - p.half, 300}, {p.x, p.top}, {p.x + p.half, 300}}), Hex(0x546e7a));
+    float snow = (300 - p.top) * 0.35f, w = p.half * 0.35f;
+    im.Fill(Poly({{p.x - w, p.top + snow}, {p.x, p.top}, {p.x + w, p.top + snow}}), Hex(0xf5f9fc));
+  }
+  im.Fill(Box(0, 300, 640, 360), Hex(0xe3edf5));
+  im.Fill(Poly({{230, 300}, {420, 190}, {420, 206}, {262, 300}}), Hex(0x37474f));
+  im.Fill(Box(330, 246, 340, 300), Hex(0x263238));
+  im.Fill(Box(400, 204, 410, 300), Hex(0x263238));
+  Save(im, "bg_3");
+}
+
+// A sea with islands by day: the horizon low, sand and palms of green.
+void IslandsBackground() {
+  Img im(640, 360);
+  im.Shape(Box(0, 0, 640, 360), [&](float, float y) { return Mix(Hex(0x1e88e5), Hex(0xb3e5fc), y / 250); });
+  im.Fill(Circle(500, 90, 40), Hex(0xfff59d, 0.9f));
+  im.Shape(Box(0, 250, 640, 360), [&](float, float y) { return Mix(Hex(0x29b6f6), Hex(0x0277bd), (y - 250) / 110); });
+  struct Isle {
+    float x, y, r;
+  } isles[] = {{110, 300, 80}, {560, 285, 60}, {350, 268, 34}};
+  // Flat islands: the upper half of an ellipse, sand under a green hump.
+  auto mound = [](float cx, float cy, float rx, float ry) {
+    std::vector<std::pair<float, float>> pts;
+    for (int k = 0; k <= 24; ++k) {
+      float a = 3.14159265f * static_cast<float>(k) / 24.0f;
+      pts.push_back({cx - rx * std::cos(a), cy - ry * std::sin(a)});
+    }
+    return Poly(pts);
+  };
+  for (const Isle& i : isles) {
+    im.Fill(mound(i.x, i.y, i.r, i.r * 0.28f), Hex(0xffe082));
+    im.Fill(mound(i.x, i.y - i.r * 0.05f, i.r * 0.75f, i.r * 0.4f), Hex(0x43a047));
+  }
+  im.Fill(Poly({{230, 330}, {420, 220}, {420, 236}, {262, 330}}), Hex(0x37474f));
+  im.Fill(Box(330, 276, 340, 360), Hex(0x263238));
+  im.Fill(Box(400, 234, 410, 360), Hex(0x263238));
+  Save(im, "bg_4");
+}
+
 void Stand() {
   Img im(256, 64);
   im.Fill(RoundRect(4, 8, 252, 56, 24), Hex(0x000000, 0.35f));
@@ -341,6 +389,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 4; ++i) Avatar(i);
   Flags();
   for (int i = 0; i < 3; ++i) Background(i);
+  PeaksBackground();
+  IslandsBackground();
   Stand();
   if (failures) return 1;
   std::printf("make_menu_art: sprites written to %s\n", dir.c_str());

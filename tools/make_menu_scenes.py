@@ -15,9 +15,12 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content",
 ART = "sprites/menu/"
 MENU = "MenuManager"
 LEVELS = 20
-ENVS = ["SUNNY HILLS", "SUNSET CANYON", "NIGHT CITY", "DESERT RUN", "STORM PEAKS"]
-ENV_ART = [0, 1, 2, 1, 2]
-ENV_TINT = [[1, 1, 1, 1], [1, 1, 1, 1], [1, 1, 1, 1], [1, 0.85, 0.55, 1], [0.6, 0.7, 0.8, 1]]
+# In the order of the worlds the levels are played over (the sky and the land
+# below of each): sea with islands, canyon at sunset, night city, snowy peaks,
+# green valley.
+ENVS = ["SUNNY ISLES", "SUNSET CANYON", "NIGHT CITY", "SNOW PEAKS", "GREEN VALLEY"]
+ENV_ART = [4, 1, 2, 3, 0]
+ENV_TINT = [[1, 1, 1, 1], [1, 1, 1, 1], [1, 1, 1, 1], [1, 1, 1, 1], [1, 1, 1, 1]]
 MODES = ["Career", "Gt Stunt", "Mega Ramp"]
 # The lists dim the showroom behind them (the car keeps turning there).
 LIST_BACKDROP = "#0d1b2ac0"
