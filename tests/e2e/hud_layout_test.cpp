@@ -12,13 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/analytics/analytics.h"
-#include "platform/app/app.h"
-#include "platform/app/services.h"
-#include "platform/core/assets.h"
+#include "e2e/in_process_game.h"
+#include "e2e/run_game.h"
 #include "platform/core/engine.h"
 #include "platform/core/settings.h"
-#include "platform/store/prefs_store.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_service.h"
 
@@ -29,45 +26,23 @@ namespace {
 class HudLayout : public ::testing::Test {
  protected:
   void SetUp() override {
-    data_ = fs::temp_directory_path() / ("skyramp-layout-" + std::to_string(::getpid()));
-    fs::remove_all(data_);
-    fs::create_directories(data_);
-    sky::Assets::SetContentRoot(SKY_CONTENT_DIR);
-    sky::Application::SetHeadless(true);
-    sky::PrefsStore::Open(data_.string());
-    sky::Analytics::Open(data_.string());
-    engine_ = std::make_unique<sky::Engine>();
-    services_ = std::make_unique<sky::app::Services>();
-    sky::app::Options o;
-    o.headless = true;
+    data_ = e2e::FreshDataDir();
     std::string err;
-    ASSERT_TRUE(services_->Start(*engine_, o, err)) << err;
+    ASSERT_TRUE(game_.Start(data_, err)) << err;
+    engine_ = game_.engine();
     ui_ = engine_->FindService<sky::UIService>();
     ASSERT_NE(ui_, nullptr);
     ui_->SetDrawWithoutWindow(true);  // record what is drawn
     ASSERT_TRUE(engine_->LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) << err;
     // Through the loading bar, the intro fly-in and the countdown to the HUD,
     // as a player gets there.
-    for (int i = 0; i < 60 * 40; ++i) {
-      engine_->Frame(1.0f / 60.0f);
-      sky::GameObject* hud = sky::GameObject::Find("HUD");
-      if (hud && hud->activeInHierarchy()) break;
-    }
+    ASSERT_TRUE(game_.RunUntil([] { return e2e::InProcessGame::Active(sky::GameObject::Find("HUD")); }, 40));
   }
   void TearDown() override {
-    services_.reset();
-    engine_.reset();
-    sky::Analytics::Close();
-    sky::PrefsStore::Close();
-    sky::Assets::ClearCache();
+    game_.Stop();
     fs::remove_all(data_);
   }
-  static sky::GameObject* At(const std::string& root, const std::string& path) {
-    sky::GameObject* r = sky::GameObject::Find(root);
-    if (!r || path.empty()) return r;
-    sky::Transform* t = r->transform()->Find(path);
-    return t ? t->gameObject() : nullptr;
-  }
+  static sky::GameObject* At(const std::string& root, const std::string& path) { return e2e::InProcessGame::At(root, path); }
   static void Show(const std::string& root, const std::string& path, bool on) {
     sky::GameObject* g = At(root, path);
     ASSERT_NE(g, nullptr) << root << "/" << path;
@@ -100,8 +75,8 @@ class HudLayout : public ::testing::Test {
   }
 
   fs::path data_;
-  std::unique_ptr<sky::Engine> engine_;
-  std::unique_ptr<sky::app::Services> services_;
+  e2e::InProcessGame game_;
+  sky::Engine* engine_ = nullptr;
   sky::UIService* ui_ = nullptr;
 };
 

@@ -15,9 +15,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/analytics/analytics.h"
-#include "platform/app/app.h"
-#include "platform/app/services.h"
+#include "e2e/in_process_game.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -108,28 +106,12 @@ class GarageFlow : public ::testing::Test {
  protected:
   void SetUp() override {
     data_ = FreshDataDir();
-    Use(SKY_CONTENT_DIR);
-    sky::Application::SetHeadless(true);
-    PrefsStore::Open(data_.string());
-    sky::Analytics::Open(data_.string());
-    GlobalScript::CheckPointTrigger = false;
-    GlobalScript::LastCheckPointPos = {};
-    MyLevelManager::updatedLevelIndex = 0;
-    MyLevelManager::LevelIndexCheck = 0;
-    AutoDriver::engaged = false;
-    engine_ = std::make_unique<sky::Engine>();
-    services_ = std::make_unique<sky::app::Services>();
-    sky::app::Options o;
-    o.headless = true;
     std::string err;
-    ASSERT_TRUE(services_->Start(*engine_, o, err)) << err;
+    ASSERT_TRUE(game_.Start(data_, err)) << err;
+    engine_ = game_.engine();
   }
   void TearDown() override {
-    services_.reset();
-    engine_.reset();
-    sky::Analytics::Close();
-    PrefsStore::Close();
-    sky::Assets::ClearCache();
+    game_.Stop();
     sky::Assets::SetContentRoot(SKY_CONTENT_DIR);
     fs::remove_all(data_);
   }
@@ -145,19 +127,13 @@ class GarageFlow : public ::testing::Test {
     std::string err;
     ASSERT_TRUE(engine_->LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) << err;
   }
-  bool RunUntil(const std::function<bool()>& done, float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-      if (done()) return true;
-      engine_->Frame(1.0f / 60.0f);
-    }
-    return done();
-  }
+  bool RunUntil(const std::function<bool()>& done, float seconds) { return game_.RunUntil(done, seconds); }
   static GameActionManager* Gam() { return GameActionManager::instance.get(); }
   static bool Active(const sky::GameObject* g) { return g && g->activeInHierarchy(); }
 
   fs::path data_;
-  std::unique_ptr<sky::Engine> engine_;
-  std::unique_ptr<sky::app::Services> services_;
+  e2e::InProcessGame game_;
+  sky::Engine* engine_ = nullptr;
 };
 
 // The sky and the world below follow the stored environment whatever the
