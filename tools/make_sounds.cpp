@@ -787,45 +787,6 @@ struct Chord {
   }
 };
 
-// In the level: driving, 150 beats a minute in A minor, eight bars. 12.8 s.
-Track GameMusic() {
-  const float beat = 0.4f, bar = 4 * beat;
-  const Chord prog[] = {{9, true}, {5, false}, {0, false}, {7, false},
-                        {9, true}, {5, false}, {7, false}, {4, false}};  // Am F C G Am F G E
-  Track t(8 * bar, true);
-  Drums d;
-  auto stab = Harmonics(8, 1.0f, 0.25f);
-  auto bass = Harmonics(5, 1.2f, 0.35f);
-  auto lead = Harmonics(6, 1.4f, 0.8f);
-  const int melody[8][4] = {{76, 74, 72, 71}, {72, 69, 72, 74}, {76, 79, 76, 74}, {74, 71, 74, 79},
-                            {81, 79, 76, 74}, {72, 74, 76, 77}, {79, 77, 74, 71}, {68, 71, 74, 76}};
-  for (int b = 0; b < 8; ++b) {
-    float t0 = b * bar;
-    const Chord& c = prog[b];
-    std::vector<int> notes = c.Notes(c.root > 6 ? 48 : 60);
-    // Chord stabs on the off-beats, spread left and right.
-    for (int q = 0; q < 4; ++q)
-      for (size_t k = 0; k < notes.size(); ++k)
-        Voice(t, t0 + q * beat + beat / 2, NoteHz(notes[k]), 0.2f, 0.004f, stab, 0.05f, k == 0 ? -0.5f : 0.5f);
-    // Eighth-note bass, octave jumps on the off-beats.
-    int root = 33 + (c.root + 3) % 12;  // around A1
-    for (int e = 0; e < 8; ++e)
-      Voice(t, t0 + e * beat / 2, NoteHz(root + (e % 2 ? 12 : 0)), 0.19f, 0.003f, bass, 0.3f);
-    // The lead sings a note a beat.
-    for (int q = 0; q < 4; ++q)
-      Voice(t, t0 + q * beat, NoteHz(melody[b][q]), beat * 0.95f, 0.01f, lead, 0.1f, 0.15f, 0.006f);
-    for (int q = 0; q < 4; ++q) {
-      d.Kick(t, t0 + q * beat, 0.5f);
-      if (q == 1 || q == 3) d.Snare(t, t0 + q * beat, 0.2f);
-      d.Hat(t, t0 + q * beat + beat / 2, 0.1f, -0.3f);
-      d.Hat(t, t0 + q * beat, 0.05f, 0.3f);
-    }
-  }
-  Normalize(t, 1.0f);
-  SoftLimit(t, 1.6f);
-  Normalize(t, 0.8f);
-  return t;
-}
 
 
 // A longer piece for a world: four sections of eight bars (intro, theme,
@@ -1079,7 +1040,6 @@ int main(int argc, char** argv) {
   if (want("cheer_1.wav")) wav("cheer_1.wav", Cheer(21, 2.4f), kCue);
   if (want("cheer_2.wav")) wav("cheer_2.wav", Cheer(77, 2.8f), kCue);
   if (want("music_menu.ogg")) ogg("music_menu.ogg", Song(MenuSong(), 90), "Skyramp menu");
-  if (want("music_game.ogg")) ogg("music_game.ogg", GameMusic(), "Skyramp level");
   std::vector<SongStyle> songs = WorldSongs();
   for (size_t i = 0; i < songs.size(); ++i) {
     std::string name = "music_env" + std::to_string(i) + ".ogg";

@@ -53,6 +53,11 @@ class AudioClip final : public Asset {
     Finish();
     return data_.empty();
   }
+  // An OGG loaded with no sound service open, not decoded yet (it will be
+  // when its samples are first used).
+  bool decodePending() const {
+    return decoding_.valid() && decoding_.wait_for(std::chrono::seconds(0)) == std::future_status::deferred;
+  }
   // Waits for a background decode (if any) to end.
   void Finish() const;
   // False while a background decode is still running (nothing waits). A

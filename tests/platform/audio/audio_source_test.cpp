@@ -397,7 +397,7 @@ namespace {
 // The music is decoded on a worker while the level builds: its length is
 // known at once, nothing waits for it, and it is heard once it is ready.
 TEST_F(AudioLoopbackTest, MusicDecodedInTheBackgroundIsHeardOnceReady) {
-  auto music = AudioClip::LoadFile(std::string(SKY_CONTENT_DIR) + "/sounds/music_game.ogg");
+  auto music = AudioClip::LoadFile(std::string(SKY_CONTENT_DIR) + "/sounds/music_env0.ogg");
   EXPECT_GT(music->length(), 10.0f);  // from the header, before any decoding
   EXPECT_EQ(music->channels(), 2);
   AudioSource* s = Source(music, /*loop=*/true);
