@@ -459,4 +459,25 @@ TEST_F(AudioRun, TheLevelsMusicPlaysAtTheStoredDefault) {
   EXPECT_GT(MusicGain(mix), 0.1f);
 }
 
+// A headless run that records nothing opens no sound device and decodes no
+// music: the level plays on, and its sources keep their state on the clock.
+TEST(HeadlessSound, ARunWithoutARecordingOpensNoVoiceAndDecodesNoMusic) {
+  fs::path data = e2e::FreshDataDir();
+  {
+    e2e::InProcessGame game;
+    std::string err;
+    ASSERT_TRUE(game.Start(data, err)) << err;
+    EXPECT_EQ(sky::AudioService::current(), nullptr);
+    ASSERT_TRUE(game.engine()->LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) << err;
+    game.RunFor(2);
+    GameActionManager* gam = GameActionManager::instance.get();
+    ASSERT_TRUE(gam && gam->BgMusic);
+    auto* music = gam->BgMusic->GetComponent<sky::AudioSource>();
+    ASSERT_TRUE(music && music->clip);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(music->clip->decodePending());
+  }
+  fs::remove_all(data);
+}
+
 }  // namespace

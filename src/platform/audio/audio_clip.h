@@ -49,7 +49,10 @@ class AudioClip final : public Asset {
     Finish();
     return data_;
   }
+  // A decode put off until first use answers from the header (a file that
+  // then fails to decode plays as silence all the same).
   bool empty() const {
+    if (decodePending()) return frames_ == 0;
     Finish();
     return data_.empty();
   }
