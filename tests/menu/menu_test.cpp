@@ -234,9 +234,23 @@ TEST_F(MenuTest, OrbitCameraKeepsItsPitchInsideTheLimitsAndSettlesAtItsDistance)
   // No wall in the way: it settles on the orbit radius round the look point.
   sky::Vec3 look = target->transform()->position() + sky::Vec3(0, 1, 0);
   EXPECT_NEAR(sky::math::Distance(cam->transform()->position(), look), h->cameraDistance, 0.05f);
-  // A vehicle standing still does not sway the view.
-  EXPECT_FLOAT_EQ(VehicleSelCameraHandler::CameraMotion(2, 1) * 0.0f, 0.0f);
-  EXPECT_LE(std::fabs(VehicleSelCameraHandler::CameraMotion(2, 1)), 0.5f);
+  // A vehicle standing still does not sway the view: the camera stays where it settled
+  // (the sway alone would move it by about 4 cm at this distance).
+  sky::Vec3 settled = cam->transform()->position();
+  for (int i = 0; i < 30; ++i) {
+    Step();
+    ASSERT_NEAR(sky::math::Distance(cam->transform()->position(), settled), 0.0f, 0.002f) << "frame " << i;
+  }
+  // The sway itself swings between -angle/2 and +angle/2.
+  float lo = 1e9f, hi = -1e9f;
+  for (int i = 0; i < 200; ++i) {
+    Step();
+    float m = VehicleSelCameraHandler::CameraMotion(2, 1);
+    lo = std::min(lo, m);
+    hi = std::max(hi, m);
+  }
+  EXPECT_NEAR(lo, -0.5f, 0.1f);
+  EXPECT_NEAR(hi, 0.5f, 0.1f);
 }
 
 }  // namespace
