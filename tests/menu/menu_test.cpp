@@ -16,6 +16,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
 #include "platform/store/prefs_store.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "play/my_level_manager.h"
 #include "state/database_strings.h"
@@ -196,6 +197,43 @@ TEST_F(MenuTest, TheFreeVehicleGoesToTheLowestUnownedAfterExactlyFiveMoves) {
   MyLevelManager::LevelIndexCheck = 5;
   s->CheckForNextCarToUnlock5Levels();  // all owned: the counter stays
   EXPECT_EQ(MyLevelManager::LevelIndexCheck, 5);
+}
+
+TEST_F(MenuTest, StoredProgressOpensEnvironmentsAndModesAtTheirThresholds) {
+  const struct {
+    int career, stunt;
+    int envsOpen, modesOpen;
+  } cases[] = {
+      {1, 1, 2, 1},  {4, 1, 2, 1},  {5, 1, 3, 1},   {9, 1, 3, 1},   {10, 1, 3, 2},
+      {19, 1, 3, 2}, {20, 1, 4, 2}, {1, 4, 2, 1},   {1, 5, 5, 1},   {1, 9, 5, 1},
+      {1, 10, 5, 3}, {20, 20, 5, 3},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(testing::Message() << "career " << c.career << " stunt " << c.stunt);
+    PrefsStore::DeleteAll();
+    PrefsStore::SetInt(DatabaseStrings::ModeCarrerUnlockState, c.career);
+    PrefsStore::SetInt(DatabaseStrings::ModeStuntUnlockState, c.stunt);
+    GameMainMenuManager* m = MakeMenu();
+    auto addButtons = [](std::vector<sky::Ref<sky::Button>>& into, int n, const char* name) {
+      for (int i = 0; i < n; ++i) {
+        auto* b = GameObject::Create(name + std::to_string(i))->AddComponent<sky::Button>();
+        b->SetInteractable(false);
+        into.push_back(b);
+      }
+    };
+    addButtons(m->envButtons, 5, "Env");
+    addButtons(m->modeButton, 3, "Mode");
+    Step();
+    auto open = [](const std::vector<sky::Ref<sky::Button>>& bs) {
+      int n = 0;
+      for (const auto& b : bs) n += b->interactable ? 1 : 0;
+      return n;
+    };
+    EXPECT_EQ(open(m->envButtons), c.envsOpen);
+    EXPECT_EQ(open(m->modeButton), c.modesOpen);
+    GameObject::Destroy(m->gameObject());
+    Step();
+  }
 }
 
 TEST_F(MenuTest, PackageNameFromALink) {
