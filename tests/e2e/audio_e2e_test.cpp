@@ -480,4 +480,23 @@ TEST(HeadlessSound, ARunWithoutARecordingOpensNoVoiceAndDecodesNoMusic) {
   fs::remove_all(data);
 }
 
+// The command line: the recording is as long as the run's simulated time,
+// and a file that cannot be written is said before anything starts.
+TEST(HeadlessSound, AudioDumpWritesTheRunsOwnLengthOfSound) {
+  fs::path data = e2e::FreshDataDir();
+  fs::path wav = data / "run.wav";
+  e2e::RunResult r = e2e::RunGameIn(data, "--seconds 2 --audio-dump " + wav.string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  int ch = 0, rate = 0;
+  std::vector<float> mix = ReadMonoWav(wav, ch, rate);
+  EXPECT_EQ(ch, 2);
+  EXPECT_EQ(rate, kRate);
+  EXPECT_NEAR(static_cast<double>(mix.size()), 2.0 * kRate, kRate / 60.0 + 1);
+
+  r = e2e::RunGameIn(data, "--seconds 1 --audio-dump " + (data / "no-such-dir" / "x.wav").string());
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("cannot write the sound recording"), std::string::npos) << r.output;
+  fs::remove_all(data);
+}
+
 }  // namespace
