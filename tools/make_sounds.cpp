@@ -44,6 +44,14 @@ struct Noise {
   }
 };
 
+// Noise for a loop, drawn once: filters run over a loop twice (see the top),
+// and both passes must hear the same noise for the seam to match.
+std::vector<float> LoopNoise(Noise& noise, size_t n) {
+  std::vector<float> v(n);
+  for (float& x : v) x = noise();
+  return v;
+}
+
 // A mono or stereo signal; with `circular` set, writes past the end wrap.
 struct Track {
   std::vector<float> l, r;
@@ -516,6 +524,7 @@ Track EngineVoice(const EngineCharacter& e, EngineLayer layer, uint32_t seed) {
         pops[static_cast<size_t>((at + i) % n)] += e.crackle * noise() * std::exp(-i / 60.0f);
     }
   }
+  std::vector<float> nz = LoopNoise(noise, t.size());
   BandPass r1(e.res1 * (layer == EngineLayer::Off ? 0.8f : 1.0f), e.q1), r2(e.res2, e.q2);
   BandPass raspBand(layer == EngineLayer::Load ? 2400 : 1500, 1.2f), popBand(1700, 1.5f);
   LowPass bodyLp(layer == EngineLayer::Load ? 420 : 260), tone(layer == EngineLayer::Off ? 1800 : 7000);
@@ -524,7 +533,7 @@ Track EngineVoice(const EngineCharacter& e, EngineLayer layer, uint32_t seed) {
     for (size_t i = 0; i < t.size(); ++i) {
       float x = exc[i];
       float v = e.body * bodyLp(x) * 3 + r1(x) * 1.2f + 0.5f * r2(x);
-      float grit = raspBand(noise()) * env[i] * e.rasp * (layer == EngineLayer::Load ? 1.6f : 0.6f);
+      float grit = raspBand(nz[i]) * env[i] * e.rasp * (layer == EngineLayer::Load ? 1.6f : 0.6f);
       v += grit + popBand(pops[i]);
       if (layer == EngineLayer::Load && e.whistle > 0) {
         whistlePh += kTau * 3000 / kRate;  // 3 kHz at 3000 rpm: 3000 cycles fill the second exactly
@@ -545,10 +554,11 @@ Track SkidLoop() {
   Noise noise(31);
   BandPass a(1150, 18), b(1720, 20), c(2480, 16);
   LowPass hiss(3500);
+  std::vector<float> nz = LoopNoise(noise, t.size());
   for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i < t.size(); ++i) {
       float s = static_cast<float>(i) / kRate;
-      float x = noise();
+      float x = nz[i];
       // The squeal breathes at 3 and 5 per loop (whole cycles: the seam matches).
       float wob = 0.7f + 0.3f * std::sin(kTau * 1.5f * s) * std::sin(kTau * 2.5f * s);
       float v = wob * (a(x) * 1.0f + b(x) * 0.7f + c(x) * 0.4f) + 0.08f * hiss(x);
@@ -563,10 +573,11 @@ Track WindLoop() {
   Noise noise(37);
   LowPass lp(600), lp2(140);
   BandPass whistle(900, 4);
+  std::vector<float> nz = LoopNoise(noise, t.size());
   for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i < t.size(); ++i) {
       float s = static_cast<float>(i) / kRate;
-      float x = noise();
+      float x = nz[i];
       float gust = 0.75f + 0.25f * std::sin(kTau * 0.5f * s) + 0.1f * std::sin(kTau * 1.25f * s);
       float v = gust * (lp(x) * 1.5f + lp2(x) * 2.0f + 0.15f * whistle(x) * gust);
       if (pass) t.l[i] = t.r[i] = v;
@@ -584,9 +595,10 @@ Track ScrapeLoop() {
     long at = static_cast<long>(std::fabs(noise()) * t.size());
     for (long i = 0; i < 400; ++i) catches[static_cast<size_t>((at + i) % t.size())] += noise() * std::exp(-i / 90.0f);
   }
+  std::vector<float> nz = LoopNoise(noise, t.size());
   for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i < t.size(); ++i) {
-      float x = noise();
+      float x = nz[i];
       float v = a(x) * 0.9f + b(x) * 0.5f + grind(x) * 0.6f + 1.5f * a(catches[i]);
       if (pass) t.l[i] = t.r[i] = v;
     }
@@ -735,12 +747,13 @@ Track TurntableHum() {
   Track t(2.0f, true);
   Noise noise(71);
   BandPass gear(700, 5);
+  std::vector<float> nz = LoopNoise(noise, t.size());
   for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i < t.size(); ++i) {
       float s = static_cast<float>(i) / kRate;
       float v = 0.6f * std::sin(kTau * 50 * s) + 0.3f * std::sin(kTau * 100 * s) + 0.15f * std::sin(kTau * 150 * s);
       float tick = std::pow(0.5f + 0.5f * std::sin(kTau * 12 * s), 8.0f);  // teeth passing, 24 per loop
-      v += gear(noise()) * (0.3f + 1.5f * tick);
+      v += gear(nz[i]) * (0.3f + 1.5f * tick);
       if (pass) t.l[i] = t.r[i] = v;
     }
   return t;

@@ -4,7 +4,8 @@
 // same table; a clip dropped in by hand is held to it too.
 //
 // A clip shorter than one 400 ms gating block is measured followed by
-// silence up to 400 ms (as the tool measures it).
+// silence up to 400 ms (as the tool measures it). The loops join without a
+// click.
 #include <ebur128.h>
 #include <gtest/gtest.h>
 
@@ -94,6 +95,35 @@ TEST(Loudness, EveryShippedClipSitsAtItsCategorysTarget) {
     ++measured;
   }
   EXPECT_GT(measured, 0);
+}
+
+// The loops (engines, tyres, wind, hums, the music) join without a click:
+// the step from the last sample back to the first is no bigger than the
+// steps the clip takes inside itself nearly all the time.
+TEST(Loops, JoinWithoutAClick) {
+  fs::path dir = fs::path(SKY_CONTENT_DIR) / "sounds";
+  int loops = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    bool loop = name.rfind("engine_", 0) == 0 || name.rfind("music_", 0) == 0 || name.find("_loop.") != std::string::npos ||
+                name.find("_hum.") != std::string::npos;
+    if (!loop) continue;
+    SCOPED_TRACE(name);
+    auto clip = sky::AudioClip::LoadFile(e.path().string());
+    const auto& d = clip->data();
+    const size_t ch = static_cast<size_t>(clip->channels());
+    ASSERT_GT(d.size(), 1000 * ch);
+    for (size_t c = 0; c < ch; ++c) {
+      std::vector<int> steps;
+      for (size_t i = c + ch; i < d.size(); i += ch) steps.push_back(std::abs(d[i] - d[i - ch]));
+      std::nth_element(steps.begin(), steps.begin() + steps.size() * 999 / 1000, steps.end());
+      int usual = steps[steps.size() * 999 / 1000];
+      int seam = std::abs(d[c] - d[d.size() - ch + c]);
+      EXPECT_LE(seam, usual) << "channel " << c;
+    }
+    ++loops;
+  }
+  EXPECT_GE(loops, 30);  // 24 engine loops, the car's and hazards' loops, the music
 }
 
 }  // namespace
