@@ -23,6 +23,7 @@
 #include "platform/audio/audio_service.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/time.h"
+#include "platform/ui/text.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/wheel_collider.h"
@@ -163,6 +164,7 @@ struct Moment {
   float fall = 0;  // m/s downward
   float skid = 0;  // the car's skid mix
   float scale = 1;
+  std::string countdown;  // the countdown's number on screen
 };
 
 class AudioRun : public ::testing::Test {
@@ -198,6 +200,7 @@ class AudioRun : public ::testing::Test {
         musicStart_ = m.sample - static_cast<long>(music->time() * kRate);
     m.scale = sky::Time::timeScale();
     if (Gam()) m.coins = Gam()->gameCoins;
+    if (Gam() && Gam()->CountDown) m.countdown = Gam()->CountDown->text;
     sky::GameObject* car = Gam() ? Gam()->selectedVehicle.get() : nullptr;
     if (auto* vc = car ? car->GetComponent<sky::VehicleController>() : nullptr) {
       m.speed = vc->speed;
@@ -383,21 +386,10 @@ TEST_F(AudioRun, AnAutopilotRunSoundsAsItDrives) {
   // one countdown tick (both flat, at full source volume), not twice that.
   std::vector<float> tick = ClipSamples("countdown_tick.wav"), coin = ClipSamples("coin.wav");
   float tickGain = 0;
-  long countdownEnd = 0;
-  for (const Moment& m : moments_)
-    if (m.speed > 1) {
-      countdownEnd = m.sample;
-      break;
-    }
-  long bestTick = 0;
-  for (long s = 0; s + static_cast<long>(tick.size()) < countdownEnd; s += 8) {
-    float g = GainAt(mix, tick, s, 0);
-    if (g > tickGain) {
-      tickGain = g;
-      bestTick = s;
-    }
-  }
-  tickGain = GainAt(mix, tick, bestTick, 8);
+  // The ticks sound as the countdown shows 3, 2 and 1.
+  for (size_t i = 1; i < moments_.size(); ++i)
+    if (moments_[i].countdown != moments_[i - 1].countdown && !moments_[i].countdown.empty() && moments_[i].scale > 0)
+      tickGain = std::max(tickGain, GainAt(mix, tick, moments_[i].sample, 256));
   ASSERT_GT(tickGain, 0.05f);
   std::vector<long> pickups;
   for (size_t i = 1; i < moments_.size(); ++i)
