@@ -12,6 +12,7 @@
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/physics/physics.h"
 #include "platform/render/line_renderer.h"
 #include "platform/store/prefs_store.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -120,6 +121,31 @@ TEST_F(WorldSoundsTest, TheEngineFollowsTheClockTheShowroomAndTheEffectsSwitch) 
   vc->engineAudio = false;
   Step();
   for (sky::AudioSource* s : vc->gameObject()->GetComponents<sky::AudioSource>()) EXPECT_FALSE(s->isPlaying());
+}
+
+// A crunch when the body hits something head-on, none for a glancing touch
+// or a nudge.
+TEST_F(WorldSoundsTest, BodyHitsSoundByTheImpactIntoTheSurface) {
+  struct Case {
+    sky::Vec3 velocity;  // of the car against what it hits; the wall's normal is +z
+    bool heard;
+  } cases[] = {{{0, 0, -10}, true}, {{10, 0, 0}, false}, {{0, 0, -1}, false}, {{3, 0, -6}, true}};
+  for (const Case& c : cases) {
+    Car()->engineRPM = 900;
+    Step();
+    sky::AudioSource* shots = nullptr;
+    for (sky::AudioSource* s : sounds->gameObject()->GetComponents<sky::AudioSource>())
+      if (!s->clip) shots = s;
+    ASSERT_NE(shots, nullptr);
+    sky::Collision hit;
+    hit.contacts.push_back(sky::ContactPoint{});
+    hit.contacts[0].normal = sky::Vec3(0, 0, 1);
+    hit.relativeVelocity = c.velocity;
+    sounds->OnCollisionEnter(hit);
+    EXPECT_EQ(shots->isPlaying(), c.heard) << c.velocity.x << ", " << c.velocity.z;
+    GameObject::Destroy(sounds->gameObject());
+    Step();
+  }
 }
 
 TEST_F(WorldSoundsTest, EachCarHasItsOwnEngineVoice) {
