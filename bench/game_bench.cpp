@@ -22,7 +22,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/store/prefs_store.h"
-#include "play/auto_driver.h"
+#include "dev/auto_driver.h"
 #include "play/game_action_manager.h"
 #include "play/my_level_manager.h"
 #include "state/database_strings.h"

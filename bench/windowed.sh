@@ -8,7 +8,7 @@
 #
 # Each run starts from a fresh data folder (the default quality is HIGH, no
 # lowered resolution is stored) and prints the game's own "bench:" line (see
-# src/flow/frame_bench.h); the last line is the median of the runs' fps.
+# src/dev/frame_bench.h); the last line is the median of the runs' fps.
 # Without a display it runs under Xvfb. BUILD=dir picks another build folder;
 # LEVEL="--mode 1 --level 0 --vehicle 0" another level.
 set -eu

@@ -30,17 +30,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "flow/frame_bench.h"
+#include "dev/frame_bench.h"
 #include "flow/quality_settings_adjuster.h"
 #include "flow/scene_names.h"
-#include "menu/car_selection_scene.h"
 #include "menu/game_main_menu_manager.h"
 #include "platform/ads/mobile_ads.h"
 #include "platform/analytics/analytics.h"
-#include "platform/input/input.h"
-#include "platform/ui/button.h"
-#include "platform/ui/rect_transform.h"
-#include "platform/ui/toggle.h"
 #include "platform/app/app.h"
 #include "platform/core/engine.h"
 #include "platform/core/assets.h"
@@ -51,10 +46,11 @@
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/store/prefs_store.h"
-#include "play/auto_driver.h"
-#include "play/content_check.h"
-#include "play/panel_showcase.h"
-#include "menu/menu_showcase.h"
+#include "dev/auto_driver.h"
+#include "dev/campaign.h"
+#include "dev/content_check.h"
+#include "dev/panel_showcase.h"
+#include "dev/menu_showcase.h"
 #include "play/game_action_manager.h"
 #include "state/database_strings.h"
 
@@ -233,172 +229,6 @@ std::string CheckOptions(const sky::app::Options& o) {
 
 std::string StartScene(const sky::app::Options&) { return choices.StartsLevel() ? kLevelScene : ""; }
 
-// ---- the automated campaign -------------------------------------------------
-//
-// Plays like a player with a finger: every step is a tap (a pointer going down
-// and up) at the middle of a control on screen, found by its place in the
-// menu scene, and only when that control is visible and interactable. The
-// gameplay itself is the automated driver's. Between two taps it waits for
-// the screen to settle, as a player would.
-class Campaign {
- public:
-  struct Level {
-    bool win = false;
-    double seconds = 0;
-    int coins = 0, level = 0, unlocked = 0;
-  };
-  std::vector<Level> levels;
-  int target = 0;
-
-  bool active() const { return target > 0; }
-  bool done() const { return static_cast<int>(levels.size()) >= target; }
-
-  // After every frame; true ends the run.
-  bool Step() {
-    if (done()) return true;
-    double now = sky::Time::unscaledTime();
-    if (now < nextAction_) return false;
-    if (GameActionManager* gam = GameActionManager::instance.get(); gam && InLoadedScene(gam)) return InLevel(gam, now);
-    if (GameMainMenuManager* menu = GameMainMenuManager::instance.get(); menu && InLoadedScene(menu)) InMenu(menu, now);
-    return false;
-  }
-
- private:
-  static constexpr double kSettle = 0.4;  // seconds between two taps
-  double nextAction_ = 0;
-  bool resultTaken_ = false;
-  int levelDone_ = -1;   // levels.size() when the win panel was last answered
-  int videoTries_ = 0;   // taps on a locked level waiting for its video
-
-  static bool InLoadedScene(sky::Component* c) { return c->gameObject() && c->gameObject()->activeInHierarchy(); }
-
-  // A tap at the middle of `g` when it is on screen and can be pressed.
-  bool Tap(sky::GameObject* g, double now) {
-    if (!g || !g->activeInHierarchy()) return false;
-    if (auto* b = g->GetComponent<sky::Selectable>(); b && !b->IsInteractable()) return false;
-    auto* rt = g->GetComponent<sky::RectTransform>();
-    if (!rt) return false;
-    sky::Vec2 c = rt->screenRect().center();
-    sky::Input::SimulatePointerDown(0, c);
-    sky::Input::SimulatePointerUp(0, c);
-    nextAction_ = now + kSettle;
-    return true;
-  }
-
-  static sky::GameObject* Find(sky::GameObject* root, const std::string& path) {
-    sky::Transform* t = root ? root->transform()->Find(path) : nullptr;
-    return t ? t->gameObject() : nullptr;
-  }
-  static sky::GameObject* Root(const std::string& name) { return sky::GameObject::Find(name); }
-
-  bool InLevel(GameActionManager* gam, double now) {
-    bool won = gam->stuntWinPanel && gam->stuntWinPanel->activeInHierarchy();
-    bool failed = gam->failPanal && gam->failPanal->activeInHierarchy();
-    if (!won && !failed) {
-      resultTaken_ = false;
-      return false;
-    }
-    if (!resultTaken_) {
-      using sky::PrefsStore;
-      Level l;
-      l.win = won;
-      l.seconds = now;
-      l.coins = won ? gam->randomCoin : 0;
-      l.level = PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
-      l.unlocked = PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(0), 1);
-      levels.push_back(l);
-      resultTaken_ = true;
-      nextAction_ = now + kSettle;
-      return done();
-    }
-    // Alternately Next and Home; a failure goes Home to try again from the menu.
-    sky::GameObject* panel = won ? gam->stuntWinPanel.get() : gam->failPanal.get();
-    bool next = won && levels.size() % 2 == 1;
-    Tap(Find(panel, next ? "Next" : "Home"), now);
-    return false;
-  }
-
-  void InMenu(GameMainMenuManager* m, double now) {
-    if (m->Loading && m->Loading->activeInHierarchy()) return;
-    // The first-run profile: tick the consent and accept the name offered.
-    if (sky::GameObject* pre = Find(Root("ProfileCanvas"), "PreGameProfile"); pre && pre->activeInHierarchy()) {
-      sky::GameObject* consent = Find(pre, "Box/Consent");
-      auto* t = consent ? consent->GetComponent<sky::Toggle>() : nullptr;
-      if (t && !t->isOn) Tap(consent, now);
-      else Tap(Find(pre, "Box/Accept"), now);
-      return;
-    }
-    sky::GameObject* ui = Root("MenuCanvas");
-    switch (m->windowsState) {
-      case WindowsState::MainMenu: return AtShowroom(ui, now);
-      case WindowsState::EnviornmentSelection: Tap(Find(ui, "EnvironmentSelection/Env0"), now); return;
-      case WindowsState::ModeSelection: Tap(Find(ui, "ModeSelection/Mode0"), now); return;
-      case WindowsState::LevelSelection: return AtLevels(m, ui, now);
-      default: m->windowsState == WindowsState::Exit ? (void)Tap(Find(ui, "ExitPanel/Box/No"), now) : (void)0; return;
-    }
-  }
-
-  // Buys the next vehicle when the coins cover it, else plays.
-  void AtShowroom(sky::GameObject* ui, double now) {
-    CarSelectionScene* s = CarSelectionScene::Insatnce();
-    if (!s || !s->IsCarAvailable()) return;
-    int want = -1;
-    for (int i = 1; i < s->totalCars; ++i)
-      if (!GameMainMenuManager::IsCarOwned(i)) {
-        want = i;
-        break;
-      }
-    int coins = sky::PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0);
-    if (want > 0 && coins >= s->GetCarPrice(want)) {
-      if (GameMainMenuManager::carNum != want) {
-        Tap(Find(ui, "MainMenu/NextCar"), now);
-        return;
-      }
-      Tap(Find(ui, "MainMenu/Buy"), now);
-      return;
-    }
-    Tap(Find(ui, "MainMenu/Play"), now);
-  }
-
-  // The stored level; a locked one is unlocked by its video when one plays,
-  // else the highest open level is played.
-  void AtLevels(GameMainMenuManager* m, sky::GameObject* ui, double now) {
-    int n = static_cast<int>(m->levelsButtons.size());
-    if (n == 0) return;
-    int stored = sky::PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
-    int open = m->levelsLockState;  // levels below this can be started
-    int pick = std::clamp(stored, 0, n - 1);
-    if (pick >= open) {
-      if (pick == open && videoTries_ < 1) {
-        ++videoTries_;
-      } else {
-        pick = open - 1;
-      }
-    }
-    sky::GameObject* b = m->levelsButtons[static_cast<size_t>(pick)].get();
-    if (!b) return;
-    // Scroll the list with its arrows until the button is in view.
-    sky::GameObject* view = Find(ui, "LevelSelection/Scroller");
-    auto* vr = view ? view->GetComponent<sky::RectTransform>() : nullptr;
-    auto* br = b->GetComponent<sky::RectTransform>();
-    if (vr && br) {
-      sky::Rect v = vr->screenRect(), r = br->screenRect();
-      if (r.x < v.x) {
-        Tap(Find(ui, "LevelSelection/ScrollLeft"), now);
-        return;
-      }
-      if (r.x + r.width > v.x + v.width) {
-        Tap(Find(ui, "LevelSelection/ScrollRight"), now);
-        return;
-      }
-    }
-    if (pick < open) videoTries_ = 0;
-    Tap(b, now);
-    // The video's reward (when one plays) arrives later; look again then.
-    nextAction_ = now + (pick < open ? 1.0 : 2.0);
-  }
-};
-
 Campaign campaign;
 
 void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
@@ -508,7 +338,7 @@ int OnExit(const sky::app::Options& o) {
 }
 
 // --check-content [--no-size-rule] [--content DIR]: loads and checks every
-// content file (see play/content_check.h), prints one line per problem and
+// content file (see dev/content_check.h), prints one line per problem and
 // exits 0 when there is none, 1 otherwise. Nothing starts and nothing is
 // stored (--headless and --data are taken and have nothing to do).
 int RunContentCheck(int argc, char** argv) {

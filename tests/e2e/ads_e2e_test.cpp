@@ -40,7 +40,7 @@
 #include "platform/ui/event_trigger.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
-#include "play/auto_driver.h"
+#include "dev/auto_driver.h"
 #include "play/game_action_manager.h"
 #include "play/my_level_manager.h"
 #include "state/database_strings.h"

@@ -29,7 +29,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_service.h"
-#include "play/auto_driver.h"
+#include "dev/auto_driver.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
 #include "play/my_level_manager.h"

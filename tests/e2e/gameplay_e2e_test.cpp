@@ -43,7 +43,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "e2e/in_process_game.h"
 #include "e2e/run_game.h"
-#include "play/auto_driver.h"
+#include "dev/auto_driver.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
 #include "play/my_level_manager.h"

@@ -21,7 +21,7 @@
 #include "platform/store/prefs_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_trigger.h"
-#include "play/auto_driver.h"
+#include "dev/auto_driver.h"
 #include "play/my_level_manager.h"
 #include "state/global_script.h"
 

@@ -42,7 +42,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_service.h"
-#include "play/auto_driver.h"
+#include "dev/auto_driver.h"
 #include "play/game_action_manager.h"
 #include "play/my_level_manager.h"
 #include "state/database_strings.h"

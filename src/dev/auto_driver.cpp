@@ -1,4 +1,4 @@
-#include "play/auto_driver.h"
+#include "dev/auto_driver.h"
 
 #include <algorithm>
 #include <cmath>

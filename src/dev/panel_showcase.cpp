@@ -1,4 +1,4 @@
-#include "play/panel_showcase.h"
+#include "dev/panel_showcase.h"
 
 #include "platform/core/codecs.h"
 #include "platform/core/time.h"

@@ -1,4 +1,4 @@
-#include "flow/frame_bench.h"
+#include "dev/frame_bench.h"
 
 #include <sys/resource.h>
 #include <time.h>

@@ -1,4 +1,4 @@
-#include "menu/menu_showcase.h"
+#include "dev/menu_showcase.h"
 
 #include "menu/car_selection_scene.h"
 #include "menu/game_main_menu_manager.h"

@@ -1,4 +1,4 @@
-#include "play/content_check.h"
+#include "dev/content_check.h"
 
 #include <algorithm>
 #include <cmath>
