@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "dev/frame_bench.h"
@@ -343,20 +344,30 @@ int OnExit(const sky::app::Options& o) {
 // stored (--headless and --data are taken and have nothing to do).
 int RunContentCheck(int argc, char** argv) {
   ContentCheckRules rules;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--no-size-rule") {
-      rules.listSizes = false;
-    } else if (a == "--content" && i + 1 < argc) {
-      std::string dir = argv[++i];
-      sky::Assets::SetContentRoot(dir);
-    } else if (a == "--data" && i + 1 < argc) {
-      ++i;  // nothing is stored: the folder is not even opened
-    } else if (a != "--check-content" && a != "--headless") {
-      std::fprintf(stderr, "skyramp: --check-content takes only --no-size-rule, --content DIR, --headless and --data DIR, not '%s'\n", a.c_str());
-      return 2;
-    }
+  CLI::App cli("skyramp --check-content", "skyramp");
+  cli.set_help_flag();
+  cli.allow_extras();
+  cli.allow_windows_style_options(false);
+  std::string contentDir, dataDir;
+  cli.add_flag("--check-content");
+  cli.add_flag("--headless");
+  cli.add_flag_callback("--no-size-rule", [&] { rules.listSizes = false; });
+  cli.add_option("--content", contentDir);
+  cli.add_option("--data", dataDir);  // nothing is stored: the folder is not even opened
+  std::vector<std::string> args;
+  for (int i = argc - 1; i >= 1; --i) args.emplace_back(argv[i]);  // CLI11 reads the list from its back
+  std::string bad;
+  try {
+    cli.parse(args);
+    if (!cli.remaining().empty()) bad = cli.remaining().front();
+  } catch (const CLI::ParseError&) {
+    bad = cli.remaining().empty() ? std::string(argv[argc - 1]) : cli.remaining().front();
   }
+  if (!bad.empty()) {
+    std::fprintf(stderr, "skyramp: --check-content takes only --no-size-rule, --content DIR, --headless and --data DIR, not '%s'\n", bad.c_str());
+    return 2;
+  }
+  if (!contentDir.empty()) sky::Assets::SetContentRoot(contentDir);
   sky::log::SetEcho(false);  // the loader's lines come back in the report
   ContentCheckReport report;
   {

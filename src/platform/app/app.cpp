@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <thread>
+
+#include <CLI/CLI.hpp>
 
 #include "platform/app/low_memory_watch.h"
 #include "platform/app/controls_store.h"
@@ -70,28 +73,139 @@ std::string SeriesFile(const std::string& file, int index) {
 }
 }  // namespace
 
+namespace {
+// The engine's options, one row each: what --help says (and so the man page,
+// made from --help) and what reading the value does come from the same row,
+// so the two cannot drift. A handler returns "" or the message for bad usage.
+struct EngineOption {
+  const char* name;
+  const char* value;  // "" for a flag
+  const char* help;
+  std::string (*read)(Options& o, const std::string& v);
+};
+
+const EngineOption kEngineOptions[] = {
+    {"--headless", "", "run with no window and no sound device, as fast as possible",
+     [](Options& o, const std::string&) {
+       o.headless = true;
+       return std::string();
+     }},
+    {"--fps", "N", "simulated frames per second when headless or taking a screenshot (default 60)",
+     [](Options& o, const std::string& v) {
+       double n = 0;
+       if (!ParseNumber(v, n) || n < 1 || n > 1000 || n != static_cast<int>(n))
+         return "--fps takes a whole number from 1 to 1000, not '" + v + "'";
+       o.fps = static_cast<int>(n);
+       return std::string();
+     }},
+    {"--frame-jitter", "MIN,MAX", "simulated frame times drawn from MIN..MAX ms (seeded by --seed)",
+     [](Options& o, const std::string& v) {
+       double lo = 0, hi = 0;
+       size_t comma = v.find(',');
+       if (comma == std::string::npos || !ParseNumber(v.substr(0, comma), lo) ||
+           !ParseNumber(v.substr(comma + 1), hi) || lo < 1 || hi < lo || hi > 1000)
+         return "--frame-jitter takes MIN,MAX in milliseconds, 1 <= MIN <= MAX <= 1000, not '" + v + "'";
+       o.jitterMinMs = lo;
+       o.jitterMaxMs = hi;
+       return std::string();
+     }},
+    {"--scene", "NAME", "the first scene (default: the first scene of the build list)",
+     [](Options& o, const std::string& v) {
+       // A scene is a file under the content's scenes/ folder, named without folders.
+       if (v.empty() || v.find('/') != std::string::npos || v.find('\\') != std::string::npos || v == "." ||
+           v == ".." || v.find('\0') != std::string::npos)
+         return "--scene takes the name of a scene in the content's scenes/ folder, not '" + v + "'";
+       o.scene = v;
+       return std::string();
+     }},
+    {"--seconds", "N", "stop after N simulated seconds",
+     [](Options& o, const std::string& v) {
+       double n = 0;
+       if (!ParseNumber(v, n) || n < 0 || n > 1e7) return "--seconds takes a number of seconds, not '" + v + "'";
+       o.seconds = n;
+       return std::string();
+     }},
+    {"--data", "DIR", "keep progress in DIR (default: the desktop's data folder)",
+     [](Options& o, const std::string& v) {
+       o.dataDir = v;
+       return std::string();
+     }},
+    {"--seed", "N", "seed every random choice with N",
+     [](Options& o, const std::string& v) {
+       if (!ParseWhole(v, UINT64_MAX, o.seed))
+         return "--seed takes a whole number from 0 to " + std::to_string(UINT64_MAX) + ", not '" + v + "'";
+       o.seedSet = true;
+       return std::string();
+     }},
+    {"--screenshot", "FILE", "write a PNG of the last frame (with --seconds)",
+     [](Options& o, const std::string& v) {
+       o.screenshot = v;
+       return std::string();
+     }},
+    {"--screenshot-frames", "N", "with --screenshot: the last N frames, as FILE-01.png, FILE-02.png, ...",
+     [](Options& o, const std::string& v) {
+       double n = 0;
+       if (!ParseNumber(v, n) || n < 1 || n > 240 || n != static_cast<int>(n))
+         return "--screenshot-frames takes a whole number from 1 to 240, not '" + v + "'";
+       o.screenshotFrames = static_cast<int>(n);
+       return std::string();
+     }},
+    {"--size", "WxH", "window size (default 1280x720)",
+     [](Options& o, const std::string& v) {
+       uint64_t w = 0, h = 0;
+       size_t x = v.find('x');
+       if (x == std::string::npos || !ParseWhole(std::string_view(v).substr(0, x), 8192, w) ||
+           !ParseWhole(std::string_view(v).substr(x + 1), 8192, h) || w < 64 || h < 64)
+         return "--size takes WIDTHxHEIGHT from 64x64 to 8192x8192, e.g. 1280x720, not '" + v + "'";
+       o.width = static_cast<int>(w);
+       o.height = static_cast<int>(h);
+       o.sizeSet = true;
+       return std::string();
+     }},
+    {"--fullscreen", "", "start full screen",
+     [](Options& o, const std::string&) {
+       o.fullscreen = true;
+       o.fullscreenSet = true;
+       return std::string();
+     }},
+    {"--content", "DIR", "read the game's content from DIR",
+     [](Options& o, const std::string& v) {
+       o.contentDir = v;
+       return std::string();
+     }},
+    {"--ad-server", "URL", "take ads from the ad server at URL (default: the built-in house ads)",
+     [](Options& o, const std::string& v) {
+       if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+         return "--ad-server takes an http:// or https:// address, not '" + v + "'";
+       o.adServer = v;
+       return std::string();
+     }},
+    {"--audio-dump", "FILE", "write the run's sound mix to FILE (WAV), in simulated time",
+     [](Options& o, const std::string& v) {
+       if (v.empty()) return std::string("--audio-dump takes the name of a WAV file to write");
+       o.audioDump = v;
+       return std::string();
+     }},
+};
+
+// One line of --help: the option and its value, then what it does.
+std::string UsageLine(const std::string& name, const std::string& value, const std::string& help, size_t column) {
+  std::string left = "  " + name + (value.empty() ? "" : " " + value);
+  if (left.size() < column) left.resize(column, ' ');
+  else left += "  ";
+  return left + help + "\n";
+}
+
+// A refusal from an option's own reader, carried out of the parser as is.
+struct Refused : CLI::ParseError {
+  explicit Refused(const std::string& message) : CLI::ParseError("Refused", message, 2) {}
+};
+}  // namespace
+
 std::string Usage(const GameHooks& hooks) {
-  std::string u =
-      "usage: skyramp [options]\n"
-      "  --headless          run with no window and no sound device, as fast as possible\n"
-      "  --fps N             simulated frames per second when headless or taking a screenshot (default 60)\n"
-      "  --frame-jitter MIN,MAX  simulated frame times drawn from MIN..MAX ms (seeded by --seed)\n"
-      "  --scene NAME        the first scene (default: the first scene of the build list)\n"
-      "  --seconds N         stop after N simulated seconds\n"
-      "  --data DIR          keep progress in DIR (default: the desktop's data folder)\n"
-      "  --seed N            seed every random choice with N\n"
-      "  --screenshot FILE   write a PNG of the last frame (with --seconds)\n"
-      "  --screenshot-frames N  with --screenshot: the last N frames, as FILE-01.png, FILE-02.png, ...\n"
-      "  --size WxH          window size (default 1280x720)\n"
-      "  --fullscreen        start full screen\n"
-      "  --content DIR       read the game's content from DIR\n"
-      "  --ad-server URL     take ads from the ad server at URL (default: the built-in house ads)\n"
-      "  --audio-dump FILE   write the run's sound mix to FILE (WAV), in simulated time\n";
-  for (const auto& o : hooks.options) {
-    std::string left = "  " + o.name + (o.value.empty() ? "" : " " + o.value);
-    if (left.size() < 22) left.resize(22, ' ');
-    u += left + o.help + "\n";
-  }
+  std::string u = "usage: skyramp [options]\n";
+  for (const auto& e : kEngineOptions) u += UsageLine(e.name, e.value, e.help, 22);
+  for (const auto& o : hooks.options) u += UsageLine(o.name, o.value, o.help, 22);
   u += "  --help              show this text\n";
   return u;
 }
@@ -99,127 +213,90 @@ std::string Usage(const GameHooks& hooks) {
 bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, Options& o,
                   std::string& error, bool& help) {
   help = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      v = args[++i];
-      return true;
-    };
-    std::string v;
-    double n = 0;
-    if (a == "--help" || a == "-h") {
-      help = true;
-      return false;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--fullscreen") {
-      o.fullscreen = true;
-      o.fullscreenSet = true;
-    } else if (a == "--fps") {
-      if (!value(v)) return false;
-      if (!ParseNumber(v, n) || n < 1 || n > 1000 || n != static_cast<int>(n)) {
-        error = "--fps takes a whole number from 1 to 1000, not '" + v + "'";
-        return false;
-      }
-      o.fps = static_cast<int>(n);
-    } else if (a == "--frame-jitter") {
-      if (!value(v)) return false;
-      double lo = 0, hi = 0;
-      size_t comma = v.find(',');
-      if (comma == std::string::npos || !ParseNumber(v.substr(0, comma), lo) ||
-          !ParseNumber(v.substr(comma + 1), hi) || lo < 1 || hi < lo || hi > 1000) {
-        error = "--frame-jitter takes MIN,MAX in milliseconds, 1 <= MIN <= MAX <= 1000, not '" + v + "'";
-        return false;
-      }
-      o.jitterMinMs = lo;
-      o.jitterMaxMs = hi;
-    } else if (a == "--scene") {
-      if (!value(v)) return false;
-      // A scene is a file under the content's scenes/ folder, named without folders.
-      if (v.empty() || v.find('/') != std::string::npos || v.find('\\') != std::string::npos || v == "." ||
-          v == ".." || v.find('\0') != std::string::npos) {
-        error = "--scene takes the name of a scene in the content's scenes/ folder, not '" + v + "'";
-        return false;
-      }
-      o.scene = v;
-    } else if (a == "--seconds") {
-      if (!value(v)) return false;
-      if (!ParseNumber(v, n) || n < 0 || n > 1e7) {
-        error = "--seconds takes a number of seconds, not '" + v + "'";
-        return false;
-      }
-      o.seconds = n;
-    } else if (a == "--data") {
-      if (!value(v)) return false;
-      o.dataDir = v;
-    } else if (a == "--content") {
-      if (!value(v)) return false;
-      o.contentDir = v;
-    } else if (a == "--ad-server") {
-      if (!value(v)) return false;
-      if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
-        error = "--ad-server takes an http:// or https:// address, not '" + v + "'";
-        return false;
-      }
-      o.adServer = v;
-    } else if (a == "--seed") {
-      if (!value(v)) return false;
-      if (!ParseWhole(v, UINT64_MAX, o.seed)) {
-        error = "--seed takes a whole number from 0 to " + std::to_string(UINT64_MAX) + ", not '" + v + "'";
-        return false;
-      }
-      o.seedSet = true;
-    } else if (a == "--audio-dump") {
-      if (!value(v)) return false;
-      if (v.empty()) {
-        error = "--audio-dump takes the name of a WAV file to write";
-        return false;
-      }
-      o.audioDump = v;
-    } else if (a == "--screenshot") {
-      if (!value(v)) return false;
-      o.screenshot = v;
-    } else if (a == "--screenshot-frames") {
-      if (!value(v)) return false;
-      if (!ParseNumber(v, n) || n < 1 || n > 240 || n != static_cast<int>(n)) {
-        error = "--screenshot-frames takes a whole number from 1 to 240, not '" + v + "'";
-        return false;
-      }
-      o.screenshotFrames = static_cast<int>(n);
-    } else if (a == "--size") {
-      if (!value(v)) return false;
-      uint64_t w = 0, h = 0;
-      size_t x = v.find('x');
-      if (x == std::string::npos || !ParseWhole(std::string_view(v).substr(0, x), 8192, w) ||
-          !ParseWhole(std::string_view(v).substr(x + 1), 8192, h) || w < 64 || h < 64) {
-        error = "--size takes WIDTHxHEIGHT from 64x64 to 8192x8192, e.g. 1280x720, not '" + v + "'";
-        return false;
-      }
-      o.width = static_cast<int>(w);
-      o.height = static_cast<int>(h);
-      o.sizeSet = true;
+  error.clear();
+  CLI::App cli("skyramp", "skyramp");
+  cli.set_help_flag();  // --help prints the game's own text (Usage), which the man page is made from
+  cli.allow_extras();   // collected, then refused one by one in the order given
+  cli.allow_windows_style_options(false);
+  cli.positionals_at_end(false);
+  bool wantHelp = false;
+  cli.add_flag_callback("-h,--help", [&] { wantHelp = true; throw CLI::Success(); });
+  // Each option's reader runs as the option is read, in the order given;
+  // the first refusal ends the reading.
+  std::set<std::string> valued, flags;  // the options that take a value, and the flags
+  auto add = [&](const std::string& name, bool takesValue, std::function<std::string(const std::string&)> read) {
+    (takesValue ? valued : flags).insert(name);
+    if (takesValue) {
+      cli.add_option_function<std::string>(name, [read](const std::string& v) {
+           if (std::string err = read(v); !err.empty()) throw Refused(err);
+         })
+          ->trigger_on_parse()
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+          ->allow_extra_args(false);
     } else {
-      bool known = false;
-      for (const auto& x : hooks.options) {
-        if (x.name != a) continue;
-        known = true;
-        if (!x.value.empty() && !value(v)) return false;
-        std::string err = hooks.onOption ? hooks.onOption(a, x.value.empty() ? std::string() : v) : "";
-        if (!err.empty()) {
-          error = err;
-          return false;
-        }
-      }
-      if (!known) {
-        error = "unknown option '" + a + "'";
+      cli.add_flag_callback(name, [read] {
+           if (std::string err = read(""); !err.empty()) throw Refused(err);
+         })
+          ->trigger_on_parse();
+    }
+  };
+  for (const auto& e : kEngineOptions) {
+    auto reader = e.read;
+    add(e.name, e.value[0] != '\0', [&o, reader](const std::string& v) { return reader(o, v); });
+  }
+  for (const auto& x : hooks.options) {
+    if (valued.count(x.name) || flags.count(x.name)) continue;  // the engine's own row holds it
+    std::string name = x.name;
+    bool takesValue = !x.value.empty();
+    add(name, takesValue, [&hooks, name](const std::string& v) {
+      return hooks.onOption ? hooks.onOption(name, v) : std::string();
+    });
+  }
+  // An option that takes a value takes the next argument, whatever it looks
+  // like ("--seconds -inf" is a bad number, "--scene --fps" a bad scene name):
+  // handed to the parser joined, so it cannot read the value as an option.
+  std::vector<std::string> joined;
+  for (size_t i = 0; i < args.size(); ++i) {
+    // A flag takes no value, not even "--headless=false".
+    if (size_t eq = args[i].find('='); args[i].rfind("--", 0) == 0 && eq != std::string::npos)
+      if (flags.count(args[i].substr(0, eq))) {
+        error = "unknown option '" + args[i] + "'";
         return false;
       }
+    if (valued.count(args[i]) && i + 1 < args.size() && !args[i + 1].empty()) {
+      joined.push_back(args[i] + "=" + args[i + 1]);
+      ++i;
+    } else {
+      joined.push_back(args[i]);
     }
   }
+  std::vector<std::string> reversed(joined.rbegin(), joined.rend());  // CLI11 reads the list from its back
+  // The arguments are read in order and the first fault is the one told: an
+  // unknown option met before the fault (the parser keeps those aside) wins.
+  auto unknown = [&] {
+    if (cli.remaining().empty()) return false;
+    error = "unknown option '" + cli.remaining().front() + "'";
+    return true;
+  };
+  try {
+    cli.parse(reversed);
+  } catch (const CLI::Success&) {
+    if (unknown()) return false;
+    help = wantHelp;
+    return false;
+  } catch (const Refused& e) {
+    if (!unknown()) error = e.what();
+    return false;
+  } catch (const CLI::ArgumentMismatch& e) {
+    // "--fps: 1 required TEXT missing": the last option's value is missing.
+    std::string m = e.what();
+    if (!unknown()) error = m.substr(0, m.find(':')) + " needs a value";
+    return false;
+  } catch (const CLI::ParseError& e) {
+    if (!unknown()) error = e.what();
+    return false;
+  }
+  if (unknown()) return false;
   if (!o.screenshot.empty() && o.seconds < 0) o.seconds = 3;
   return true;
 }
