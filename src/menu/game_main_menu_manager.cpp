@@ -374,10 +374,9 @@ void GameMainMenuManager::EnvSelection(int num) {
 }
 
 void GameMainMenuManager::ModeSelection(int mode) {
-  selectedMode = mode;
   _modeName = mode == 0 ? "Career" : mode == 1 ? "Gt Stunt" : "Mega Ramp";
   OpenNextWindowsObject(WindowAt(3));
-  PrefsStore::SetInt(DatabaseStrings::SelectedMode, mode);
+  selectedMode = mode;  // the store's SelectedMode
   LevelsInitilize();
 }
 
@@ -470,8 +469,7 @@ void GameMainMenuManager::UnlockModeCheck() {
 void GameMainMenuManager::levelSelection(int num) {
   if (num < levelsLockState) {
     SetActive(smartBanner, false);
-    levelNum = num;
-    PrefsStore::SetInt(DatabaseStrings::SelectedLevel, num);
+    levelNum = num;  // the store's SelectedLevel
     SetActive(Loading, true);
     sky::Time::SetTimeScale(1);
     FireBase_GA_EventCalls::LogEvents("Select_Level_", std::to_string(selectedMode), std::to_string(selectdEnv),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "state/database_strings.h"
 
 namespace sky {
 class Button;
@@ -46,8 +47,8 @@ class GameMainMenuManager : public sky::Component {
  public:
   // The menu component of the loaded menu scene; empty outside the menu.
   static inline sky::Ref<GameMainMenuManager> instance;
-  // Index of the level last started from the menu.
-  static inline int levelNum = 0;
+  // Index of the current level (its home is the store, see state/current_level.h).
+  static inline StoredInt levelNum{DatabaseStrings::SelectedLevel};
   // Index of the vehicle on show in the showroom.
   static inline int carNum = 0;
   // A stored player name longer than this is cut when it is shown or kept.
@@ -90,7 +91,7 @@ class GameMainMenuManager : public sky::Component {
   int stuntLevelsLockState = 1;
   int megaRampLevelsLockState = 1;
   int levelsLockState = 1;
-  int selectedMode = 0;
+  StoredInt selectedMode{DatabaseStrings::SelectedMode};  // the current mode, a view like levelNum
   int selectdEnv = 0;
   std::string _modeName = "Career";
 

@@ -63,7 +63,6 @@ void Place(const std::shared_ptr<sky::Template>& tmpl, const std::vector<sky::Re
 
 void MyLevelManager::Start() {
   if (GameActionManager::instance) GameActionManager::instance->Loading(30);
-  DatabaseStrings::levelIndex = PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
   int mode = PrefsStore::GetInt(DatabaseStrings::SelectedMode, 0);
 
   const std::vector<std::string>* names = &mega_LevelName;
@@ -80,8 +79,8 @@ void MyLevelManager::Start() {
   }
   if (startPoint) startPoint->SetActive(poses != nullptr);
 
-  // In memory only: the stored choice stays as the menu wrote it.
-  int& levelIndex = DatabaseStrings::levelIndex;
+  // The level placed, kept in range here only: the stored choice stays as the menu wrote it.
+  int levelIndex = DatabaseStrings::levelIndex;
   if (levelIndex >= static_cast<int>(names->size())) levelIndex = static_cast<int>(names->size()) - 1;
   if (levelIndex < 0 && !names->empty()) levelIndex = 0;
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "state/current_level.h"
+
 class DatabaseStrings {
  public:
   static inline const std::string Car = "Car";  // prefix: "Car" + vehicle index
@@ -23,8 +25,8 @@ class DatabaseStrings {
   static inline const std::string ModeMegaRampUnlockState = "unlockstatus_megaramp";
   static inline const std::string EnviornmnetSelection = "EnviornmnetSelection";
   static inline const std::string GameIsRunnig = "GameIsRunnig";
-  // Not a key: the level index in use in the gameplay scene.
-  static inline int levelIndex = 0;
+  // Not a key: the current level (its home is SelectedLevel, see state/current_level.h).
+  static inline StoredInt levelIndex{SelectedLevel};
   static inline const std::string SoundVolume = "SoundVolume";
   static inline const std::string MusicVolume = "MusicVolume";
   static inline const std::string QualityIndex = "qualityIndx";
