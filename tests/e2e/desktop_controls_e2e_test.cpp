@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "e2e/in_process_game.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/controls_store.h"
 #include "platform/app/services.h"
@@ -29,12 +30,10 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_service.h"
-#include "dev/auto_driver.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
-#include "play/my_level_manager.h"
 #include "state/database_strings.h"
-#include "state/global_script.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using sky::Controls;
@@ -47,58 +46,25 @@ namespace {
 class DesktopFlow : public ::testing::Test {
  protected:
   void SetUp() override {
-    data_ = fs::temp_directory_path() / ("skyramp-desktop-e2e-" + std::to_string(::getpid()));
-    fs::remove_all(data_);
-    fs::create_directories(data_);
-    sky::Assets::SetContentRoot(SKY_CONTENT_DIR);
-    sky::Application::SetHeadless(true);
-    PrefsStore::Open(data_.string());
-    sky::Analytics::Open(data_.string());
-    GlobalScript::CheckPointTrigger = false;
-    GlobalScript::LastCheckPointPos = {};
-    MyLevelManager::updatedLevelIndex = 0;
-    MyLevelManager::LevelIndexCheck = 0;
-    AutoDriver::engaged = false;
-    sky::app::LoadStoredControls();
-    StartEngine();
+    std::string err;
+    // The stored bindings are read once the store is open, before the
+    // services start, as a launch reads them.
+    ASSERT_TRUE(game_.Start(data_.path(), err, [](sky::app::Options&) { sky::app::LoadStoredControls(); })) << err;
   }
   void TearDown() override {
-    StopEngine();
     sky::app::StopStoringControls();
     Controls::ResetToDefaults();
-    sky::Analytics::Close();
-    PrefsStore::Close();
-    sky::Assets::ClearCache();
-    fs::remove_all(data_);
+    game_.Stop();
   }
-  void StartEngine() {
-    engine_ = std::make_unique<sky::Engine>();
-    services_ = std::make_unique<sky::app::Services>();
-    sky::app::Options o;
-    o.headless = true;
-    std::string err;
-    ASSERT_TRUE(services_->Start(*engine_, o, err)) << err;
-  }
-  void StopEngine() {
-    services_.reset();
-    engine_.reset();
-  }
+  void StopEngine() { game_.Stop(); }
   void Load(int mode) {
     PrefsStore::SetInt(DatabaseStrings::SelectedMode, mode);
     std::string err;
-    ASSERT_TRUE(engine_->LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) << err;
+    ASSERT_TRUE(game_.engine()->LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) << err;
   }
-  void Frame() { engine_->Frame(1.0f / 60.0f); }
-  bool RunUntil(const std::function<bool()>& done, float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-      if (done()) return true;
-      Frame();
-    }
-    return done();
-  }
-  void RunFor(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) Frame();
-  }
+  void Frame() { game_.Frame(); }
+  bool RunUntil(const std::function<bool()>& done, float seconds) { return game_.RunUntil(done, seconds); }
+  void RunFor(float seconds) { game_.RunFor(seconds); }
   static GameActionManager* Gam() { return GameActionManager::instance.get(); }
   static bool HudOn() { return Gam() && Gam()->Ui_Canves && Gam()->Ui_Canves->activeInHierarchy(); }
   static sky::Vec3 CarPos() { return Gam()->selectedVehicle->transform()->position(); }
@@ -107,9 +73,8 @@ class DesktopFlow : public ::testing::Test {
     ASSERT_TRUE(RunUntil(HudOn, 40));  // the intro's half speed stretches the count
   }
 
-  fs::path data_;
-  std::unique_ptr<sky::Engine> engine_;
-  std::unique_ptr<sky::app::Services> services_;
+  sky::test::TempDir data_{"skyramp-desktop-e2e"};
+  e2e::InProcessGame game_;
 };
 
 TEST_F(DesktopFlow, GasBoundToAnotherKeyIsStoredAndDrivesTheCar) {
@@ -304,7 +269,7 @@ TEST_F(DesktopFlow, HudDrawsEachPadFamilysGlyphsAndKeysAsText) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   Load(0);
   WaitForControl();
-  auto* ui = engine_->FindService<sky::UIService>();
+  auto* ui = game_.engine()->FindService<sky::UIService>();
   ASSERT_TRUE(ui);
   ui->SetDrawWithoutWindow(true);  // record what is drawn
   Frame();
