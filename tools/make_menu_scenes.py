@@ -436,6 +436,9 @@ def menu_scene():
                "menuManager": MENU}
     objects = [
         obj(MENU, [manager]),
+        # Back at the native render size whatever a level lowered it to.
+        obj("Quality", [{"type": "QualitySettingsAdjuster", "thisSceneType": "Mainmenu", "timerForFPS_Low": 5,
+                                          "physicsStepLength": 0.02}]),
         obj("ProfileHandler", [profile]),
         obj("SoundManager", [{"type": "SoundManager", "buttonSoundClip": "sounds/button_click.wav",
                               "OtherSoundsClip": ["sounds/purchase.wav"],

@@ -24,6 +24,7 @@ class DesktopInput : public sky::Component {
   void Poll();
   uint64_t polledFrame_ = ~0ull;
   bool gas_ = false, brake_ = false, handbrake_ = false, nitro_ = false;
+  bool introGas_ = false;  // the gas as last seen, HUD up or not
   int steer_ = 0;  // -1, 0, 1
   bool focused_ = true;
 };

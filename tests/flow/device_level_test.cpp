@@ -235,6 +235,37 @@ TEST_F(AdjusterTest, SlowFramesStepTheRenderSizeDownWithTheStoredCounters) {
   EXPECT_EQ(Render(), (sky::Resolution{2340, 1080}));
 }
 
+// A lowered size comes back one step at a time once the frame rate has room,
+// and stays where the next size up would bring the rate near the low mark.
+TEST_F(AdjusterTest, RoomInTheFrameRateRaisesTheSizeStepByStepBackToNative) {
+  auto* q = Make(QualitySettingsAdjuster::SceneType::Gameplay, 2);
+  for (int i = 0; i < 4; ++i) q->AdjustResolution();
+  ASSERT_EQ(Render(), (sky::Resolution{1404, 648}));
+  struct Expect {
+    int counter, w, h;
+  };
+  // 120 fps at 60 %: each larger size still predicts 45 or more.
+  const Expect up[] = {{3, 1638, 756}, {2, 1872, 864}, {1, 2106, 972}, {0, 2340, 1080}};
+  for (const Expect& e : up) {
+    SCOPED_TRACE(e.counter);
+    for (int f = 0; f < 120 * 10 && q->counter != e.counter; ++f) Step(1, 1.0f / 120);
+    EXPECT_EQ(q->counter, e.counter);
+    EXPECT_EQ(Render(), (sky::Resolution{e.w, e.h}));
+  }
+  EXPECT_FALSE(PrefsStore::HasKey("ScreenResolutionWidth"));
+  EXPECT_FALSE(PrefsStore::HasKey("ScreenResolutionCounter"));
+  EXPECT_EQ(Make(QualitySettingsAdjuster::SceneType::Gameplay)->counter, 0);  // the next level starts sharp
+
+  // 50 fps at 80 %: the 90 % size would give about 40, short of the margin.
+  q = Make(QualitySettingsAdjuster::SceneType::Gameplay, 2);
+  q->AdjustResolution();
+  q->AdjustResolution();
+  for (int f = 0; f < 50 * 20; ++f) Step(1, 1.0f / 50);
+  EXPECT_EQ(q->counter, 2);
+  EXPECT_EQ(Render(), (sky::Resolution{1872, 864}));
+  EXPECT_EQ(PrefsStore::GetInt("ScreenResolutionWidth"), 1872);
+}
+
 TEST_F(AdjusterTest, PauseSlowMotionAndFastFramesTakeNoStep) {
   auto* q = Make(QualitySettingsAdjuster::SceneType::Gameplay);
   Step(1, 1.0f / 60);
