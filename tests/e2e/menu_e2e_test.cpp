@@ -181,16 +181,17 @@ TEST_F(MenuFlow, ShowroomShowsVehicleZeroThenBrowsesAndBuysWithExactCoinsAcrossA
   EXPECT_TRUE(Active(At(kMain + "Buy")));
   EXPECT_FALSE(Active(At(kMain + "Play")));
 
+  EXPECT_EQ(TextOf("MenuCanvas/TopBar/Coins/Amount"), "3000");
   Tap(kMain + "Buy");
   EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), 0);
   EXPECT_EQ(PrefsStore::GetInt("Car1"), 1);
+  EXPECT_EQ(TextOf("MenuCanvas/TopBar/Coins/Amount"), "0");  // the bar follows the purchase at once
   EXPECT_TRUE(Active(At(kMain + "Congrates")));
   EXPECT_TRUE(Active(At(kMain + "Play")));
   RunFor(2.1f);
   EXPECT_FALSE(Active(At(kMain + "Congrates")));
 
-  // The top bar shows the balance it had when it opened; after a restart the
-  // vehicle is still owned and the new balance shows.
+  // After a restart the vehicle is still owned and the new balance shows.
   Restart();
   LoadMenu();
   EXPECT_EQ(TextOf("MenuCanvas/TopBar/Coins/Amount"), "0");
