@@ -488,6 +488,13 @@ def menu_scene():
         fader(),
     ]
     next(o for o in objects if o["name"] == "Backgrounds")["components"][0]["behindScene"] = True
+    # Where a keyboard or pad player's focus starts in each window: one
+    # press of Enter per window takes them from the menu into Level 01.
+    for path in ["MenuCanvas/MainMenu/Play", "MenuCanvas/MainMenu/Buy", "MenuCanvas/EnvironmentSelection/Env0",
+                 "MenuCanvas/ModeSelection/Mode0", "MenuCanvas/LevelSelection/Scroller/Content/Level01",
+                 "MenuCanvas/SettingPanel/Box/Done", "MenuCanvas/ExitPanel/Box/No",
+                 "ProfileCanvas/PreGameProfile/Box/Accept", "ProfileCanvas/PostGameProfile/Box/Accept"]:
+        main_action(objects, path)
     return {"comment": "The main menu: window stack, play flow, showroom controls, profile, settings and exit. "
                        "Written by tools/make_menu_scenes.py.", "objects": objects}
 
@@ -579,6 +586,15 @@ def showroom_scene():
                                   "gravityModifier": -0.05, "spreadAngle": 80, "emitRadius": 3,
                                   "material": "materials/confetti.json"}], position=[0, 0.2, 0]),
             ]}
+
+
+def main_action(objects, path):
+    """Marks the control at `path` as its window's main action."""
+    names = path.split("/")
+    o = next(o for o in objects if o["name"] == names[0])
+    for n in names[1:]:
+        o = next(c for c in o["children"] if c["name"] == n)
+    next(c for c in o["components"] if c["type"] in ("Button", "Toggle"))["mainAction"] = True
 
 
 def write(name, data):

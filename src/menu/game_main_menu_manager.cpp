@@ -346,7 +346,17 @@ void GameMainMenuManager::Update() {
   // The device back key: the player's "Menu back" binding (Escape or
   // Backspace, the pad's B by default). A key a widget used (Escape in a
   // text field) never reaches here.
-  if (sky::Controls::Pressed(sky::InputAction::MenuBack)) Back();
+  if (sky::Controls::Pressed(sky::InputAction::MenuBack)) {
+    // Back closes the topmost window only: the profile panels stand over the
+    // stack. The first-run panel stays until it is accepted.
+    ProfileHandler* ph = profileHandler.get();
+    sky::GameObject* post = ph ? ph->postGameProfilePanel.get() : nullptr;
+    sky::GameObject* pre = ph ? ph->preGameProfilePanel.get() : nullptr;
+    if (post && post->activeInHierarchy())
+      post->SetActive(false);
+    else if (!(pre && pre->activeInHierarchy()))
+      Back();
+  }
   if (windowsState == WindowsState::LevelSelection) ShowVideoReady();
 }
 

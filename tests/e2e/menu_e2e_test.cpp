@@ -21,6 +21,7 @@
 #include "audio/sound_manager.h"
 #include "menu/car_selection_scene.h"
 #include "menu/game_main_menu_manager.h"
+#include "platform/ads/mobile_ads.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
 #include "platform/app/services.h"
@@ -375,12 +376,10 @@ TEST_F(MenuFlow, KeyboardAloneReachesALevel) {
   ASSERT_EQ(ui->focused()->gameObject()->name, "Play");
   Key(KeyCode::Return);
   ASSERT_EQ(State(), WindowsState::EnviornmentSelection);
-  // Focus moves onto the new window; disabled environments are skipped.
-  Key(KeyCode::DownArrow);
-  EXPECT_EQ(ui->focused()->gameObject()->name, "Env1");  // nearest the middle; Env2 is locked
-  Key(KeyCode::LeftArrow);
+  // Focus moves onto the new window's main action; disabled environments
+  // are skipped.
   EXPECT_EQ(ui->focused()->gameObject()->name, "Env0");
-  Key(KeyCode::RightArrow);
+  for (int i = 0; i < 10 && ui->focused()->gameObject()->name != "Env1"; ++i) Key(KeyCode::Tab);
   ASSERT_EQ(ui->focused()->gameObject()->name, "Env1");
   Key(KeyCode::Return);
   ASSERT_EQ(State(), WindowsState::ModeSelection);
@@ -388,12 +387,51 @@ TEST_F(MenuFlow, KeyboardAloneReachesALevel) {
   for (int i = 0; i < 10 && ui->focused()->gameObject()->name != "Mode0"; ++i) Key(KeyCode::LeftArrow);
   Key(KeyCode::Return);
   ASSERT_EQ(State(), WindowsState::LevelSelection);
-  Key(KeyCode::DownArrow);
-  for (int i = 0; i < 10 && ui->focused()->gameObject()->name != "Level01"; ++i) Key(KeyCode::LeftArrow);
+  // Down the list, the banner along the bottom edge never takes the focus.
+  for (int i = 0; i < 4; ++i) {
+    Key(KeyCode::DownArrow);
+    ASSERT_NE(ui->focused(), nullptr);
+    EXPECT_NE(ui->focused()->gameObject()->transform()->root()->gameObject()->name, sky::ads::AdService::kCanvasName);
+  }
+  for (int i = 0; i < 40 && ui->focused()->gameObject()->name != "Level01"; ++i) Key(KeyCode::Tab);
   ASSERT_EQ(ui->focused()->gameObject()->name, "Level01");
   Key(KeyCode::Return);
   EXPECT_EQ(GameMainMenuManager::levelNum, 0);
   EXPECT_TRUE(Active(Menu()->Loading.get()));
+}
+
+// One Enter per window, the fewest the layout allows: each window's first
+// Enter presses its main action, and the focus follows into the next window.
+TEST_F(MenuFlow, FourEntersReachLevelOne) {
+  LoadMenu();
+  auto* ui = engine_->FindService<sky::UIService>();
+  ASSERT_NE(ui, nullptr);
+  const struct {
+    WindowsState opens;
+    const char* focus;  // where the focus then stands
+  } steps[] = {{WindowsState::EnviornmentSelection, "Env0"},
+               {WindowsState::ModeSelection, "Mode0"},
+               {WindowsState::LevelSelection, "Level01"}};
+  for (const auto& s : steps) {
+    Key(KeyCode::Return);
+    ASSERT_EQ(State(), s.opens);
+    ASSERT_NE(ui->focused(), nullptr);
+    EXPECT_EQ(ui->focused()->gameObject()->name, s.focus);
+    EXPECT_TRUE(ui->focusVisible());
+  }
+  Key(KeyCode::Return);
+  EXPECT_EQ(GameMainMenuManager::levelNum, 0);
+  EXPECT_TRUE(Active(Menu()->Loading.get()));
+}
+
+TEST_F(MenuFlow, EscapeOnTheProfilePanelClosesItAndNothingBehind) {
+  LoadMenu();
+  Tap(kMain + "Profile");
+  ASSERT_TRUE(Active(At("ProfileCanvas/PostGameProfile")));
+  Key(KeyCode::Escape);
+  EXPECT_FALSE(Active(At("ProfileCanvas/PostGameProfile")));
+  EXPECT_EQ(State(), WindowsState::MainMenu);
+  EXPECT_FALSE(Active(At("MenuCanvas/ExitPanel")));
 }
 
 // The key hints along the bottom edge sit clear of every button, whatever
