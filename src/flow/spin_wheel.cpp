@@ -88,7 +88,7 @@ void SpinWheel::Start() {
     }
   texture_ = sky::Texture::Create(kTexture, kTexture, sky::Color(0, 0, 0, 0));
   texture_->mipmaps = false;
-  texture_->wrapMode = sky::WrapMode::Clamp;
+  texture_->wrapMode = sky::TextureWrap::Clamp;
   if (wheel) {
     wheel->SetSprite(sky::Sprite::Create(texture_));
     for (size_t i = 0; i < prizes.size(); ++i) {
