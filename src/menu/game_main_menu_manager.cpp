@@ -584,14 +584,16 @@ void GameMainMenuManager::SetCarSpecValues(int carIndex) {
   CarSelectionScene* s = CarSelectionScene::Insatnce();
   if (!s) return;
   CarSpeccificationValues v = s->GetCarinfoValues(carIndex);
-  auto show = [](const sky::Ref<sky::Slider>& slider, const sky::Ref<sky::Text>& text, float value, const char* unit) {
+  // The figures are ratings out of 100 that the bars draw, not measures: a
+  // unit beside them (a "WATT" of grip) would tell the player something false.
+  auto show = [](const sky::Ref<sky::Slider>& slider, const sky::Ref<sky::Text>& text, float value) {
     if (slider) slider->SetValueWithoutNotify(value);
-    if (text) text->text = TwoDigits(static_cast<int>(value * 100)) + " " + unit;
+    if (text) text->text = TwoDigits(static_cast<int>(value * 100));
   };
-  show(speedSlider, speedValueText, v.speed, "MPH");
-  show(handlingSlider, handlingValueText, v.handling, "MS/2");
-  show(brakeSlider, brakeValueText, v.brake, "WATT");
-  show(gripSlider, gripValueText, v.grip, "WATT");
+  show(speedSlider, speedValueText, v.speed);
+  show(handlingSlider, handlingValueText, v.handling);
+  show(brakeSlider, brakeValueText, v.brake);
+  show(gripSlider, gripValueText, v.grip);
 }
 
 void GameMainMenuManager::ChnageButtonLockState(bool lockState) {
@@ -639,7 +641,9 @@ void GameMainMenuManager::ProfileAtStart() {
   if (playerNameText)
     playerNameText->text = PrefsStore::HasKey(DatabaseStrings::PlayerName)
                                ? sky::LimitCharacters(PrefsStore::GetString(DatabaseStrings::PlayerName), kPlayerNameLimit)
-                               : "NO NAME";
+                               // The name the profile panels offer: the menu and the
+                               // panel must not name the player two ways.
+                               : "PLAYER";
   if (playerFlagImage) playerFlagImage->SetSprite(GetFlag());
 }
 

@@ -171,13 +171,13 @@ TEST_F(MenuFlow, ShowroomShowsVehicleZeroThenBrowsesAndBuysWithExactCoinsAcrossA
   EXPECT_EQ(Showroom()->_car->name, "Car0");
   EXPECT_TRUE(Active(At(kMain + "Play")));
   EXPECT_FALSE(Active(At(kMain + "Buy")));
-  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "60 MPH");  // the bars come from the car's figures
-  EXPECT_EQ(TextOf(kMain + "Specs/Brake/Value"), "70 WATT");
+  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "60");  // the bars come from the car's ratings
+  EXPECT_EQ(TextOf(kMain + "Specs/Brake/Value"), "70");
 
   Tap(kMain + "NextCar");
   ASSERT_TRUE(RunUntil([] { return Showroom()->IsCarAvailable(); }, 2));
   EXPECT_EQ(Showroom()->_car->name, "Car1");
-  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "66 MPH");
+  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "66");
   EXPECT_EQ(TextOf(kMain + "Buy/Price"), "3000");
   EXPECT_TRUE(Active(At(kMain + "Buy")));
   EXPECT_FALSE(Active(At(kMain + "Play")));
@@ -490,7 +490,8 @@ TEST_F(MenuFlow, FirstRunProfileNeedsConsentAndSurvivesARestart) {
   LoadMenu(false);
   const std::string pre = "ProfileCanvas/PreGameProfile/Box/";
   ASSERT_TRUE(Active(At("ProfileCanvas/PreGameProfile")));
-  EXPECT_EQ(TextOf(kMain + "Profile/Name"), "NO NAME");
+  // One name for a player who has not given one, on the menu and in the field.
+  EXPECT_EQ(TextOf(kMain + "Profile/Name"), "PLAYER");
   EXPECT_EQ(At(pre + "Name")->GetComponent<sky::InputField>()->text, "PLAYER");
   EXPECT_FALSE(Interactable(pre + "Accept"));
   // Escape while typing the name belongs to the field, not to Back.
