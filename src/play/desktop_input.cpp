@@ -14,6 +14,7 @@
 SKY_REGISTER(DesktopInput) {
   t.Field("triggerThreshold", &DesktopInput::triggerThreshold);
   t.Field("steerDeadZone", &DesktopInput::steerDeadZone);
+  t.Field("touchControls", &DesktopInput::touchControls);
 }
 
 namespace {
@@ -79,6 +80,14 @@ void DesktopInput::Poll() {
   HUDListnerController* hud = HUDListnerController::instance.get();
   if (!hud) return;  // no HUD yet: nothing to drive
 
+  bool keysDrive = gasNow || HeldWith(InputAction::Brake, t, d) || HeldWith(InputAction::SteerLeft, t, d) ||
+                   HeldWith(InputAction::SteerRight, t, d) || HeldWith(InputAction::Handbrake, t, d) ||
+                   HeldWith(InputAction::Nitro, t, d);
+  bool touched = false;
+  for (const sky::PointerEvent& ev : sky::Input::pointerEvents()) touched |= ev.type == sky::PointerEvent::Type::Down;
+  if (touched) ShowTouchControls(true);
+  else if (keysDrive) ShowTouchControls(false);
+
   // An empty tank ends the boost even while the key is held (checked before
   // this frame's presses, as the HUD's own keyboard poll does).
   if (hud->nosPressed && HUDListnerController::nosValue <= 5) hud->OnRelease_NOS();
@@ -131,6 +140,13 @@ void DesktopInput::Poll() {
   }
   if (Controls::Pressed(InputAction::Camera) && driving)
     if (sky::VehicleCamera* cam = sky::VehicleCamera::instance.get()) cam->ChangeCamera();
+}
+
+void DesktopInput::ShowTouchControls(bool show) {
+  if (show == touchShown_) return;
+  touchShown_ = show;
+  for (auto& g : touchControls)
+    if (sky::GameObject* o = g.get()) o->SetActive(show);
 }
 
 void DesktopInput::OnDisable() {

@@ -50,6 +50,7 @@
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
 #include "play/my_level_manager.h"
+#include "play/win_celebration.h"
 #include "state/database_strings.h"
 #include "state/global_script.h"
 #include "track/stunt_vehicle_controller.h"
@@ -311,7 +312,19 @@ TEST_F(GamePlayFlow, WinPaysStoresAndOpensThePanelThenNextReloadsWithTheNextLeve
   // 4 s of scaled time later the win panel opens with the reward and balance.
   ASSERT_TRUE(RunUntil([] { return Active(Gam()->stuntWinPanel.get()); }, 30));
   EXPECT_NEAR(sky::Time::time() - finished, 4.0, 0.1);
+  // The reward counts up from 0 and the stars light, on real time over the
+  // finish's slow motion.
+  EXPECT_EQ(Gam()->stuntWinLevelScoreText->text, "0");
+  auto* party = Gam()->stuntWinPanel->GetComponent<WinCelebration>();
+  ASSERT_NE(party, nullptr);
+  EXPECT_GE(party->starsEarned(), 1);
+  RunFor(1.3f);
   EXPECT_EQ(Gam()->stuntWinLevelScoreText->text, std::to_string(1500 + picked));
+  for (int i = 0; i < 3; ++i) {
+    sky::Text* star = party->stars[static_cast<size_t>(i)].get();
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->color.a == party->litColor.a, i < party->starsEarned()) << i;
+  }
   EXPECT_EQ(Gam()->stuntWinTotalCoinsText->text, std::to_string(40 + 1500 + picked));
   EXPECT_FALSE(Active(Gam()->stuntWinSaveText->gameObject()));  // saved: nothing to say
 
