@@ -233,5 +233,9 @@ std::string QualitySettingsAdjuster::FpsText() const {
 
 void QualitySettingsAdjuster::OnGUI() {
   if (!showFps && !showFpsEverywhere) return;
-  sky::GUI::Label(0, 0, FPS_BOX_WIDTH, FPS_BOX_HEIGHT, FpsText(), 22);
+  // A thin strip along the top edge, in the middle: the top-left corner is
+  // the HUD's level and coin card, and the overlay must not hide what it
+  // is there to help tune.
+  int x = std::max(0, (sky::Screen::width() - FPS_BOX_WIDTH) / 2);
+  sky::GUI::Label(x, 0, FPS_BOX_WIDTH, kOverlayHeight, FpsText(), 18);
 }

@@ -37,6 +37,7 @@ class QualitySettingsAdjuster : public sky::Component {
 
   static constexpr int FPS_BOX_WIDTH = 420;
   static constexpr int FPS_BOX_HEIGHT = 64;
+  static constexpr int kOverlayHeight = 26;  // drawn height: clear of the HUD's top row
   static constexpr float kLowFrameRate = 30;
   // A step back up needs the rate the larger size would give to stay at or
   // above this, for at least kRoomSeconds (or timerForFPS_Low if longer).

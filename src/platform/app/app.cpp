@@ -10,6 +10,8 @@
 #include <random>
 #include <thread>
 
+#include <SDL.h>
+
 #include "platform/app/low_memory_watch.h"
 #include "platform/app/controls_store.h"
 #include "platform/app/desktop_paths.h"
@@ -342,6 +344,13 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
     if (hooks.onExit) {
       int s = hooks.onExit(o);
       if (status == 0) status = s;
+    }
+    // A close the player did not ask for is explained, in the terminal and,
+    // with a window, in a box they cannot miss.
+    if (const std::string& why = Application::quitReason(); !why.empty()) {
+      std::fprintf(stderr, "skyramp: %s\n", why.c_str());
+      if (windowed && o.screenshot.empty())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skyramp", why.c_str(), nullptr);
     }
   }
   StopStoringControls();
