@@ -623,6 +623,18 @@ TEST_F(MenuFlow, TheDailySpinIsATapAwayThroughAFadeAndBackThroughTheHop) {
   Tap("Canvas/BackButton");
   ASSERT_TRUE(RunUntil([] { return Menu() != nullptr; }, 5));
   EXPECT_EQ(sky::SceneManager::GetActiveScene()->name(), "mainmenu_scene1");
+  // The menu's own back keys leave the wheel too.
+  for (KeyCode k : {KeyCode::Escape, KeyCode::Backspace}) {
+    SCOPED_TRACE(static_cast<int>(k));
+    ASSERT_TRUE(RunUntil([] { return Showroom() && Showroom()->IsCarAvailable(); }, 3));
+    RunFor(0.2f);
+    ASSERT_TRUE(RunUntil([] { return !Active(Menu()->Loading.get()); }, 8));
+    Tap(kMain + "Spin");
+    ASSERT_TRUE(RunUntil([] { return sky::SceneManager::GetActiveScene()->name() == "SpinWheel"; }, 1.5f));
+    RunFor(1.2f);
+    Key(k);
+    ASSERT_TRUE(RunUntil([] { return Menu() != nullptr; }, 5));
+  }
 }
 
 TEST_F(MenuFlow, TheHopLeadsToTheMenu) {
