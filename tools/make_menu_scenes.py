@@ -188,7 +188,7 @@ def spec_row(i, name, unit):
                     {"type": "Slider", "value": 0.5, "fillRect": base + "/Bar/Fill", "interactable": False}], [
             obj("Fill", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0]},
                          image(color=C["bar"], raycast=False)])]),
-        label("Value", "00", (110, 10), (120, 26), S["label"], align="MiddleRight", face="Display"),
+        label("Value", "00", (110, 10), (120, 26), S["label"], align="MiddleRight"),
     ])
 
 

@@ -1,4 +1,5 @@
 #include "menu/car_selection_scene.h"
+#include "flow/graphics_level.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,10 +61,11 @@ SKY_REGISTER(CarSelectionScene) {
 }
 
 namespace {
-// Full bars: figures no car of the game reaches.
-constexpr float kFullSpeedKmh = 400;     // top speed
+// Full bars: figures no car of the game reaches (speed and braking are in
+// the class, for the figures the menu prints).
+constexpr float kFullSpeedKmh = CarSelectionScene::kFullSpeedKmh;
 constexpr float kFullGrip = 4.0f;        // tyre grip (greatest force over load)
-constexpr float kFullBrakeMs2 = 20;      // m/s² of braking on all four wheels
+constexpr float kFullBrakeMs2 = CarSelectionScene::kFullBrakeMs2;
 constexpr float kRefSteerDegrees = 34;   // the starting car's lock
 constexpr float kRefMassKg = 1200;       // the starting car's mass
 constexpr float kDownForceGrip = 0.01f;  // grip per N/(km/h) of down force
@@ -144,8 +146,8 @@ void CarSelectionScene::Awake() {
     std::string error;
     if (!SpecFromVehicle(c.carRefrence.path(), c.carSpeccificationValues, error)) sky::log::Warn("CarSelectionScene: ", error);
   }
-  // The decorative particles are a high-end extra; a desktop counts as one.
-  if (Particels) Particels->SetActive(true);
+  // The decorative particles are a high-end extra.
+  if (Particels) Particels->SetActive(graphics::ExtrasOn());
 }
 
 void CarSelectionScene::Start() {
@@ -265,8 +267,20 @@ void CarSelectionScene::CheckForNextCarToUnlock5Levels() {
   }
 }
 
+void CarSelectionScene::Update() {
+  // Follows the graphics level while the showroom is up.
+  bool extras = graphics::ExtrasOn();
+  if (GameObject* p = Particels.get(); p && p->activeSelf() != extras) p->SetActive(extras);
+}
+
 void CarSelectionScene::GenerateParticles() {
   sky::Vec3 at = carParticalsPosition ? carParticalsPosition->position() : sky::Vec3(0.0f);
+  // Below the top graphics level the change is heard, not sparkled.
+  if (!graphics::ExtrasOn()) {
+    if (GameObject* p = _carSelectionParticels.get()) p->SetActive(false);
+    if (carChangeSound) carChangeSound->Play();
+    return;
+  }
   if (GameObject* p = _carSelectionParticels.get()) {
     if (p->activeSelf()) p->SetActive(false);
     p->transform()->SetPosition(at);

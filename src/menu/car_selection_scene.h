@@ -48,6 +48,7 @@ class CarSelectionScene : public sky::Component {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDisable() override;
 
   void GenrateCar(int index);
@@ -59,6 +60,9 @@ class CarSelectionScene : public sky::Component {
   // is what the car does. False with a message naming the file, the object
   // and the field when a figure is missing; `out` is then left alone.
   static bool SpecFromVehicle(const std::string& path, CarSpeccificationValues& out, std::string& error);
+  // What full bars stand for: figures no car of the game reaches.
+  static constexpr float kFullSpeedKmh = 400;  // top speed
+  static constexpr float kFullBrakeMs2 = 20;   // m/s² of braking on all four wheels
   int GetCarPrice(int index) const;
   void CheckForNextCarToUnlock5Levels();
   void GenerateParticles();

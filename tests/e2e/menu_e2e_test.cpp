@@ -19,6 +19,7 @@
 #include "e2e/run_game.h"
 #include "ads/google_ad_mob_controller.h"
 #include "audio/sound_manager.h"
+#include "flow/gpu_level_checker.h"
 #include "menu/car_selection_scene.h"
 #include "menu/game_main_menu_manager.h"
 #include "platform/ads/mobile_ads.h"
@@ -171,13 +172,14 @@ TEST_F(MenuFlow, ShowroomShowsVehicleZeroThenBrowsesAndBuysWithExactCoinsAcrossA
   EXPECT_EQ(Showroom()->_car->name, "Car0");
   EXPECT_TRUE(Active(At(kMain + "Play")));
   EXPECT_FALSE(Active(At(kMain + "Buy")));
-  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "60");  // the bars come from the car's ratings
-  EXPECT_EQ(TextOf(kMain + "Specs/Brake/Value"), "70");
+  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "240 km/h");  // the bars come from the car's figures
+  EXPECT_EQ(TextOf(kMain + "Specs/Brake/Value"), "14 m/s\u00b2");
+  EXPECT_EQ(TextOf(kMain + "Specs/Grip/Value"), "66");  // a blend: its rating alone
 
   Tap(kMain + "NextCar");
   ASSERT_TRUE(RunUntil([] { return Showroom()->IsCarAvailable(); }, 2));
   EXPECT_EQ(Showroom()->_car->name, "Car1");
-  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "66");
+  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "265 km/h");
   EXPECT_EQ(TextOf(kMain + "Buy/Price"), "3000");
   EXPECT_TRUE(Active(At(kMain + "Buy")));
   EXPECT_FALSE(Active(At(kMain + "Play")));
@@ -432,6 +434,35 @@ TEST_F(MenuFlow, EscapeOnTheProfilePanelClosesItAndNothingBehind) {
   EXPECT_FALSE(Active(At("ProfileCanvas/PostGameProfile")));
   EXPECT_EQ(State(), WindowsState::MainMenu);
   EXPECT_FALSE(Active(At("MenuCanvas/ExitPanel")));
+}
+
+// The optional extras (the showroom's sparkles, the highlight on the level to
+// play) follow the graphics level down and back up, whether the machine or
+// the player lowered it.
+TEST_F(MenuFlow, ShowroomSparklesAndHighlightsObeyTheGraphicsLevel) {
+  LoadMenu();
+  sky::GameObject* sparkles = At("Sparkles");
+  ASSERT_NE(sparkles, nullptr);
+  auto* top = Menu()->levelsButtons[0]->GetComponent<sky::Image>();
+  ASSERT_NE(top, nullptr);
+  ASSERT_TRUE(Menu()->envImageMaterial);
+  EXPECT_TRUE(Active(sparkles));
+  EXPECT_EQ(top->material, Menu()->envImageMaterial);
+  const std::function<void(bool)> lowers[] = {
+      [](bool low) { GPULevelChecker::graphicLevelGPUBased = low ? GPULevelChecker::GraphicLevelGPUBased::Low
+                                                                 : GPULevelChecker::GraphicLevelGPUBased::High; },
+      [](bool low) { sky::QualitySettings::SetQualityLevel(low ? 0 : 2); },
+  };
+  for (const auto& lower : lowers) {
+    lower(true);
+    Frame();
+    EXPECT_FALSE(Active(sparkles));
+    EXPECT_EQ(top->material, nullptr);
+    lower(false);
+    Frame();
+    EXPECT_TRUE(Active(sparkles));
+    EXPECT_EQ(top->material, Menu()->envImageMaterial);
+  }
 }
 
 // The key hints along the bottom edge sit clear of every button, whatever
