@@ -201,8 +201,9 @@ def main_menu():
             label("Name", "NO NAME", (60, 14), (180, 34), 24, align="MiddleLeft"),
             obj("Flag", [rect((-40, -22), (48, 32), (0.5, 0.5)), image("flag_0", raycast=False)]),
             label("Edit", "EDIT PROFILE", (50, -22), (120, 24), 14, color=C["muted"])]),
-        icon_button("PrevCar", "arrow_left", [call("Prev")], (90, 0), 84, (0, 0.5)),
-        icon_button("NextCar", "arrow_right", [call("Next")], (-420, 0), 84, (1, 0.5)),
+        # Beside the stand, at its height: never over the car's nose or tail.
+        icon_button("PrevCar", "arrow_left", [call("Prev")], (330, -175), 84, (0, 0.5)),
+        icon_button("NextCar", "arrow_right", [call("Next")], (-330, -175), 84, (1, 0.5)),
         obj("Specs", [rect((-190, 10), (340, 260), (1, 0.5)), image("panel", raycast=False)],
             [label("Heading", "SPECIFICATIONS", (0, 108), (300, 30), 22, color=C["accent"])] +
             [spec_row(i, n, u) for i, (n, u) in enumerate(specs)]),
@@ -572,8 +573,13 @@ def showroom_scene():
                        "effect. Written by tools/make_menu_scenes.py.",
             "objects": [
                 obj("Sun", [{"type": "Light", "intensity": 1.15, "shadows": True}], rotation=[45, -35, 0]),
+                # A turntable: a gold ring at the foot and a steel deck on it
+                # that turns (its grain shows the turn), the car riding along.
+                obj("StandRing", [{"type": "TrackPiece", "kind": "pillar", "radius": 2.9, "height": 0.22},
+                                  {"type": "MeshRenderer", "material": "materials/finish_gold.json"}],
+                    position=[0, -0.08, 0]),
                 obj("CarStand", [{"type": "TrackPiece", "kind": "pillar", "radius": 2.7, "height": 0.3},
-                                 {"type": "MeshRenderer", "material": "materials/finish_gold.json"}],
+                                 {"type": "MeshRenderer", "material": "materials/showroom_stand.json"}],
                     position=[0, 0, 0], children=[
                         obj("Spot", position=[0, 0.45, 0], rotation=[0, 115, 0]),
                         obj("LookAt", position=[0, -0.2, 0]),
@@ -590,7 +596,8 @@ def showroom_scene():
                                   "carInitposition": "CarStand/Spot",
                                   "carSelecctionParticals": "showroom/change_effect.json",
                                   "carParticalsPosition": "CarStand/EffectPoint",
-                                  "carChangeSound": "Showroom", "Particels": "Sparkles"},
+                                  "carChangeSound": "Showroom", "Particels": "Sparkles",
+                                  "turntable": "CarStand", "turntableSpeed": 12},
                                  {"type": "AudioSource", "clip": "sounds/checkpoint.wav", "playOnAwake": False}]),
                 obj("Sparkles", [{"type": "ParticleSystem", "emissionRate": 12, "startLifetime": 2.5, "startSpeed": 0.6,
                                   "startSize": 0.08, "startColor": [1, 0.9, 0.5, 1], "endColor": [1, 0.8, 0.3, 0],

@@ -10,6 +10,7 @@
 #include "menu/game_main_menu_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/codecs.h"
+#include "platform/core/time.h"
 #include "platform/core/content_loader.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -53,6 +54,8 @@ SKY_REGISTER(CarSelectionScene) {
   t.Field("carParticalsPosition", &CarSelectionScene::carParticalsPosition);
   t.Field("carChangeSound", &CarSelectionScene::carChangeSound);
   t.Field("Particels", &CarSelectionScene::Particels);
+  t.Field("turntable", &CarSelectionScene::turntable);
+  t.Field("turntableSpeed", &CarSelectionScene::turntableSpeed);
   t.Method("GenrateCar", &CarSelectionScene::GenrateCar);
   t.Method("ChangeCar", &CarSelectionScene::ChangeCar);
   t.Method("CheckForNextCarToUnlock5Levels", &CarSelectionScene::CheckForNextCarToUnlock5Levels);
@@ -271,6 +274,20 @@ void CarSelectionScene::Update() {
   // Follows the graphics level while the showroom is up.
   bool extras = graphics::ExtrasOn();
   if (GameObject* p = Particels.get(); p && p->activeSelf() != extras) p->SetActive(extras);
+}
+
+// In the physics steps: the car is a kinematic body, turned the way such a
+// body is moved, so the step does not put it back.
+void CarSelectionScene::FixedUpdate() {
+  float turn = turntableSpeed * sky::Time::fixedDeltaTime();
+  if (turn == 0) return;
+  sky::Quat q = glm::angleAxis(glm::radians(turn), sky::Vec3(0, 1, 0));
+  if (sky::Transform* t = turntable.get()) t->SetRotation(q * t->rotation());
+  if (GameObject* car = _car.get()) {
+    sky::Quat to = q * car->transform()->rotation();
+    if (auto* rb = car->GetComponent<sky::Rigidbody>()) rb->MoveRotation(to);
+    else car->transform()->SetRotation(to);
+  }
 }
 
 void CarSelectionScene::GenerateParticles() {

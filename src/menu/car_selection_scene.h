@@ -35,6 +35,10 @@ class CarSelectionScene : public sky::Component {
   sky::Ref<sky::Transform> carParticalsPosition;
   sky::Ref<sky::AudioSource> carChangeSound;
   sky::Ref<sky::GameObject> Particels;
+  // The stand the car is shown on turns slowly, the car with it, so every
+  // car is seen from every side. Scene data; 0 keeps it still.
+  sky::Ref<sky::Transform> turntable;
+  float turntableSpeed = 0;  // degrees per second
 
   int totalCars = 0;
   int carNum = 0;
@@ -49,6 +53,7 @@ class CarSelectionScene : public sky::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  void FixedUpdate() override;
   void OnDisable() override;
 
   void GenrateCar(int index);

@@ -436,6 +436,21 @@ TEST_F(MenuFlow, EscapeOnTheProfilePanelClosesItAndNothingBehind) {
   EXPECT_FALSE(Active(At("MenuCanvas/ExitPanel")));
 }
 
+// Each car turns slowly on its stand, the deck with it.
+TEST_F(MenuFlow, TheShowroomStandTurnsTheCarSlowly) {
+  LoadMenu();
+  sky::Transform* car = Showroom()->_car->transform();
+  sky::Transform* deck = Showroom()->turntable.get();
+  ASSERT_NE(deck, nullptr);
+  sky::Quat car0 = car->rotation(), deck0 = deck->rotation();
+  RunFor(1.0f);
+  float turned = glm::degrees(glm::angle(glm::inverse(car0) * car->rotation()));
+  EXPECT_NEAR(turned, Showroom()->turntableSpeed, 0.5f);
+  EXPECT_GT(Showroom()->turntableSpeed, 0.0f);
+  EXPECT_NEAR(glm::degrees(glm::angle(glm::inverse(deck0) * deck->rotation())), turned, 0.01f);
+  EXPECT_LT(glm::length(car->position() - deck->position() - sky::Vec3(0, 0.45f, 0)), 0.2f);  // in place
+}
+
 // The optional extras (the showroom's sparkles, the highlight on the level to
 // play) follow the graphics level down and back up, whether the machine or
 // the player lowered it.
