@@ -434,6 +434,7 @@ void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
   sky::Analytics::Open(sky::Application::dataPath());
   // A campaign is played by the automated driver; --autopilot is implied.
   AutoDriver::engaged = choices.autopilot || choices.campaign > 0;
+  sky::Application::SetAutomated(AutoDriver::engaged);
   if (sky::ads::AdService* ads = sky::ads::AdService::current()) ads->SetAutomatedViewer(AutoDriver::engaged);
   run.headless = o.headless;
   campaign.target = choices.campaign;

@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
+#include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/input/controls.h"
 #include "platform/render/texture.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-#include "play/auto_driver.h"
 #include "state/coins.h"
 
 using sky::PrefsStore;
@@ -133,7 +133,7 @@ void SpinWheel::Start() {
   PayOwed("a spin that was interrupted");
   Paint();
   Refresh();
-  if (AutoDriver::engaged) Invoke(&SpinWheel::Spin, kAutoSpinDelay);
+  if (sky::Application::isAutomated()) Invoke(&SpinWheel::Spin, kAutoSpinDelay);
 }
 
 void SpinWheel::Refresh() {
