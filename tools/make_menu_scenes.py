@@ -18,6 +18,7 @@ with open(os.path.join(ROOT, "..", "ui", "style.json")) as _f:
     STYLE = json.load(_f)
 C = STYLE["colors"]
 S = STYLE["sizes"]
+K = STYLE["panel"]
 ART = "sprites/menu/"
 MENU = "MenuManager"
 LEVELS = 20
@@ -289,38 +290,54 @@ def level_selection():
     ], backdrop=LIST_BACKDROP)
 
 
+def kit_card(size, pos=(0, 0)):
+    """The card every panel stands on, in the game and in the menu."""
+    return [rect(pos, size), {"type": "Image", "color": K["card"], "sprite": "ui/panel.json", "imageType": "Sliced"}]
+
+
+def kit_button(name, caption, clicks, pos, size, primary=False, font=32):
+    """A panel button: white with a navy caption, or the orange main action."""
+    comps = [rect(pos, size), {"type": "Image", "color": K["primary"] if primary else K["button"],
+                               "sprite": "ui/button.json", "imageType": "Sliced"},
+             {"type": "Button", "onClick": clicks + [click_sound()]}]
+    cap = text(caption, font, color=K["primaryText"] if primary else K["buttonText"], face="Display")
+    return obj(name, comps, [obj("Caption", [rect(stretch=True), cap])])
+
+
 def step_row(name, y, minus, plus, slider=None, text_name=None):
     base = "MenuCanvas/SettingPanel/Box/" + name
-    kids = [label("Label", name.upper(), (-200, 0), (160, 40), 24, align="MiddleLeft", color=C["muted"]),
-            button("Minus", "-" if slider else "<", [minus], (-60, 0), (64, 64), "button_blue", font=34),
-            button("Plus", "+" if slider else ">", [plus], (220, 0), (64, 64), "button_blue", font=34)]
+    kids = [label("Label", name.upper(), (-200, 0), (160, 40), 34, align="MiddleLeft", color=K["label"], face="Display"),
+            kit_button("Minus", "-" if slider else "<", [minus], (-60, 0), (56, 56)),
+            kit_button("Plus", "+" if slider else ">", [plus], (220, 0), (56, 56))]
     if slider:
-        kids.append(obj("Slider", [rect((80, 0), (200, 18)), image(color=C["barTrack"]),
+        kids.append(obj("Slider", [rect((80, 0), (200, 22)), image(color=K["barTrack"]),
                                    {"type": "Slider", "value": 0.5, "fillRect": base + "/Slider/Fill",
                                     "interactable": False}], [
             obj("Fill", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0]},
-                         image(color="#7cff6b", raycast=False)])]))
+                         image(color=K["bar"], raycast=False)])]))
     if text_name:
-        kids.append(label(text_name, "HIGH", (80, 0), (200, 44), 30, color=C["accent"]))
+        kids.append(label(text_name, "HIGH", (80, 0), (200, 44), 40, color=K["label"], face="Display"))
     return obj(name, [rect((0, y), (560, 70))], kids)
 
 
 def settings_panel():
     s = "MenuCanvas/SettingPanel/Box"
     return panel("SettingPanel", [
-        obj("Box", [rect((0, -20), (640, 470)), image("panel"),
+        # The same kit as the pause panel's settings: one settings panel look.
+        obj("Box", kit_card((640, 490), (0, -20)) + [
                     {"type": "Settings", "qualityPreButton": s + "/Quality/Minus", "qualityNextButton": s + "/Quality/Plus",
                      "qualityText": s + "/Quality/Value", "soundSlider": s + "/Sound/Slider",
                      "soundPlusButton": s + "/Sound/Plus", "soundNagtiveButton": s + "/Sound/Minus",
                      "musicSlider": s + "/Music/Slider", "musicPlusButton": s + "/Music/Plus",
                      "musicNagtiveButton": s + "/Music/Minus"}, popup()], [
-            label("Heading", "SETTINGS", (0, 190), (400, 60), 44, color=C["accent"]),
+            label("Heading", "SETTINGS", (0, 180), (400, 70), S["title"] + 8, color=C["accent"], face="Display"),
             step_row("Quality", 90, call("QualityNext", 0, target=s), call("QualityNext", 1, target=s), text_name="Value"),
             step_row("Sound", 0, call("SoundIncDec", 0, target=s), call("SoundIncDec", 1, target=s), slider=True),
             step_row("Music", -90, call("MusicIncDec", 0, target=s), call("MusicIncDec", 1, target=s), slider=True),
-            button("Controls", "CONTROLS", [call("Open", target="MenuCanvas/SettingPanel/Controls",
-                                                  component="ControlsPanel")], (-130, -180), (240, 76), "button_blue"),
-            button("Done", "DONE", [call("Done_Button_Click", target=s)], (130, -180), (240, 76), "button_green"),
+            kit_button("Controls", "CONTROLS", [call("Open", target="MenuCanvas/SettingPanel/Controls",
+                                                      component="ControlsPanel")], (-130, -180), (240, 64)),
+            kit_button("Done", "DONE", [call("Done_Button_Click", target=s)], (130, -180), (240, 64), primary=True,
+                       font=38),
         ]),
         # The controls page covers the settings while it is open; it closes with them.
         obj("Controls", [rect((0, -20), (1180, 600)), image("panel"),
