@@ -131,7 +131,7 @@ def panel(name, children, active=False, backdrop=None):
     return obj(name, comps, children, active=active)
 
 
-def title(t, y=-120):
+def title(t, y=-134):
     return label("Title", t, (0, y), (900, 64), S["title"], anchor=(0.5, 1), color=C["accent"], face="Display")
 
 
