@@ -145,6 +145,21 @@ TEST_F(DesktopFlow, TouchControlsHideOnceAKeyDrivesAndComeBackAtATouch) {
   EXPECT_TRUE(shown(true));
 }
 
+// Each panel answers its first Enter with its main action.
+TEST_F(DesktopFlow, EnterOnThePausePanelResumes) {
+  Load(0);
+  WaitForControl();
+  GameActionManager::instance->Pause();
+  RunFor(0.5f);  // the panel pops up
+  ASSERT_EQ(sky::Time::timeScale(), 0.0f);
+  sky::Input::SimulateKeyDown(sky::KeyCode::Return);
+  Frame();
+  sky::Input::SimulateKeyUp(sky::KeyCode::Return);
+  Frame();
+  EXPECT_EQ(sky::Time::timeScale(), 1.0f);
+  EXPECT_FALSE(GameActionManager::instance->pausePannal->activeInHierarchy());
+}
+
 TEST_F(DesktopFlow, GasBoundToAnotherKeyIsStoredAndDrivesTheCar) {
   // The player moves gas from W (and Up) to K on the controls page.
   Controls::Set(InputAction::Gas, 0, InputBinding::Key(sky::KeyCode::K));
