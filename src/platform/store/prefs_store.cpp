@@ -302,30 +302,18 @@ int PrefsStore::GetInt(const std::string& key, int def) {
 bool PrefsStore::SetInts(const std::vector<std::pair<std::string, int>>& values) {
   std::lock_guard lock(S().mutex);
   Database& db = Db();
-  int rc = sqlite3_exec(db.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    db.ReportFailure("SetInts", values.empty() ? std::string() : values.front().first, rc);
-    return false;
-  }
+  // Through the unsaved values like any set, so that reads, retries and a
+  // batch around us see the same values; every unsaved value is written in
+  // one transaction, so these land together or not at all.
+  ++S().batchDepth;
   for (const auto& [key, value] : values) {
-    StatementUse s(db.statement(kSet));
-    BindKeyType(s.get(), key, "int");
-    sqlite3_bind_int64(s.get(), 3, value);
-    rc = sqlite3_step(s.get());
-    if (rc != SQLITE_DONE) {
-      db.ReportFailure("SetInts", key, rc);
-      sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-      return false;
-    }
+    Unsaved u{"int", 0, 0, {}};
+    u.i = value;
+    Put(db, key, std::move(u));
   }
-  rc = sqlite3_exec(db.handle(), "COMMIT", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    db.ReportFailure("SetInts", values.empty() ? std::string() : values.front().first, rc);
-    sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
-  }
-  db.ReportSuccess();
-  return true;
+  --S().batchDepth;
+  if (S().batchDepth > 0) return true;
+  return Flush(db) && !db.fellBack();
 }
 
 void PrefsStore::SetInt(const std::string& key, int value) {

@@ -152,6 +152,41 @@ TEST_F(StoreFaults, RefusedWritesAreKeptUnsavedAndWrittenOnceTheFileTakesThem) {
   }
 }
 
+// A payment made while earlier values wait unsaved (a level's coins behind a
+// locked file) must not be overwritten by them when the file takes writes
+// again, and its parts must reach the disk together.
+TEST_F(StoreFaults, APaymentWhileValuesWaitUnsavedIsNeitherUndoneNorSplit) {
+  std::string dir = Dir("payment");
+  ASSERT_TRUE(PrefsStore::Open(dir));
+  PrefsStore::SetInt("TotalCoins", 100);
+  Other other(dir + "/prefs.db");
+  log::Capture cap;
+  ASSERT_TRUE(other.Lock());
+  PrefsStore::SetInt("TotalCoins", 3100);  // a win, refused by the lock
+  other.Release();
+  PastRetryInterval();
+  // The purchase commits (and with it the waiting win): 3100 - 3000.
+  EXPECT_TRUE(PrefsStore::SetInts({{"TotalCoins", 100}, {"Car1", 1}}));
+  EXPECT_EQ(PrefsStore::GetInt("TotalCoins"), 100);
+  EXPECT_TRUE(PrefsStore::RetryUnsaved());
+  EXPECT_EQ(other.Int("TotalCoins"), 100);
+  EXPECT_EQ(other.Int("Car1"), 1);
+
+  // Refused again: both parts wait in memory, read as set, and land as one.
+  ASSERT_TRUE(other.Lock());
+  EXPECT_FALSE(PrefsStore::SetInts({{"TotalCoins", 40}, {"Car2", 1}}));
+  EXPECT_EQ(PrefsStore::GetInt("TotalCoins"), 40);
+  EXPECT_EQ(PrefsStore::GetInt("Car2"), 1);
+  EXPECT_EQ(other.Int("TotalCoins"), 100);
+  EXPECT_EQ(other.Int("Car2"), -1);
+  other.Release();
+  PastRetryInterval();
+  EXPECT_TRUE(PrefsStore::RetryUnsaved());
+  EXPECT_EQ(other.Int("TotalCoins"), 40);
+  EXPECT_EQ(other.Int("Car2"), 1);
+  PrefsStore::Close();
+}
+
 TEST_F(StoreFaults, ValuesStillUnsavedAtCloseAreTriedOnceMoreThenNamed) {
   std::string dir = Dir("close");
   ASSERT_TRUE(PrefsStore::Open(dir));
