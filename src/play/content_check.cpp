@@ -137,7 +137,9 @@ struct Checker {
     std::error_code ec;
     if (!fs::is_directory(root / dir, ec)) return out;
     auto add = [&](const fs::directory_entry& e) {
-      if (e.is_regular_file() && e.path().extension() == ".json")
+      // Not only regular files: a pipe, a device or a link out of the folder
+      // under a content name is refused by the loader, and named here.
+      if (!e.is_directory(ec) && e.path().extension() == ".json")
         out.push_back(fs::relative(e.path(), root, ec).generic_string());
     };
     if (recursive)

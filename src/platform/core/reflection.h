@@ -183,6 +183,31 @@ class TypeBuilder {
     return *this;
   }
 
+  // Bounds the numeric field just added: content outside [lo, hi] (on any
+  // axis of a vector) is a load error and the field keeps its value. Values
+  // no physics or drawing can take (a centre of mass at 1e38 m, a mass of 0)
+  // are stopped here, where the loader and the content check both see them.
+  TypeBuilder& Limit(double lo, double hi) {
+    FieldInfo& f = info_.fields.back();
+    assert(f.floatCount > 0 && "limits are for numeric fields");
+    f.read = [read = f.read, get = f.getFloats, set = f.setFloats, n = f.floatCount, lo, hi](
+                 Component* c, const nlohmann::json& j, ReadContext& ctx) -> std::string {
+      float before[4] = {}, now[4] = {};
+      get(c, before);
+      std::string e = read(c, j, ctx);
+      if (!e.empty()) return e;
+      get(c, now);
+      for (int i = 0; i < n; ++i)
+        if (!(now[i] >= lo && now[i] <= hi)) {
+          set(c, before);
+          return "out of range: " + std::to_string(now[i]) + " is not within " + std::to_string(lo) + " to " +
+                 std::to_string(hi);
+        }
+      return "";
+    };
+    return *this;
+  }
+
   template <class R, class C>
   TypeBuilder& Method(const std::string& name, R (C::*fn)()) {
     static_assert(std::is_base_of_v<C, T>);

@@ -6,6 +6,8 @@
 
 #include "platform/core/codecs.h"
 #include "platform/core/component.h"
+#include "platform/core/content_loader.h"
+#include "platform/core/scene.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/box_collider.h"
@@ -494,6 +496,32 @@ TEST_F(PhysicsTest, BadSizesAreNamedAndDefaulted) {
   EXPECT_TRUE(cap.Contains("Broken: BoxCollider.size"));
   EXPECT_TRUE(cap.Contains("NoMesh: MeshCollider has no mesh"));
   EXPECT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10));  // the 1 m default box
+}
+
+// Values past what the step can take are load errors that keep the
+// defaults, so the body still falls like a body.
+TEST_F(PhysicsTest, ABodyWithValuesPastItsLimitsKeepsItsDefaultsAndSaysWhich) {
+  nlohmann::json doc;
+  std::string err;
+  ASSERT_TRUE(ContentLoader::ParseText(R"({"objects": [{"name": "Wild", "position": [0, 5, 0], "components": [
+      {"type": "Rigidbody", "mass": 0, "drag": -3, "angularDrag": 1e30, "centerOfMass": [1e38, 0, 0]},
+      {"type": "BoxCollider"}]}]})", "Wild.json", doc, err)) << err;
+  std::vector<std::string> errors;
+  auto roots = ContentLoader::Build(doc["objects"], "Wild.json", SceneManager::GetActiveScene(), nullptr, errors);
+  ContentLoader::Activate(roots);
+  std::string all;
+  for (auto& e : errors) all += e + "\n";
+  for (const char* field : {"Rigidbody.mass", "Rigidbody.drag", "Rigidbody.angularDrag", "Rigidbody.centerOfMass"})
+    EXPECT_NE(all.find(std::string("Wild: ") + field + ": out of range"), std::string::npos) << field << "\n" << all;
+  ASSERT_EQ(roots.size(), 1u);
+  auto* rb = roots[0]->GetComponent<Rigidbody>();
+  Rigidbody defaults;
+  EXPECT_EQ(rb->mass, defaults.mass);
+  EXPECT_EQ(rb->drag, defaults.drag);
+  EXPECT_EQ(rb->centerOfMass, defaults.centerOfMass);
+  Steps(25);
+  EXPECT_TRUE(math::IsFinite(rb->transform()->position()));
+  EXPECT_LT(rb->transform()->position().y, 5.0f);
 }
 
 TEST_F(PhysicsTest, MeshColliderTakesASiblingsMesh) {
