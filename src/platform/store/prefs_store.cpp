@@ -45,6 +45,9 @@ struct Unsaved {
 constexpr int kWriteWaitMs = 100;
 // Failed writes are tried again this often (from the frame loop and on every set).
 constexpr std::chrono::milliseconds kRetryInterval{500};
+// A file that could not be opened is tried again this often: opening costs
+// more than a write, and a second program's lock is usually long.
+constexpr std::chrono::milliseconds kReconnectInterval{2000};
 
 struct State {
   std::mutex mutex;
@@ -53,6 +56,7 @@ struct State {
   int batchDepth = 0;
   bool failing = false;
   std::chrono::steady_clock::time_point nextRetry{};
+  std::chrono::steady_clock::time_point nextReconnect{};
   Database db{{"PrefsStore",
                "prefs",
                kSchema,
@@ -262,6 +266,14 @@ bool PrefsStore::EndBatch() {
 bool PrefsStore::RetryUnsaved() {
   std::lock_guard lock(S().mutex);
   if (!S().db.isOpen()) return true;
+  if (S().db.fellBack()) {
+    // A file locked or full at start is tried again now and then; when it
+    // takes writes, what this run kept in memory goes into it.
+    auto now = std::chrono::steady_clock::now();
+    if (now < S().nextReconnect) return false;
+    S().nextReconnect = now + kReconnectInterval;
+    if (S().batchDepth > 0 || !S().db.Reconnect()) return false;
+  }
   return Flush(S().db);
 }
 

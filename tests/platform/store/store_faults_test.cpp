@@ -201,6 +201,37 @@ TEST_F(StoreFaults, ValuesStillUnsavedAtCloseAreTriedOnceMoreThenNamed) {
   EXPECT_EQ(PrefsStore::GetInt("Coins", -1), -1);
 }
 
+// A file locked at start is not given up for the whole run: once the lock
+// goes, what the run kept in memory is written into it and the file is used.
+TEST_F(StoreFaults, AFileLockedAtStartIsReconnectedOnceTheLockGoes) {
+  std::string dir = Dir("reconnect");
+  ASSERT_TRUE(PrefsStore::Open(dir));
+  PrefsStore::SetInt("TotalCoins", 777);
+  PrefsStore::SetInt("OnlyOnDisk", 5);
+  PrefsStore::Close();
+  Other other(dir + "/prefs.db");
+  ASSERT_TRUE(other.Lock());
+  log::Capture cap;
+  EXPECT_FALSE(PrefsStore::Open(dir));
+  PrefsStore::SetInt("TotalCoins", 800);
+  PrefsStore::SetInt("Car1", 1);
+  EXPECT_FALSE(PrefsStore::RetryUnsaved());  // still locked
+  EXPECT_FALSE(PrefsStore::allSaved());
+  other.Release();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // the reconnect interval
+  EXPECT_TRUE(PrefsStore::RetryUnsaved());
+  EXPECT_TRUE(PrefsStore::allSaved());
+  EXPECT_TRUE(PrefsStore::isOpen());
+  EXPECT_TRUE(cap.Contains("takes writes again")) << ::testing::PrintToString(cap.lines());
+  EXPECT_EQ(other.Int("TotalCoins"), 800);
+  EXPECT_EQ(other.Int("Car1"), 1);
+  EXPECT_EQ(other.Int("OnlyOnDisk"), 5);
+  // From now on every set is on disk at once.
+  PrefsStore::SetInt("TotalCoins", 801);
+  EXPECT_EQ(other.Int("TotalCoins"), 801);
+  PrefsStore::Close();
+}
+
 TEST_F(StoreFaults, AFileLockedAtStartIsReadIntoTheMemoryFallback) {
   std::string dir = Dir("fallback");
   ASSERT_TRUE(PrefsStore::Open(dir));
