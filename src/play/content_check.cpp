@@ -140,7 +140,7 @@ struct Checker {
       // Not only regular files: a pipe, a device or a link out of the folder
       // under a content name is refused by the loader, and named here.
       if (!e.is_directory(ec) && e.path().extension() == ".json")
-        out.push_back(fs::relative(e.path(), root, ec).generic_string());
+        out.push_back(e.path().lexically_relative(root).generic_string());  // not through links
     };
     if (recursive)
       for (const auto& e : fs::recursive_directory_iterator(root / dir, ec)) add(e);
