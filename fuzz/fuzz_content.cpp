@@ -73,11 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Assets::ClearCache();
   auto engine = std::make_unique<Engine>();
   if (FUZZ_KIND == 3 || FUZZ_KIND == 4) {
-    app::Services services;
+    auto services = std::make_unique<app::Services>();
     app::Options o;
     o.headless = true;
     std::string err;
-    if (services.Start(*engine, o, err)) {
+    if (services->Start(*engine, o, err)) {
       PrefsStore::SetInt("SelectedMode", 0);
       PrefsStore::SetInt("SelectedLevel", 0);
       PrefsStore::SetInt("SelectedCar", 0);
@@ -85,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // Past the level build, the asset unload and the vehicle's load.
       for (int i = 0; i < 40; ++i) engine->Frame(1.0f / 60.0f);
     }
+    services.reset();  // before the engine they serve
     engine.reset();
     Assets::ClearCache();
     return 0;
