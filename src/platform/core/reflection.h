@@ -17,6 +17,7 @@
 
 #include <any>
 #include <cassert>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -197,11 +198,15 @@ class TypeBuilder {
       std::string e = read(c, j, ctx);
       if (!e.empty()) return e;
       get(c, now);
+      auto g = [](double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%g", v);
+        return std::string(b);
+      };
       for (int i = 0; i < n; ++i)
         if (!(now[i] >= lo && now[i] <= hi)) {
           set(c, before);
-          return "out of range: " + std::to_string(now[i]) + " is not within " + std::to_string(lo) + " to " +
-                 std::to_string(hi);
+          return "out of range: " + g(now[i]) + " is not within " + g(lo) + " to " + g(hi);
         }
       return "";
     };
