@@ -349,16 +349,24 @@ def s_fork(L, good, length=90, coins=0):
     L.hazards.append("wrong-way")
 
 
-def s_bend(L, angle, radius=70, bank=0, coins=0, flags=None):
+def s_bend(L, angle, radius=70, bank=0, coins=0, flags=None, open=False, width=None):
     """A bend of the deck: `angle` degrees (positive right) on `radius` to the
     deck's middle, leaning `bank` degrees into it. The line keeps its side of
     the deck through it; the driver takes it slowly (or, on a wide sweeper,
-    just off the nitro)."""
+    just off the nitro). An open bend has no rails: a car that runs wide
+    drops off the edge, so it wants braking and a steady hand; a narrow one
+    (`width` metres of deck, the line on its middle) more so."""
     if flags is None:
         flags = "NoNitro" if radius >= 120 else "SlowNoNitro"
+    if width and abs(L.x) + 3 > width / 2:
+        s_lane(L, 0, 40)  # onto the middle before the deck narrows
     z0 = L.z
     L.point(flags)
-    length = L.course.turn(z0, radius, angle, bank=bank)
+    if width:
+        assert open, "a narrow bend is open"
+    length = L.course.turn(z0, radius, angle, bank=bank, width=width)
+    if open:
+        L.no_rails.append((z0, z0 + length))
     steps = max(2, int(math.ceil(length / 9.0)))
     if coins:
         L.coin_line(z0 + 2, z0 + length - 2, L.x, L.x, coins)
@@ -367,14 +375,14 @@ def s_bend(L, angle, radius=70, bank=0, coins=0, flags=None):
         L.point(flags)
     L.z = z0 + length
     kind = "banked bend" if bank else ("hairpin" if abs(angle) >= 120 else "bend")
-    L.new.append(kind)
+    L.new.append(("open " if open else "") + kind)
 
 
-def s_sbend(L, angle, radius=70, bank=0, coins=0):
+def s_sbend(L, angle, radius=70, bank=0, coins=0, open=False, width=None):
     """An S: a bend one way straight into the same bend the other way."""
-    s_bend(L, angle, radius, bank, coins)
-    s_bend(L, -angle, radius, bank, coins)
-    L.new[-2:] = ["S-bend"]
+    s_bend(L, angle, radius, bank, coins, open=open, width=width)
+    s_bend(L, -angle, radius, bank, coins, open=open, width=width)
+    L.new[-2:] = [("open " if open else "") + "S-bend"]
 
 
 def s_hill(L, kind, length=60, height=2.0, coins=0):
@@ -763,20 +771,20 @@ COURSE = {
     5: [(4, ("bend", -45, {"radius": 100}))],
     6: [(1, ("bend", 60, {"radius": 90})), (2, ("dip", {"length": 60, "height": 1.5}))],
     7: [(1, ("dip", {"length": 60, "height": 2})), (3, ("bend", -50, {"radius": 90}))],
-    8: [(2, ("bend", 60, {"radius": 80, "bank": 6})), (4, ("bend", -40, {"radius": 100}))],
+    8: [(2, ("bend", 60, {"radius": 80, "bank": 6})), (4, ("bend", -40, {"radius": 100, "open": True}))],
     9: [(1, ("bend", -60, {"radius": 90, "bank": 6}))],
     10: [(1, ("sbend", 40, {"radius": 80, "bank": 5})), (3, ("bend", 90, {"radius": 90}))],
-    11: [(2, ("sbend", 30, {"radius": 90}))],
-    12: [(1, ("bend", 90, {"radius": 100})), (3, ("sbend", 35, {"radius": 80}))],
-    13: [(1, ("bend", 120, {"radius": 90, "bank": 8}))],
-    14: [(1, ("bend", -90, {"radius": 70})), (3, ("crest", {"length": 50, "height": 2}))],
+    11: [(2, ("sbend", 30, {"radius": 90, "open": True}))],
+    12: [(1, ("bend", 90, {"radius": 100})), (3, ("sbend", 35, {"radius": 80, "open": True}))],
+    13: [(1, ("bend", 120, {"radius": 90, "bank": 8, "open": True, "width": 16}))],
+    14: [(1, ("bend", -90, {"radius": 70, "open": True})), (3, ("crest", {"length": 50, "height": 2}))],
     15: [(1, ("crest", {"length": 50, "height": 2})), (1, ("dip", {"length": 50, "height": 2}))],
-    16: [(1, ("bend", 120, {"radius": 80, "bank": 8}))],
-    17: [(3, ("bend", 90, {"radius": 80, "bank": 6}))],
-    18: [(1, ("bend", 120, {"radius": 80, "bank": 6})), (2, ("dip", {"length": 50, "height": 2}))],
-    19: [(1, ("bend", 90, {"radius": 90, "bank": 6})), (2, ("sbend", 40, {"radius": 90})),
+    16: [(1, ("bend", 120, {"radius": 80, "bank": 8, "open": True, "width": 14}))],
+    17: [(3, ("bend", 90, {"radius": 80, "bank": 6, "open": True, "width": 13}))],
+    18: [(1, ("bend", 120, {"radius": 80, "bank": 6, "open": True, "width": 17})), (2, ("dip", {"length": 50, "height": 2}))],
+    19: [(1, ("bend", 90, {"radius": 90, "bank": 6})), (2, ("sbend", 40, {"radius": 90, "open": True, "width": 16})),
          (4, ("crest", {"length": 50, "height": 2.5})), (5, ("bend", 120, {"radius": 100, "bank": 8}))],
-    20: [(1, ("bend", -120, {"radius": 60, "bank": 8})), (3, ("sbend", 50, {"radius": 60, "bank": 6})),
+    20: [(1, ("bend", -120, {"radius": 60, "bank": 8, "open": True, "width": 13})), (3, ("sbend", 50, {"radius": 60, "bank": 6, "open": True, "width": 13})),
          (5, ("dip", {"length": 50, "height": 2.5})), (6, ("bend", 180, {"radius": 60, "bank": 8}))],
 }
 

@@ -144,11 +144,12 @@ class Course:
         if s > self.s + 1e-6:
             self._add("straight", s - self.s)
 
-    def turn(self, at, radius, angle, bank=0, rise=0):
-        """A bend starting `at` unrolled metres; returns its length."""
+    def turn(self, at, radius, angle, bank=0, rise=0, width=None):
+        """A bend starting `at` unrolled metres (narrower than the deck when
+        `width` is given); returns its length."""
         self.straight_to(at)
         length = radius * math.radians(abs(angle))
-        self._add("turn", length, radius=radius, angle=angle, bank=bank, rise=rise)
+        self._add("turn", length, radius=radius, angle=angle, bank=bank, rise=rise, width=width)
         return length
 
     def hill(self, at, kind, length, height):
@@ -198,7 +199,7 @@ class Course:
             base = {"straight": "Deck", "turn": "Bend", "crest": "Crest", "dip": "Dip"}[seg.kind]
             n[base] = n.get(base, 0) + 1
             name = base + ("" if base == "Deck" and len(self.segments) == 1 else str(n[base]))
-            f = {"kind": seg.kind, "width": width, "thickness": thickness}
+            f = {"kind": seg.kind, "width": seg.shape.get("width") or width, "thickness": thickness}
             if seg.kind == "straight":
                 f["length"] = num(seg.length, 2)
             elif seg.kind == "turn":
