@@ -272,6 +272,7 @@ def level_selection():
                              "cellSize": list(CELL), "spacing": [GAP, GAP], "padding": [GAP, GAP, GAP, GAP],
                              "fitContent": True}],
                 [level_button(i) for i in range(LEVELS)])]),
+        obj("Ratings", [{"type": "LevelRatingStars"}]),  # the stars on each level button
         icon_button("ScrollLeft", "arrow_left", [call("ScrollDecButton")], (50, -30), 72, (0, 0.5)),
         icon_button("ScrollRight", "arrow_right", [call("ScrollIncButton")], (-50, -30), 72, (1, 0.5)),
     ], backdrop=LIST_BACKDROP)
