@@ -400,6 +400,50 @@ def s_hill(L, kind, length=60, height=2.0, coins=0):
     L.new.append(kind)
 
 
+def s_split(L, side, length=100, gap=8, coins=0):
+    """The deck parts in two round a gap of open air and joins again: the
+    line keeps to the middle of the `side` lane (+1 right, -1 left), and the
+    lanes are open at their edges."""
+    half = DECK_WIDTH / 2
+    z0 = L.z
+    L.point("SlowNoNitro")
+    L.course.straight_piece(z0, "split", length, offset=gap, segments=24)
+    L.no_rails.append((z0, z0 + length))
+    def lane(t):
+        return side * (half / 2 + gap / 2 * kit.plateau(t, 1 / 3.0))
+    L.x = lane(0)
+    if coins:
+        for i in range(coins):
+            t = 0.3 + 0.4 * i / max(coins - 1, 1)
+            L.props.append(template("Props/Coin", L.name("SplitCoin"), [lane(t), 1.2, z0 + length * t]))
+        L.coins += coins
+    for i in range(1, 11):
+        L.z = z0 + length * i / 10
+        L.x = lane(i / 10)
+        L.point("SlowNoNitro")
+    L.x = lane(1)
+    L.z = z0 + length
+    L.new.append("split")
+
+
+def s_halfpipe(L, length=80, radius=5, angle=70, coins=0):
+    """A channel: the deck's floor narrows between walls that curve up, so a
+    car that runs wide rides up the wall and back down."""
+    z0 = L.z
+    floor = DECK_WIDTH - 2 * radius
+    L.point("NoNitro")
+    L.course.straight_piece(z0, "halfPipe", length, width=floor, radius=radius, angle=angle, segments=16)
+    L.no_rails.append((z0, z0 + length))
+    if coins:
+        L.coin_line(z0 + 6, z0 + length - 6, L.x, L.x, coins)
+    for i in (1, 2, 3):
+        L.z = z0 + length * i / 4
+        L.point("NoNitro")
+    L.z = z0 + length
+    L.point()
+    L.new.append("half pipe")
+
+
 def s_crest(L, length=60, height=2.0, coins=0):
     s_hill(L, "crest", length, height, coins)
 
@@ -414,7 +458,7 @@ SECTIONS = {
     "checkpoint": s_checkpoint, "cinematic": s_cinematic, "grip": s_grip, "pad": s_nitro_pad,
     "nos": s_nos_plus, "pendulum": s_pendulum, "laser": s_laser, "fire": s_fire,
     "turntable": s_turntable, "hammer": s_hammer, "fork": s_fork,
-    "bend": s_bend, "sbend": s_sbend, "crest": s_crest, "dip": s_dip,
+    "bend": s_bend, "sbend": s_sbend, "crest": s_crest, "dip": s_dip, "split": s_split, "halfpipe": s_halfpipe,
 }
 
 
@@ -774,11 +818,12 @@ COURSE = {
     8: [(2, ("bend", 60, {"radius": 80, "bank": 6})), (4, ("bend", -40, {"radius": 100, "open": True}))],
     9: [(1, ("bend", -60, {"radius": 90, "bank": 6}))],
     10: [(1, ("sbend", 40, {"radius": 80, "bank": 5})), (3, ("bend", 90, {"radius": 90}))],
-    11: [(2, ("sbend", 30, {"radius": 90, "open": True}))],
+    11: [(2, ("sbend", 30, {"radius": 90, "open": True})), (3, ("halfpipe", {"coins": 4}))],
     12: [(1, ("bend", 90, {"radius": 100})), (3, ("sbend", 35, {"radius": 80, "open": True}))],
     13: [(1, ("bend", 120, {"radius": 90, "bank": 8, "open": True, "width": 16}))],
     14: [(1, ("bend", -90, {"radius": 70, "open": True})), (3, ("crest", {"length": 50, "height": 2}))],
-    15: [(1, ("crest", {"length": 50, "height": 2})), (1, ("dip", {"length": 50, "height": 2}))],
+    15: [(1, ("crest", {"length": 50, "height": 2})), (1, ("dip", {"length": 50, "height": 2})),
+         (2, ("split", 1, {"coins": 4}))],
     16: [(1, ("bend", 120, {"radius": 80, "bank": 8, "open": True, "width": 14}))],
     17: [(3, ("bend", 90, {"radius": 80, "bank": 6, "open": True, "width": 13}))],
     18: [(1, ("bend", 120, {"radius": 80, "bank": 6, "open": True, "width": 17})), (2, ("dip", {"length": 50, "height": 2}))],

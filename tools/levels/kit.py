@@ -152,6 +152,13 @@ class Course:
         self._add("turn", length, radius=radius, angle=angle, bank=bank, rise=rise, width=width)
         return length
 
+    def straight_piece(self, at, kind, length, **shape):
+        """A piece with a straight centre line that is not plain deck (a half
+        pipe, a split): it carries things like a straight but counts as
+        curved for what must sit on plain deck."""
+        self.straight_to(at)
+        self._add(kind, length, **shape)
+
     def hill(self, at, kind, length, height):
         self.straight_to(at)
         self._add(kind, length, height=height)
@@ -196,12 +203,16 @@ class Course:
         out = []
         n = {}
         for seg in self.segments:
-            base = {"straight": "Deck", "turn": "Bend", "crest": "Crest", "dip": "Dip"}[seg.kind]
+            base = {"straight": "Deck", "turn": "Bend", "crest": "Crest", "dip": "Dip", "halfPipe": "HalfPipe",
+                    "split": "Split"}[seg.kind]
             n[base] = n.get(base, 0) + 1
             name = base + ("" if base == "Deck" and len(self.segments) == 1 else str(n[base]))
             f = {"kind": seg.kind, "width": seg.shape.get("width") or width, "thickness": thickness}
             if seg.kind == "straight":
                 f["length"] = num(seg.length, 2)
+            elif seg.kind in ("halfPipe", "split"):
+                f["length"] = num(seg.length, 2)
+                f.update({k: v for k, v in seg.shape.items() if k != "width" or v})
             elif seg.kind == "turn":
                 f.update(radius=seg.shape["radius"], angle=seg.shape["angle"])
                 for k in ("bank", "rise"):
