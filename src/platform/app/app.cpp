@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <CLI/CLI.hpp>
+#include <SDL.h>
 
 #include "platform/app/low_memory_watch.h"
 #include "platform/app/controls_store.h"
@@ -127,6 +128,8 @@ const EngineOption kEngineOptions[] = {
      }},
     {"--data", "DIR", "keep progress in DIR (default: the desktop's data folder)",
      [](Options& o, const std::string& v) {
+       // An empty name would quietly become the player's own data folder.
+       if (v.empty()) return std::string("--data takes a folder, not an empty name");
        o.dataDir = v;
        return std::string();
      }},
@@ -139,6 +142,7 @@ const EngineOption kEngineOptions[] = {
      }},
     {"--screenshot", "FILE", "write a PNG of the last frame (with --seconds)",
      [](Options& o, const std::string& v) {
+       if (v.empty()) return std::string("--screenshot takes a file name, not an empty name");
        o.screenshot = v;
        return std::string();
      }},
@@ -427,6 +431,13 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
     if (hooks.onExit) {
       int s = hooks.onExit(o);
       if (status == 0) status = s;
+    }
+    // A close the player did not ask for is explained, in the terminal and,
+    // with a window, in a box they cannot miss.
+    if (const std::string& why = Application::quitReason(); !why.empty()) {
+      std::fprintf(stderr, "skyramp: %s\n", why.c_str());
+      if (windowed && o.screenshot.empty())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skyramp", why.c_str(), nullptr);
     }
   }
   StopStoringControls();
