@@ -70,6 +70,38 @@ TEST_F(StuntTest, SpinArmedAtAnOddHeadingUsesTheDesignerWindow) {
   EXPECT_LE(Euler().y, 190.0f);
 }
 
+// The window is chosen from the heading the spin starts at: facing ahead
+// (the first 50 degrees either side of it, measured round to 300) lands facing
+// ahead, a quarter turn right (past 50 up to 140) lands a quarter right, and
+// any other heading keeps the vehicle's own window (170 to 190 here).
+TEST_F(StuntTest, SpinWindowFollowsTheStartHeading) {
+  const struct {
+    float heading;
+    int min, max;
+  } cases[] = {
+      {10, 350, 360}, {40, 350, 360},  {305, 350, 360}, {340, 350, 360},  // facing ahead
+      {60, 85, 95},   {90, 85, 95},    {130, 85, 95},                     // a quarter right
+      {150, 170, 190}, {200, 170, 190}, {280, 170, 190},                  // neither: the vehicle's own
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.heading);
+    car->carRotationDegreeMin = 170;
+    car->carRotationDegreeMax = 190;
+    car->carRotationDegreeAssign = false;
+    Lift(150, Vec3(0, c.heading, 0));
+    car->CarFlipOver = true;
+    Frames(1);
+    EXPECT_TRUE(car->carRotationDegreeAssign);
+    EXPECT_EQ(car->carRotationDegreeMin, c.min);
+    EXPECT_EQ(car->carRotationDegreeMax, c.max);
+    // Allowed to end, it stops inside that window.
+    car->CarFlipOutTrigger = true;
+    ASSERT_TRUE(StepUntil([&] { return !car->CarFlipOver; }, 3.0f));
+    EXPECT_GE(Euler().y, c.min - 0.01f);
+    EXPECT_LE(Euler().y, c.max + 0.01f);
+  }
+}
+
 TEST_F(StuntTest, RollTurnsAtItsRateAndEndsUpright) {
   Lift(150);
   Enter("CarHorizRotate");
@@ -106,6 +138,52 @@ TEST_F(StuntTest, PitchFlipEndsOnALaterPassThroughItsWindow) {
   EXPECT_FALSE(car->CarVerticleRoateOut);
   EXPECT_FLOAT_EQ(rb->drag, 0.05f);
   EXPECT_TRUE(car->carRestOff);
+}
+
+// The pass counter reaches 2 only 0.2 s after the first step in the window:
+// at a flip rate slow enough that the car is still in (or back in) the window
+// between 0.1 and 0.2 s after it got there, the flip must not end there, but
+// on the first step in the window from 0.2 s on: in the same pass when the
+// window lasts that long, else on the next pass.
+TEST_F(StuntTest, PitchFlipEndsNoSoonerThanTwoTenthsAfterItsFirstPassAtAnyRate) {
+  const struct {
+    float rate;           // m_EulerAngleVelocity.x, degrees per second (the car turns at half of it)
+    bool endsInFirstPass;
+  } cases[] = {
+      {80, true},    // 10 degrees of window at 40 deg/s: 0.25 s in it
+      {120, false},  // at 60 deg/s: in it until about 0.17 s, so on to the next pass
+      {360, false},  // the vehicle's own rate: out of the window long before 0.1 s
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    Lift(150);
+    car->x = 0;
+    car->updateXValueOnce = false;
+    car->m_EulerAngleVelocity = Vec3(c.rate, 0, 0);
+    car->CarVerticleRoateOut = true;
+    car->CarVerticleRotate = true;
+    auto inWindow = [&] { return Euler().x > 345.0f && Euler().x < 355.0f; };
+    ASSERT_TRUE(StepUntil([&] { return car->updateXValueOnce; }, 20.0f));
+    double first = sky::Time::time();
+    bool inWindowEarly = false;  // a step in the window 0.1 to 0.2 s after the first
+    ASSERT_TRUE(StepUntil(
+        [&] {
+          double t = sky::Time::time() - first;
+          if (car->CarVerticleRotate && t > 0.1 + 1e-4 && t < 0.2 - 1e-4 && inWindow()) inWindowEarly = true;
+          return !car->CarVerticleRotate;
+        },
+        20.0f));
+    double ended = sky::Time::time() - first;
+    EXPECT_TRUE(inWindowEarly || !c.endsInFirstPass) << "the case does not reach the rule it is for";
+    EXPECT_GE(ended, 0.2 - 1e-4);
+    EXPECT_TRUE(inWindow());
+    if (c.endsInFirstPass)
+      EXPECT_LT(ended, 0.2 + 2 * kStep);
+    else
+      EXPECT_GT(ended, 0.5);
+    EXPECT_EQ(car->x, 0);
+    Frames(1);
+  }
 }
 
 TEST_F(StuntTest, LongJumpKeepsTheRoadDragDuringARotation) {
