@@ -171,6 +171,30 @@ TEST_F(PanelsTest, CompleteScriptPaysByLevelNumberOnceAfterTwoSeconds) {
   }
 }
 
+// The level has one home, the store: a level chosen without the menu (the
+// command line, or a win's next level) is the one the finish pays for, and
+// the menu's choice is the stored one.
+TEST_F(PanelsTest, FinishPaysForTheStoredLevelWhoeverChoseIt) {
+  PrefsStore::DeleteAll();
+  PrefsStore::SetInt(DatabaseStrings::ModeCarrerUnlockState, 3);
+  GameMainMenuManager::levelNum = 2;
+  PrefsStore::SetInt(DatabaseStrings::SelectedLevel, 10);  // as --level 10 leaves it
+  EXPECT_EQ(GameMainMenuManager::levelNum, 10);
+  EXPECT_EQ(DatabaseStrings::levelIndex, 10);
+  GameObject* car = GameObject::Create("Car");
+  car->AddComponent<sky::Rigidbody>();
+  auto* cs = car->AddComponent<Complete_script>();
+  GameObject* panel = GameObject::Create("Win");
+  panel->SetActive(false);
+  cs->CompletePanal = panel;
+  cs->OnTriggerEnter(Volume("finish"));
+  RunFor(2.1f);
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0), 800);
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 0), 11);
+  GameMainMenuManager::levelNum = 4;  // the menu's pick is the stored one
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0), 4);
+}
+
 TEST_F(PanelsTest, CompleteScriptFailOffersTheSkipThenFailsOrCountsAsAWin) {
   for (bool skipped : {false, true}) {
     SCOPED_TRACE(skipped);

@@ -94,6 +94,15 @@ TEST(OptionsTest, ParsesEveryOptionAndRejectsBadValues) {
       {{"--scene", "../../x"}, "--scene takes the name of a scene"},
       {{"--scene", "/etc/passwd"}, "--scene takes the name of a scene"},
       {{"--scene", ""}, "--scene takes the name of a scene"},
+      // A value is the next argument whatever it looks like; the first fault met is the one told.
+      {{"--scene", "--fps"}, "--scene takes the name of a scene"},
+      {{"--what", "--fps", "x"}, "unknown option '--what'"},
+      {{"--fps", "x", "--what"}, "--fps takes a whole number"},
+      {{"--what", "--help"}, "unknown option '--what'"},
+      {{"--headless=yes"}, "unknown option '--headless=yes'"},
+      {{"--autopilot=1"}, "unknown option '--autopilot=1'"},
+      {{"--mode", "1", "--mode"}, "--mode needs a value"},
+      {{"stray"}, "unknown option 'stray'"},
   };
   for (const Bad& b : bad) {
     Options x;
