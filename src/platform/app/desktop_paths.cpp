@@ -1,30 +1,18 @@
 #include "platform/app/desktop_paths.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/core/user_dirs.h"
 
 namespace fs = std::filesystem;
 
 namespace sky::app {
 namespace {
 
-std::string Home() {
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return home;
-  const passwd* pw = getpwuid(getuid());
-  return pw && pw->pw_dir ? pw->pw_dir : ".";
-}
-
-// XDG: a relative value is invalid and is ignored.
-std::string AbsoluteEnv(const char* name) {
-  const char* v = std::getenv(name);
-  return v && v[0] == '/' ? v : "";
-}
+std::string Home() { return HomeDir(); }
 
 // user-dirs.dirs holds lines like XDG_PICTURES_DIR="$HOME/Bilder"; only
 // "$HOME/..." and absolute paths are valid there.
@@ -44,10 +32,7 @@ std::string UserDir(const std::string& key) {
 
 }  // namespace
 
-std::string StateDir() {
-  std::string s = AbsoluteEnv("XDG_STATE_HOME");
-  return (s.empty() ? Home() + "/.local/state" : s) + "/skyramp";
-}
+std::string StateDir() { return XdgGameDir("XDG_STATE_HOME", ".local/state"); }
 
 std::string ScreenshotDir() {
   std::string p = AbsoluteEnv("XDG_PICTURES_DIR");

@@ -1,6 +1,7 @@
 // Where the game keeps its files on a Linux desktop, by the XDG base
-// directory and user directory conventions. Progress stays where PrefsStore
-// puts it ($XDG_DATA_HOME/skyramp); these are the others.
+// directory and user directory conventions (the rule itself is in
+// platform/core/user_dirs.h). Progress stays where PrefsStore puts it
+// ($XDG_DATA_HOME/skyramp); these are the others.
 #pragma once
 
 #include <string>

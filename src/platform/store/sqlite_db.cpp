@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/core/log.h"
+#include "platform/core/user_dirs.h"
 
 namespace sky::store_internal {
 namespace fs = std::filesystem;
@@ -434,17 +435,6 @@ std::string UtcIsoNow() {
   return buf;
 }
 
-std::string DefaultDataDir() {
-  // XDG says a relative value is invalid and must be ignored.
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return (fs::path(xdg) / "skyramp").string();
-  const char* home = std::getenv("HOME");
-  if (!home || !home[0]) {
-    const passwd* pw = getpwuid(getuid());
-    home = pw ? pw->pw_dir : nullptr;
-  }
-  if (!home || !home[0]) return "skyramp-data";
-  return (fs::path(home) / ".local/share/skyramp").string();
-}
+std::string DefaultDataDir() { return XdgGameDir("XDG_DATA_HOME", ".local/share"); }
 
 }  // namespace sky::store_internal

@@ -93,6 +93,19 @@ TEST_F(DesktopTest, StateAndPicturesFollowTheXdgConventions) {
     EXPECT_EQ(StateDir(), k.wantState);
     EXPECT_EQ(ScreenshotDir(), k.wantShots);
   }
+  // The progress, the log and the pictures agree on the home folder, an
+  // unusable (relative) $HOME included.
+  for (std::optional<std::string> h2 : {std::optional<std::string>(home), std::optional<std::string>("relative/home")}) {
+    SCOPED_TRACE(h2.value_or("(unset)"));
+    EnvVar hh("HOME", h2);
+    EnvVar d("XDG_DATA_HOME", std::nullopt);
+    EnvVar s("XDG_STATE_HOME", std::nullopt);
+    std::string state = StateDir();
+    std::string base = state.substr(0, state.size() - std::string("/.local/state/skyramp").size());
+    EXPECT_EQ(base + "/.local/state/skyramp", state);
+    EXPECT_EQ(PrefsStore::DefaultDataDir(), base + "/.local/share/skyramp");
+    EXPECT_EQ(base[0], '/');
+  }
   fs::remove(dir_ / "home/.config/user-dirs.dirs");
   EnvVar p("XDG_PICTURES_DIR", std::nullopt);
   EXPECT_EQ(ScreenshotDir(), home + "/Pictures/Skyramp");
