@@ -21,9 +21,12 @@
 // With --campaign N (and --autopilot) and no choice options the run starts at
 // the first scene like a player and plays N career levels through the menus,
 // with the same taps a player makes (see Campaign below).
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -47,6 +50,7 @@
 #include "platform/core/content_loader.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
@@ -54,6 +58,7 @@
 #include "play/auto_driver.h"
 #include "play/content_check.h"
 #include "play/panel_showcase.h"
+#include "play/replay_session.h"
 #include "menu/menu_showcase.h"
 #include "play/game_action_manager.h"
 #include "state/database_strings.h"
@@ -77,6 +82,14 @@ struct GameChoices {
 };
 
 GameChoices choices;
+
+// --replay FILE: the run it plays instead of a driver, on a store of its own
+// (watching a won run must not pay its coins again).
+struct ReplayChoice {
+  bool set = false;
+  replay::Run run;
+  std::string store;  // the throwaway data folder
+} replayChoice;
 
 // A headless run with no --seconds still ends: a game that never finishes
 // its level is a timeout, not a hang.
@@ -162,6 +175,20 @@ std::string OnOption(const std::string& name, const std::string& value) {
     if (err.empty() && frames == 0) return "--bench-frames takes a number of frames from 1 to 999";
     if (err.empty()) FrameBench::Arm(frames);
     return err;
+  }
+  if (name == "--replay") {
+    // The player's own file: refused with a message, never moved.
+    replay::ReadResult r = replay::ReadFile(value, false);
+    if (!r.ok()) return "--replay: " + r.message;
+    if (std::string note = replay::CompatibilityNote(r.run); !note.empty())
+      std::fprintf(stderr, "skyramp: note: %s\n", note.c_str());
+    replayChoice.set = true;
+    replayChoice.run = r.run;
+    choices.mode = r.run.mode;
+    choices.level = r.run.level;
+    choices.vehicle = r.run.vehicle;
+    choices.env = r.run.env;
+    return "";
   }
   if (name == "--open-window") {
     if (std::string err = MenuShowcase::Check(value); !err.empty()) return err;
@@ -405,8 +432,50 @@ class Campaign {
 
 Campaign campaign;
 
+// The replayed run starts from what the recorded one started from, on a
+// store of its own that the viewer's settings are copied into.
+void StartReplay() {
+  using sky::PrefsStore;
+  const replay::Run& r = replayChoice.run;
+  struct Kept {
+    const std::string& key;
+    float value;
+    bool has;
+  };
+  std::vector<Kept> kept;
+  for (const std::string* k : {&DatabaseStrings::SoundVolume, &DatabaseStrings::MusicVolume})
+    kept.push_back({*k, PrefsStore::GetFloat(*k, 1), PrefsStore::HasKey(*k)});
+  int quality = PrefsStore::GetInt(DatabaseStrings::QualityIndex, -1);
+  PrefsStore::Close();
+  static int n = 0;
+  replayChoice.store = (std::filesystem::temp_directory_path() /
+                        ("skyramp-replay-" + std::to_string(::getpid()) + "-" + std::to_string(n++)))
+                           .string();
+  std::error_code ec;
+  std::filesystem::remove_all(replayChoice.store, ec);
+  std::filesystem::create_directories(replayChoice.store, ec);
+  std::atexit([] {
+    std::error_code e;
+    std::filesystem::remove_all(replayChoice.store, e);
+  });
+  PrefsStore::Open(replayChoice.store);
+  PrefsStore::BeginBatch();
+  for (const Kept& k : kept)
+    if (k.has) PrefsStore::SetFloat(k.key, k.value);
+  if (quality >= 0) PrefsStore::SetInt(DatabaseStrings::QualityIndex, quality);
+  PrefsStore::SetInt(DatabaseStrings::UnlockKeyForMode(r.mode), r.unlockedBefore);
+  PrefsStore::SetInt(DatabaseStrings::PreProfile, 1);
+  PrefsStore::EndBatch();
+  sky::Random::InitState(r.seed);
+  sky::Time::SetFixedDeltaTime(r.fixedDeltaTime);
+  ReplaySession::Play(r);
+}
+
 void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
   using sky::PrefsStore;
+  ReplaySession::gameVersion = SKY_VERSION;
+  ReplaySession::folder = replayChoice.set ? "" : sky::Application::dataPath() + "/replays";
+  if (replayChoice.set) StartReplay();
   if (choices.quality >= 0) PrefsStore::SetInt(DatabaseStrings::QualityIndex, choices.quality);
   QualitySettingsAdjuster::showFpsEverywhere = choices.showFps;
   // A timed run measures one size at one level; a screenshot run's frame
@@ -430,7 +499,7 @@ void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
   // Milestone events are kept beside the progress, in the same data folder.
   sky::Analytics::Open(sky::Application::dataPath());
   // A campaign is played by the automated driver; --autopilot is implied.
-  AutoDriver::engaged = choices.autopilot || choices.campaign > 0;
+  AutoDriver::engaged = !replayChoice.set && (choices.autopilot || choices.campaign > 0);
   if (sky::ads::AdService* ads = sky::ads::AdService::current()) ads->SetAutomatedViewer(AutoDriver::engaged);
   run.headless = o.headless;
   campaign.target = choices.campaign;
@@ -441,6 +510,7 @@ void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
 // of the current gameplay scene opening. The manager's own fields are only
 // read, never driven from here.
 bool ShouldStop() {
+  ReplaySession::Frame();
   MenuShowcase::Step();
   if (FrameBench::armed())
     return FrameBench::Frame(!choices.StartsLevel() || GameActionManager::instance.get() != nullptr);
@@ -470,8 +540,27 @@ bool ShouldStop() {
 // file, a full disk): a script must not take the run's result as kept.
 constexpr int kExitNotSaved = 4;
 
+// Two lines before the result: the run's pose hash over its driven steps
+// (a replay of it must print the same), and what a replay found.
+void PrintTrajectory() {
+  std::printf("trajectory: steps=%u hash=%016llx\n", ReplaySession::stepsDriven(),
+              static_cast<unsigned long long>(ReplaySession::trajectoryHash()));
+  if (!replayChoice.set) return;
+  const replay::Run& r = replayChoice.run;
+  std::string note = replay::CompatibilityNote(r);
+  if (ReplaySession::divergedAt() >= 0)
+    std::printf("replay: diverged at step %lld of %u%s%s\n", static_cast<long long>(ReplaySession::divergedAt()),
+                r.steps(), note.empty() ? "" : ": ", note.c_str());
+  else if (ReplaySession::stepsDriven() != r.steps() || ReplaySession::trajectoryHash() != r.trajectoryHash)
+    std::printf("replay: ended at step %u of %u, not where the recording ended%s%s\n", ReplaySession::stepsDriven(),
+                r.steps(), note.empty() ? "" : ": ", note.c_str());
+  else
+    std::printf("replay: as recorded (%u steps)\n", r.steps());
+}
+
 int OnExit(const sky::app::Options& o) {
   sky::Analytics::Close();
+  ReplaySession::End();
   using sky::PrefsStore;
   // One last try for values a locked or full disk refused during the run.
   PrefsStore::RetryUnsaved();
@@ -502,7 +591,9 @@ int OnExit(const sky::app::Options& o) {
   int unlocked = PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(mode), 1);
   const char* word = run.outcome == Outcome::Win ? "win" : run.outcome == Outcome::Fail ? "fail" : "timeout";
   std::fflush(stderr);
-  if (choices.autopilot) std::printf("autopilot: profile=%s retries=%d\n", AutoDriver::engagedProfile.c_str(), AutoDriver::runRetries);
+  if (choices.autopilot && !replayChoice.set)
+    std::printf("autopilot: profile=%s retries=%d\n", AutoDriver::engagedProfile.c_str(), AutoDriver::runRetries);
+  PrintTrajectory();
   std::printf("result: %s seconds=%.1f coins=%d level=%d unlocked=%d saved=%s\n", word, sky::Time::unscaledTime(),
               run.coins, level, unlocked, saved ? "yes" : "no");
   std::fflush(stdout);
@@ -571,6 +662,7 @@ int main(int argc, char** argv) {
       {"--check-content", "", "check every content file (with --content DIR, --no-size-rule) and exit: 0 clean, 1 with errors"},
       {"--open-panel", "P", "open the pause, fail or win panel a second after control (for screenshots)"},
       {"--bench-frames", "N", "windowed: time N frames (of the level, if one is chosen), print fps and CPU per frame, exit"},
+      {"--replay", "FILE", "play a recorded run (headless: re-simulate it and say whether it ran as recorded)"},
       {"--open-window", "W", "open a menu window: first-run, main, car0..car7, environments, modes, levels, settings, profile, exit"},
   };
   hooks.checkOptions = CheckOptions;
