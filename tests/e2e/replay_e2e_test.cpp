@@ -1,0 +1,140 @@
+// A driven run is recorded beside the progress, and `--headless --replay`
+// drives it again from its inputs alone: the same result and the same pose
+// hash at every frame rate, the step where a tampered recording parts from
+// its run, and a clear refusal of files it cannot play.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "e2e/run_game.h"
+#include "play/replay_file.h"
+
+namespace fs = std::filesystem;
+using e2e::RunGameIn;
+using e2e::RunResult;
+
+namespace {
+
+std::string Line(const std::string& output, const std::string& prefix) {
+  size_t at = output.rfind("\n" + prefix);
+  if (at == std::string::npos) return output.rfind(prefix, 0) == 0 ? output.substr(0, output.find('\n')) : "";
+  size_t end = output.find('\n', at + 1);
+  return output.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+}
+
+// The result line without its seconds: a frame rate puts the panel's frame
+// a fraction of a frame later or earlier, and the line gives real seconds.
+std::string WithoutSeconds(const std::string& result) {
+  return std::regex_replace(result, std::regex(" seconds=[0-9.]+"), "");
+}
+
+struct Recorded {
+  fs::path data;
+  RunResult run;
+  fs::path file() const { return data / "replays" / "last.skyreplay"; }
+};
+
+Recorded Record(const std::string& args) {
+  Recorded r;
+  r.data = e2e::FreshDataDir();
+  r.run = RunGameIn(r.data, args);
+  return r;
+}
+
+struct Case {
+  const char* name;
+  const char* args;  // the recorded run
+  const char* outcome;
+};
+
+class ReplayOfARun : public testing::TestWithParam<Case> {};
+
+}  // namespace
+
+TEST_P(ReplayOfARun, DrivesTheSameAtEveryFrameRate) {
+  Recorded rec = Record(GetParam().args);
+  std::string result = Line(rec.run.output, "result:"), trajectory = Line(rec.run.output, "trajectory:");
+  ASSERT_NE(result.find(GetParam().outcome), std::string::npos) << rec.run.output;
+  ASSERT_TRUE(fs::exists(rec.file())) << rec.run.output;
+  for (const char* fps : {"", "--fps 30", "--fps 144"}) {
+    fs::path data = e2e::FreshDataDir();
+    RunResult again = RunGameIn(data, std::string(fps) + " --replay " + rec.file().string());
+    SCOPED_TRACE(std::string("replayed ") + fps + "\n" + again.output);
+    EXPECT_EQ(Line(again.output, "trajectory:"), trajectory);
+    EXPECT_NE(Line(again.output, "replay:").find("as recorded"), std::string::npos);
+    if (*fps == 0)
+      EXPECT_EQ(again.last, result);
+    else
+      EXPECT_EQ(WithoutSeconds(again.last), WithoutSeconds(result));
+    // Watching a run keeps nothing: no progress, no replay of its own.
+    EXPECT_FALSE(fs::exists(data / "replays"));
+    fs::remove_all(data);
+  }
+  fs::remove_all(rec.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ReplayOfARun,
+    testing::Values(Case{"CareerWin", "--autopilot --mode 0 --level 0 --vehicle 0 --seed 5", "result: win"},
+                    Case{"StuntWinOnAnotherCar", "--autopilot --mode 1 --level 3 --vehicle 2 --seed 9", "result: win"},
+                    // A person's late, noisy taps (and the brake's drag) replay as exactly.
+                    Case{"HumanProfile", "--driver human --mode 2 --level 4 --vehicle 1 --seed 11", "result:"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Replay, ATamperedRecordingSaysWhereItParts) {
+  Recorded rec = Record("--autopilot --mode 0 --level 0 --vehicle 0 --seed 5");
+  replay::ReadResult r = replay::ReadFile(rec.file().string());
+  ASSERT_TRUE(r.ok()) << r.message;
+  // The wheel held right for a second from step 300: the car is elsewhere
+  // from the next step on.
+  for (size_t i = 300; i < 350 && i < r.run.inputs.size(); ++i) r.run.inputs[i].steer = 1;
+  fs::path tampered = rec.data / "tampered.skyreplay";
+  ASSERT_EQ(replay::WriteFile(tampered.string(), r.run), "");
+  RunResult again = RunGameIn(rec.data, "--replay " + tampered.string());
+  std::smatch m;
+  std::string line = Line(again.output, "replay:");
+  ASSERT_TRUE(std::regex_search(line, m, std::regex("diverged at step ([0-9]+)"))) << again.output;
+  int step = std::stoi(m[1]);
+  EXPECT_GT(step, 300);
+  EXPECT_LE(step, 303);
+  fs::remove_all(rec.data);
+}
+
+TEST(Replay, FilesItCannotPlayAreRefusedOrNamed) {
+  Recorded rec = Record("--autopilot --mode 0 --level 0 --vehicle 0 --seed 5");
+  replay::ReadResult good = replay::ReadFile(rec.file().string());
+  ASSERT_TRUE(good.ok());
+  std::vector<uint8_t> bytes = replay::Encode(good.run);
+  auto write = [&](const char* name, std::vector<uint8_t> b) {
+    fs::path p = rec.data / name;
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
+    return p;
+  };
+  std::vector<uint8_t> newer = bytes;
+  newer[8] = replay::kFormatVersion + 1;
+  std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
+  struct Refused {
+    fs::path file;
+    const char* says;
+  };
+  for (const Refused& c : {Refused{write("newer.skyreplay", newer), "newer game"},
+                           Refused{write("cut.skyreplay", cut), "damaged"},
+                           Refused{rec.data / "none.skyreplay", "cannot open"}}) {
+    RunResult r = RunGameIn(rec.data, "--replay " + c.file.string());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    // The player's own file is theirs: named, never moved.
+    if (c.file.filename() != "none.skyreplay") {
+      EXPECT_TRUE(fs::exists(c.file));
+    }
+  }
+  // A recording from another physics still plays, and says what it was made with.
+  replay::Run older = good.run;
+  older.physicsVersion = replay::kPhysicsVersion - 1;
+  RunResult r = RunGameIn(rec.data, "--replay " + write("older.skyreplay", replay::Encode(older)).string());
+  EXPECT_NE(r.output.find("physics version"), std::string::npos) << r.output;
+  fs::remove_all(rec.data);
+}
