@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -601,23 +602,100 @@ int OnExit(const sky::app::Options& o) {
   return run.outcome == Outcome::Win ? 0 : 1;
 }
 
-// --check-content [--no-size-rule] [--content DIR]: loads and checks every
+std::string ParGhostName(int mode, int level) {
+  char name[64];
+  std::snprintf(name, sizeof name, "replays/par-m%d-l%02d.skyreplay", mode, level);
+  return name;
+}
+
+// Every level's par ghost must still drive to a win in this build: each is
+// re-simulated by the game itself, headless, a few at a time. A ghost that
+// no longer does is stale (the physics or the level changed under it).
+void CheckParGhosts(ContentCheckReport& report) {
+  PlayLists lists = ReadPlayLists();
+  if (!lists.read) return;  // the scene's own errors are reported already
+  struct Job {
+    std::string name;
+    FILE* pipe = nullptr;
+  };
+  std::vector<std::string> files;
+  for (int mode = 0; mode < 3; ++mode)
+    for (int level = 0; level < lists.levels[mode]; ++level) {
+      std::string name = ParGhostName(mode, level);
+      std::string path = sky::Assets::Resolve(name);
+      replay::ReadResult r = replay::ReadFile(path, false);
+      const char* fix = " (scripts/make-par-ghosts records them again)";
+      if (!r.ok()) {
+        report.errors.push_back(name + ": " + r.message + fix);
+      } else if (r.run.mode != mode || r.run.level != level) {
+        report.errors.push_back(name + ": it is a run of mode " + std::to_string(r.run.mode) + " level " +
+                                std::to_string(r.run.level) + fix);
+      } else if (r.run.outcome != replay::Outcome::Win) {
+        report.errors.push_back(name + ": the recorded run is not a win" + fix);
+      } else {
+        files.push_back(name);
+      }
+    }
+  std::error_code ec;
+  std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (ec) {
+    report.errors.push_back("cannot find the game's own program to re-simulate the par ghosts: " + ec.message());
+    return;
+  }
+  std::filesystem::path scratch = std::filesystem::temp_directory_path() / ("skyramp-par-check-" + std::to_string(::getpid()));
+  size_t batch = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 6);
+  int wins = 0;
+  for (size_t at = 0; at < files.size(); at += batch) {
+    std::vector<Job> jobs;
+    for (size_t i = at; i < std::min(files.size(), at + batch); ++i) {
+      std::filesystem::path data = scratch / std::to_string(i);
+      std::filesystem::create_directories(data, ec);
+      std::string cmd = "'" + exe + "' --headless --content '" + sky::Assets::ContentRoot() + "' --data '" +
+                        data.string() + "' --replay '" + sky::Assets::Resolve(files[i]) + "' 2>&1";
+      jobs.push_back({files[i], ::popen(cmd.c_str(), "r")});
+    }
+    for (Job& j : jobs) {
+      std::string out;
+      char buf[4096];
+      while (j.pipe && std::fgets(buf, sizeof buf, j.pipe)) out += buf;
+      if (j.pipe) ::pclose(j.pipe);
+      bool same = out.find("\nreplay: as recorded") != std::string::npos;
+      bool won = out.find("\nresult: win") != std::string::npos;
+      if (same && won) {
+        ++wins;
+        continue;
+      }
+      size_t line = out.find("\nreplay: ");
+      std::string why = line == std::string::npos ? "it did not re-simulate"
+                                                   : out.substr(line + 1, out.find('\n', line + 1) - line - 1);
+      report.errors.push_back(j.name + ": no longer drives to its win (" + why +
+                              "); scripts/make-par-ghosts records the par ghosts again");
+    }
+  }
+  std::filesystem::remove_all(scratch, ec);
+  report.notes.push_back("par ghosts: " + std::to_string(wins) + " re-simulated to their win");
+}
+
+// --check-content [--no-size-rule] [--no-par-ghosts] [--content DIR]: loads and checks every
 // content file (see play/content_check.h), prints one line per problem and
 // exits 0 when there is none, 1 otherwise. Nothing starts and nothing is
 // stored (--headless and --data are taken and have nothing to do).
 int RunContentCheck(int argc, char** argv) {
   ContentCheckRules rules;
+  bool parGhosts = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--no-size-rule") {
       rules.listSizes = false;
+    } else if (a == "--no-par-ghosts") {
+      parGhosts = false;
     } else if (a == "--content" && i + 1 < argc) {
       std::string dir = argv[++i];
       sky::Assets::SetContentRoot(dir);
     } else if (a == "--data" && i + 1 < argc) {
       ++i;  // nothing is stored: the folder is not even opened
     } else if (a != "--check-content" && a != "--headless") {
-      std::fprintf(stderr, "skyramp: --check-content takes only --no-size-rule, --content DIR, --headless and --data DIR, not '%s'\n", a.c_str());
+      std::fprintf(stderr, "skyramp: --check-content takes only --no-size-rule, --no-par-ghosts, --content DIR, --headless and --data DIR, not '%s'\n", a.c_str());
       return 2;
     }
   }
@@ -628,6 +706,7 @@ int RunContentCheck(int argc, char** argv) {
     engine.NewScene("ContentCheck");
     report = CheckContent(rules);
   }
+  if (parGhosts) CheckParGhosts(report);
   for (const auto& n : report.notes) std::printf("note: %s\n", n.c_str());
   for (const auto& e : report.errors) std::printf("error: %s\n", e.c_str());
   std::printf("content check: %zu error%s\n", report.errors.size(), report.errors.size() == 1 ? "" : "s");
@@ -659,7 +738,7 @@ int main(int argc, char** argv) {
       {"--trace", "FILE", "write the car's pose at every physics step of the automated driver to FILE"},
       {"--driver", "PROFILE", "the automated driver's profile: full, or human (reacts late, never retries)"},
       {"--version", "", "print the version and exit"},
-      {"--check-content", "", "check every content file (with --content DIR, --no-size-rule) and exit: 0 clean, 1 with errors"},
+      {"--check-content", "", "check every content file and re-simulate the par ghosts (with --content DIR, --no-size-rule, --no-par-ghosts) and exit: 0 clean, 1 with errors"},
       {"--open-panel", "P", "open the pause, fail or win panel a second after control (for screenshots)"},
       {"--bench-frames", "N", "windowed: time N frames (of the level, if one is chosen), print fps and CPU per frame, exit"},
       {"--replay", "FILE", "play a recorded run (headless: re-simulate it and say whether it ran as recorded)"},

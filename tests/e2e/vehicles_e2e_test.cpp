@@ -199,8 +199,11 @@ TEST_F(GarageFlow, ABrokenVehicleFileFallsBackToTheFirstCarThenToTheFailPanelWit
 // ---------------------------------------------------------------------------
 // The content check.
 
+// A broken copy is about its files: re-driving the par ghosts on it would
+// only repeat the shipped check's work.
 RunResult Check(const std::string& args) {
-  return RunGame("--check-content " + args);
+  bool copy = args.find("--content") != std::string::npos;
+  return RunGame(std::string("--check-content ") + (copy ? "--no-par-ghosts " : "") + args);
 }
 
 TEST(ContentCheck, TheShippedContentPasses) {
