@@ -1,5 +1,6 @@
 #include "play/replay_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -209,6 +210,15 @@ std::vector<uint8_t> Encode(const Run& run) {
   }
   w.Var(run.checks.size());
   w.out.insert(w.out.end(), run.checks.begin(), run.checks.end());
+  w.Var(run.poses.size());
+  for (const Pose& p : run.poses)
+    for (float f : p.v) w.F32(f);
+  w.Var(run.checkpoints.size());
+  last = 0;
+  for (uint32_t c : run.checkpoints) {
+    w.Var(c >= last ? c - last : 0);
+    last = std::max(last, c);
+  }
   w.U32(Crc32(w.out.data(), w.out.size()));
   return std::move(w.out);
 }
@@ -293,6 +303,24 @@ ReadResult Decode(const uint8_t* data, size_t size) {
   uint64_t checks = r.Var();
   if (!r.ok || checks > steps || checks > r.left()) return bad("its step checks are out of range");
   for (uint64_t i = 0; i < checks; ++i) run.checks.push_back(r.U8());
+  uint64_t poses = r.Var();
+  if (!r.ok || poses > steps / kPoseEvery + 1 || poses * 28 > r.left()) return bad("its poses are out of range");
+  for (uint64_t i = 0; i < poses; ++i) {
+    Pose p;
+    for (float& f : p.v) {
+      f = r.F32();
+      if (!std::isfinite(f) || std::fabs(f) > 1e6f) return bad("a pose is out of range");
+    }
+    run.poses.push_back(p);
+  }
+  uint64_t checkpoints = r.Var();
+  if (!r.ok || checkpoints > kMaxEvents) return bad("its checkpoints are out of range");
+  uint64_t cp = 0;
+  for (uint64_t i = 0; i < checkpoints && r.ok; ++i) {
+    cp += r.Var();
+    if (cp > kMaxSteps) return bad("a checkpoint is out of range");
+    run.checkpoints.push_back(static_cast<uint32_t>(cp));
+  }
   if (!r.ok) return bad("it ends early");
   if (r.left() != 0) return bad("it has bytes after its end");
   return out;
@@ -339,6 +367,32 @@ std::string WriteFile(const std::string& path, const Run& run) {
     return "cannot replace '" + path + "': " + ec.message();
   }
   return "";
+}
+
+bool PoseAt(const Run& run, double step, float out[7]) {
+  if (run.poses.empty()) return false;
+  double at = std::clamp(step / kPoseEvery, 0.0, static_cast<double>(run.poses.size() - 1));
+  size_t i = static_cast<size_t>(at);
+  size_t j = std::min(i + 1, run.poses.size() - 1);
+  float t = static_cast<float>(at - static_cast<double>(i));
+  const float *a = run.poses[i].v, *b = run.poses[j].v;
+  for (int k = 0; k < 3; ++k) out[k] = a[k] + (b[k] - a[k]) * t;
+  // The shorter way round between the two rotations, then normalised: a
+  // tenth of a second apart they are close.
+  float dot = a[3] * b[3] + a[4] * b[4] + a[5] * b[5] + a[6] * b[6];
+  float sign = dot < 0 ? -1.0f : 1.0f;
+  float len = 0;
+  for (int k = 3; k < 7; ++k) {
+    out[k] = a[k] + (sign * b[k] - a[k]) * t;
+    len += out[k] * out[k];
+  }
+  len = std::sqrt(len);
+  if (len < 1e-6f) {
+    for (int k = 3; k < 7; ++k) out[k] = a[k];
+  } else {
+    for (int k = 3; k < 7; ++k) out[k] /= len;
+  }
+  return true;
 }
 
 std::string CompatibilityNote(const Run& run) {

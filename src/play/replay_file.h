@@ -9,7 +9,8 @@
 //   then a CRC-32 of everything before it. The body holds the header fields
 //   below, the inputs run-length coded (one code byte per run, the five
 //   values as floats when the code cannot say them, then the run length as a
-//   varint), the events and one check byte per step.
+//   varint), the events, one check byte per step and the car's pose every
+//   few steps (what a ghost is drawn from, with no simulation of its own).
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,15 @@ struct Event {
 
 enum class Outcome : uint8_t { None = 0, Win = 1, Fail = 2 };
 
+// The car's pose at a control step: position, then rotation as w, x, y, z.
+struct Pose {
+  float v[7] = {0, 0, 0, 1, 0, 0, 0};
+};
+
+// A pose is kept every this many steps (a tenth of a second at 50 steps a
+// second): a ghost interpolates between them.
+inline constexpr uint32_t kPoseEvery = 5;
+
 struct Run {
   std::string gameVersion;
   uint16_t physicsVersion = kPhysicsVersion;
@@ -61,6 +71,8 @@ struct Run {
   std::vector<sky::DriverInputs> inputs;
   std::vector<Event> events;
   std::vector<uint8_t> checks;  // low byte of each step's pose hash
+  std::vector<Pose> poses;      // the pose at steps 0, kPoseEvery, 2 kPoseEvery, ...
+  std::vector<uint32_t> checkpoints;  // control step of each checkpoint passed, in order
 
   uint32_t steps() const { return static_cast<uint32_t>(inputs.size()); }
   // Seconds of driving in the recording.
@@ -93,6 +105,10 @@ struct TrajectoryHash {
   // Adds one step's pose; returns its check byte.
   uint8_t Add(const float pose[7]);
 };
+
+// The pose at control step `step` (fractions between steps), held at the
+// ends; false when the run has no poses.
+bool PoseAt(const Run& run, double step, float out[7]);
 
 // Why a run read from a file may not replay here ("" when it should).
 std::string CompatibilityNote(const Run& run);

@@ -1,8 +1,13 @@
 #include "play/replay_session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
+#include <cmath>
+#include <limits>
+
+#include "platform/core/assets.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -10,6 +15,7 @@
 #include "platform/store/prefs_store.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
+#include "play/replay_ghost.h"
 #include "play/watchvideo.h"
 #include "state/database_strings.h"
 
@@ -36,6 +42,9 @@ struct State {
   bool applying = false;        // playback: the events' own presses
   bool skipped = false;         // playback: the count's skip was applied
   bool failSeen = false;        // the fail panel was open at the last frame
+  std::shared_ptr<const replay::Run> ghostRun;
+  sky::Ref<ReplayGhost> ghost;
+  bool ghostMade = false;
 };
 
 State g;
@@ -100,6 +109,9 @@ void BeginLevel(GameActionManager* gam) {
   g.nextEvent = 0;
   g.skipped = false;
   g.failSeen = false;
+  g.ghostRun.reset();
+  g.ghost = nullptr;
+  g.ghostMade = false;
   if (g.mode == Mode::Playing) return;
   using sky::PrefsStore;
   replay::Run r;
@@ -113,6 +125,24 @@ void BeginLevel(GameActionManager* gam) {
   r.fixedDeltaTime = sky::Time::fixedDeltaTime();
   r.unlockedBefore = PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(r.mode), 1);
   g.run = std::move(r);
+  if (!ReplayGhost::enabled()) return;
+  // A best from another physics drove another track: the par (recorded
+  // again with every change) stands in for it.
+  std::error_code ec;
+  std::string best = ReplaySession::BestPath(g.run.mode, g.run.level, g.run.vehicle);
+  if (!ReplaySession::folder.empty() && std::filesystem::exists(best, ec)) {
+    replay::ReadResult b = replay::ReadFile(best);
+    if (!b.ok()) sky::log::Warn(b.message);
+    else if (b.run.physicsVersion == replay::kPhysicsVersion) g.ghostRun = std::make_shared<replay::Run>(std::move(b.run));
+  }
+  if (!g.ghostRun) {
+    std::string par = sky::Assets::Resolve(ReplaySession::ParPath(g.run.mode, g.run.level));
+    if (std::filesystem::exists(par, ec)) {
+      replay::ReadResult p = replay::ReadFile(par, false);
+      if (!p.ok()) sky::log::Warn(p.message);
+      else if (p.run.physicsVersion == replay::kPhysicsVersion) g.ghostRun = std::make_shared<replay::Run>(std::move(p.run));
+    }
+  }
 }
 
 void FinishLevel(replay::Outcome outcome, int coins) {
@@ -152,10 +182,15 @@ sky::DriverInputs ReplaySession::Inputs(const sky::DriverInputs& fromHud) {
   g.lastReadStep = step;
   g.readThisStep = true;
   int64_t i = ControlStep(step);
-  float pose[7];
+  float pose[7] = {0, 0, 0, 1, 0, 0, 0};
   uint8_t check = Pose(pose) ? g.hash.Add(pose) : 0;
   ++g.driven;
   if (g.mode == Mode::Recording) {
+    if (i % replay::kPoseEvery == 0) {
+      replay::Pose p;
+      std::copy(pose, pose + 7, p.v);
+      g.run.poses.push_back(p);
+    }
     g.run.inputs.push_back(fromHud);
     g.run.checks.push_back(check);
     return fromHud;
@@ -217,6 +252,10 @@ void ReplaySession::Frame() {
     if (g.inLevel && !g.finished) End();
     BeginLevel(gam);
   }
+  if (g.ghostRun && !g.ghostMade && gam->selectedVehicle) {
+    g.ghostMade = true;
+    g.ghost = ReplayGhost::Create(gam->selectedVehicle.get(), g.ghostRun);
+  }
   if (g.mode == Mode::Playing && !g.anchored && !g.skipped) {
     // A skipped count, at the step of the level it was pressed on (as near
     // as a frame can put it: before control there is no step to wait for).
@@ -256,6 +295,28 @@ uint32_t ReplaySession::stepsDriven() { return g.driven; }
 uint64_t ReplaySession::trajectoryHash() { return g.hash.value; }
 bool ReplaySession::ranOut() { return g.ranOut; }
 const replay::Run& ReplaySession::current() { return g.run; }
+
+int64_t ReplaySession::controlStep() {
+  if (!g.inLevel || !g.anchored) return -1;
+  return ControlStep(sky::Time::stepCount());
+}
+
+float ReplaySession::Checkpoint() {
+  if (!g.inLevel || !g.anchored) return std::numeric_limits<float>::quiet_NaN();
+  int64_t step = ControlStep(sky::Time::stepCount() + (sky::Time::inFixedStep() ? 0 : 1));
+  size_t n = g.mode == Mode::Recording ? g.run.checkpoints.size() : 0;
+  if (g.mode == Mode::Recording && !g.finished) g.run.checkpoints.push_back(static_cast<uint32_t>(std::max<int64_t>(0, step)));
+  if (!g.ghostRun || n >= g.ghostRun->checkpoints.size()) return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>((step - static_cast<int64_t>(g.ghostRun->checkpoints[n])) * static_cast<double>(g.run.fixedDeltaTime));
+}
+
+std::shared_ptr<const replay::Run> ReplaySession::ghostRun() { return g.ghostRun; }
+
+std::string ReplaySession::ParPath(int mode, int level) {
+  char name[64];
+  std::snprintf(name, sizeof name, "replays/par-m%d-l%02d.skyreplay", mode, level);
+  return name;
+}
 
 std::string ReplaySession::LastPath() { return folder + "/last.skyreplay"; }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "play/replay_file.h"
@@ -48,11 +49,22 @@ class ReplaySession {
   // True once the playback drove past the end of its recording.
   static bool ranOut();
 
+  // The current control step (-1 before control starts).
+  static int64_t controlStep();
+  // A checkpoint passed: kept with the run. Returns the seconds behind the
+  // ghost at the same checkpoint (negative: ahead), NaN when there is none.
+  static float Checkpoint();
+  // The run the level's ghost drives (null: none), chosen as the level
+  // starts: the best run of this level and vehicle, else the level's par.
+  static std::shared_ptr<const replay::Run> ghostRun();
+
   // The run being recorded (or the last one finished).
   static const replay::Run& current();
 
   static std::string LastPath();
   static std::string BestPath(int mode, int level, int vehicle);
+  // The content path of a level's par ghost ("replays/par-m0-l00.skyreplay").
+  static std::string ParPath(int mode, int level);
   // Keeps `run` as "last", and as the best of its level and vehicle when it
   // is a win that is quicker than the stored best (a damaged best is moved
   // aside and replaced). Returns "" or what went wrong (logged too).
