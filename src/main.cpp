@@ -59,6 +59,7 @@
 #include "play/auto_driver.h"
 #include "play/content_check.h"
 #include "play/panel_showcase.h"
+#include "play/replay_ghost.h"
 #include "play/replay_session.h"
 #include "menu/menu_showcase.h"
 #include "play/game_action_manager.h"
@@ -76,6 +77,7 @@ struct GameChoices {
   int quality = -1;  // 0 low, 1 medium, 2 high
   bool showFps = false;
   int campaign = 0;  // levels to play through the menus; 0: none
+  int ghosts = -1;   // store the ghost setting: 0 off, 1 on
   bool any() const { return mode >= 0 || level >= 0 || vehicle >= 0 || env >= 0; }
   // A choice of mode, level, vehicle or sky (or a lone --autopilot) goes
   // straight into the level; a campaign starts where a player starts.
@@ -176,6 +178,11 @@ std::string OnOption(const std::string& name, const std::string& value) {
     if (err.empty() && frames == 0) return "--bench-frames takes a number of frames from 1 to 999";
     if (err.empty()) FrameBench::Arm(frames);
     return err;
+  }
+  if (name == "--ghosts") {
+    if (value != "on" && value != "off") return "--ghosts takes on or off, not '" + value + "'";
+    choices.ghosts = value == "on" ? 1 : 0;
+    return "";
   }
   if (name == "--replay") {
     // The player's own file: refused with a message, never moved.
@@ -478,6 +485,7 @@ void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
   ReplaySession::folder = replayChoice.set ? "" : sky::Application::dataPath() + "/replays";
   if (replayChoice.set) StartReplay();
   if (choices.quality >= 0) PrefsStore::SetInt(DatabaseStrings::QualityIndex, choices.quality);
+  if (choices.ghosts >= 0) ReplayGhost::SetEnabled(choices.ghosts == 1);
   QualitySettingsAdjuster::showFpsEverywhere = choices.showFps;
   // A timed run measures one size at one level; a screenshot run's frame
   // times are simulated (the gallery's 10 a second would read as a slow
@@ -544,6 +552,7 @@ constexpr int kExitNotSaved = 4;
 // Two lines before the result: the run's pose hash over its driven steps
 // (a replay of it must print the same), and what a replay found.
 void PrintTrajectory() {
+  if (!replayChoice.set) std::printf("ghost: %s\n", ReplaySession::ghostSource());
   std::printf("trajectory: steps=%u hash=%016llx\n", ReplaySession::stepsDriven(),
               static_cast<unsigned long long>(ReplaySession::trajectoryHash()));
   if (!replayChoice.set) return;
@@ -602,12 +611,6 @@ int OnExit(const sky::app::Options& o) {
   return run.outcome == Outcome::Win ? 0 : 1;
 }
 
-std::string ParGhostName(int mode, int level) {
-  char name[64];
-  std::snprintf(name, sizeof name, "replays/par-m%d-l%02d.skyreplay", mode, level);
-  return name;
-}
-
 // Every level's par ghost must still drive to a win in this build: each is
 // re-simulated by the game itself, headless, a few at a time. A ghost that
 // no longer does is stale (the physics or the level changed under it).
@@ -621,7 +624,7 @@ void CheckParGhosts(ContentCheckReport& report) {
   std::vector<std::string> files;
   for (int mode = 0; mode < 3; ++mode)
     for (int level = 0; level < lists.levels[mode]; ++level) {
-      std::string name = ParGhostName(mode, level);
+      std::string name = ReplaySession::ParPath(mode, level);
       std::string path = sky::Assets::Resolve(name);
       replay::ReadResult r = replay::ReadFile(path, false);
       const char* fix = " (scripts/make-par-ghosts records them again)";
@@ -741,6 +744,7 @@ int main(int argc, char** argv) {
       {"--check-content", "", "check every content file and re-simulate the par ghosts (with --content DIR, --no-size-rule, --no-par-ghosts) and exit: 0 clean, 1 with errors"},
       {"--open-panel", "P", "open the pause, fail or win panel a second after control (for screenshots)"},
       {"--bench-frames", "N", "windowed: time N frames (of the level, if one is chosen), print fps and CPU per frame, exit"},
+      {"--ghosts", "on|off", "store the setting that shows the ghost of the level's best run (or its par)"},
       {"--replay", "FILE", "play a recorded run (headless: re-simulate it and say whether it ran as recorded)"},
       {"--open-window", "W", "open a menu window: first-run, main, car0..car7, environments, modes, levels, settings, profile, exit"},
   };

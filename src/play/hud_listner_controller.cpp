@@ -17,6 +17,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "play/game_action_manager.h"
+#include "play/replay_ghost.h"
 #include "play/replay_session.h"
 #include "state/global_script.h"
 
@@ -269,6 +270,7 @@ void HUD::SetTotalLives(int val) {
 void HUD::CheckPointEffect() {
   if (checkPointCamEffect) checkPointCamEffect->SetActive(true);
   if (checkPointImage) checkPointImage->SetActive(true);
+  ReplayGhost::ShowGap(checkPointImage.get(), ReplaySession::Checkpoint());
   Invoke(&HUD::HideCheckPointEffect, 3.0f);
 }
 

@@ -1,5 +1,7 @@
 #include "play/replay_ghost.h"
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "platform/core/codecs.h"
@@ -8,6 +10,8 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/store/prefs_store.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "play/replay_session.h"
 
 SKY_REGISTER(ReplayGhost) { t.Field("alpha", &ReplayGhost::alpha); }
@@ -71,4 +75,35 @@ void ReplayGhost::LateUpdate() {
   int64_t step = ReplaySession::controlStep();
   if (step < 0) return;
   ShowAt(static_cast<double>(step) - 1 + sky::Time::stepFraction());
+}
+
+void ReplayGhost::ShowGap(sky::GameObject* banner, float secondsBehind) {
+  if (!banner) return;
+  sky::Transform* found = banner->transform()->Find("GhostGap");
+  sky::GameObject* gap = found ? found->gameObject() : nullptr;
+  if (std::isnan(secondsBehind)) {
+    if (gap) gap->SetActive(false);
+    return;
+  }
+  if (!gap) {
+    gap = sky::GameObject::Create("GhostGap", banner->transform());
+    auto* rt = gap->AddComponent<sky::RectTransform>();
+    // Just under the banner, as wide as it.
+    rt->SetAnchors({0, 0}, {1, 0});
+    rt->pivot = {0.5f, 1};
+    rt->SetAnchoredPosition({0, -4});
+    rt->SetSizeDelta({0, 48});
+    auto* t = gap->AddComponent<sky::Text>();
+    t->fontSize = 40;
+    t->alignment = sky::TextAnchor::MiddleCenter;
+    t->font = sky::FontFace::Display;
+    t->horizontalOverflow = sky::HorizontalWrapMode::Overflow;
+  }
+  gap->SetActive(true);
+  auto* t = gap->GetComponent<sky::Text>();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%+.2f s", static_cast<double>(secondsBehind));
+  t->text = buf;
+  bool ahead = secondsBehind <= 0;
+  t->color = ahead ? sky::Color(0.25f, 0.9f, 0.35f, 1) : sky::Color(0.95f, 0.3f, 0.25f, 1);
 }

@@ -21,6 +21,10 @@ class ReplayGhost : public sky::Component {
   // run's first pose until control starts.
   static ReplayGhost* Create(sky::GameObject* car, std::shared_ptr<const replay::Run> run);
 
+  // Shows the gap to the ghost at a checkpoint under `banner` (the HUD's
+  // checkpoint text), green when ahead, red when behind; NaN hides it.
+  static void ShowGap(sky::GameObject* banner, float secondsBehind);
+
   std::shared_ptr<const replay::Run> run;
   float alpha = 0.35f;  // how much of the car shows
 

@@ -45,6 +45,7 @@ struct State {
   std::shared_ptr<const replay::Run> ghostRun;
   sky::Ref<ReplayGhost> ghost;
   bool ghostMade = false;
+  const char* ghostSource = "none";
 };
 
 State g;
@@ -112,6 +113,7 @@ void BeginLevel(GameActionManager* gam) {
   g.ghostRun.reset();
   g.ghost = nullptr;
   g.ghostMade = false;
+  g.ghostSource = "none";
   if (g.mode == Mode::Playing) return;
   using sky::PrefsStore;
   replay::Run r;
@@ -134,6 +136,7 @@ void BeginLevel(GameActionManager* gam) {
     replay::ReadResult b = replay::ReadFile(best);
     if (!b.ok()) sky::log::Warn(b.message);
     else if (b.run.physicsVersion == replay::kPhysicsVersion) g.ghostRun = std::make_shared<replay::Run>(std::move(b.run));
+    if (g.ghostRun) g.ghostSource = "best";
   }
   if (!g.ghostRun) {
     std::string par = sky::Assets::Resolve(ReplaySession::ParPath(g.run.mode, g.run.level));
@@ -141,6 +144,7 @@ void BeginLevel(GameActionManager* gam) {
       replay::ReadResult p = replay::ReadFile(par, false);
       if (!p.ok()) sky::log::Warn(p.message);
       else if (p.run.physicsVersion == replay::kPhysicsVersion) g.ghostRun = std::make_shared<replay::Run>(std::move(p.run));
+      if (g.ghostRun) g.ghostSource = "par";
     }
   }
 }
@@ -311,6 +315,7 @@ float ReplaySession::Checkpoint() {
 }
 
 std::shared_ptr<const replay::Run> ReplaySession::ghostRun() { return g.ghostRun; }
+const char* ReplaySession::ghostSource() { return g.ghostSource; }
 
 std::string ReplaySession::ParPath(int mode, int level) {
   char name[64];

@@ -57,6 +57,7 @@ class ReplaySession {
   // The run the level's ghost drives (null: none), chosen as the level
   // starts: the best run of this level and vehicle, else the level's par.
   static std::shared_ptr<const replay::Run> ghostRun();
+  static const char* ghostSource();  // "best", "par" or "none"
 
   // The run being recorded (or the last one finished).
   static const replay::Run& current();

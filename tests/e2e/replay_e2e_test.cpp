@@ -138,3 +138,30 @@ TEST(Replay, FilesItCannotPlayAreRefusedOrNamed) {
   EXPECT_NE(r.output.find("physics version"), std::string::npos) << r.output;
   fs::remove_all(rec.data);
 }
+
+// The ghost drives beside the run and changes nothing in it: the same run
+// with no ghost, with the level's par and with the player's own best has
+// one pose hash. The first win becomes the best that the next run races.
+TEST(Ghost, RacesTheParThenTheBestAndNeverTouchesTheRun) {
+  const std::string args = "--autopilot --mode 0 --level 2 --vehicle 1 --seed 2";
+  fs::path data = e2e::FreshDataDir();
+  struct Run {
+    const char* ghosts;
+    const char* source;
+  };
+  std::string trajectory;
+  for (const Run& r : {Run{"off", "ghost: none"}, Run{"on", "ghost: par"}, Run{"on", "ghost: best"}}) {
+    if (std::string(r.source) == "ghost: par") {
+      fs::remove_all(data);  // a first play: no best of its own yet
+      fs::create_directories(data);
+    }
+    RunResult out = RunGameIn(data, args + " --ghosts " + r.ghosts);
+    SCOPED_TRACE(out.output);
+    EXPECT_EQ(Line(out.output, "ghost:"), r.source);
+    ASSERT_NE(out.last.find("result: win"), std::string::npos);
+    if (trajectory.empty()) trajectory = Line(out.output, "trajectory:");
+    EXPECT_EQ(Line(out.output, "trajectory:"), trajectory);
+  }
+  EXPECT_TRUE(fs::exists(data / "replays" / "best-m0-l02-v1.skyreplay"));
+  fs::remove_all(data);
+}
