@@ -61,6 +61,7 @@
 #include "play/panel_showcase.h"
 #include "play/replay_ghost.h"
 #include "play/replay_session.h"
+#include "play/replay_viewer.h"
 #include "menu/menu_showcase.h"
 #include "play/game_action_manager.h"
 #include "state/database_strings.h"
@@ -754,5 +755,6 @@ int main(int argc, char** argv) {
   hooks.beforeStart = BeforeStart;
   hooks.shouldStop = ShouldStop;
   hooks.onExit = OnExit;
+  hooks.frameTime = ReplayViewer::FrameTime;
   return sky::app::Run(argc, argv, hooks);
 }

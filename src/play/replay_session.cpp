@@ -16,6 +16,8 @@
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
 #include "play/replay_ghost.h"
+#include "play/replay_viewer.h"
+#include "platform/core/settings.h"
 #include "play/watchvideo.h"
 #include "state/database_strings.h"
 
@@ -46,6 +48,7 @@ struct State {
   sky::Ref<ReplayGhost> ghost;
   bool ghostMade = false;
   const char* ghostSource = "none";
+  bool viewerMade = false;
 };
 
 State g;
@@ -114,6 +117,7 @@ void BeginLevel(GameActionManager* gam) {
   g.ghost = nullptr;
   g.ghostMade = false;
   g.ghostSource = "none";
+  g.viewerMade = false;
   if (g.mode == Mode::Playing) return;
   using sky::PrefsStore;
   replay::Run r;
@@ -259,6 +263,10 @@ void ReplaySession::Frame() {
   if (g.ghostRun && !g.ghostMade && gam->selectedVehicle) {
     g.ghostMade = true;
     g.ghost = ReplayGhost::Create(gam->selectedVehicle.get(), g.ghostRun);
+  }
+  if (g.mode == Mode::Playing && !g.viewerMade && !sky::Application::isHeadless()) {
+    g.viewerMade = true;
+    sky::GameObject::Create("ReplayViewer")->AddComponent<ReplayViewer>();
   }
   if (g.mode == Mode::Playing && !g.anchored && !g.skipped) {
     // A skipped count, at the step of the level it was pressed on (as near

@@ -12,9 +12,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
 #include "play/replay_file.h"
 #include "play/replay_session.h"
+#include "play/replay_viewer.h"
+#include "support/engine_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -207,4 +212,42 @@ TEST(ReplayFile, AnotherPhysicsSaysSo) {
   EXPECT_EQ(replay::CompatibilityNote(r), "");
   r.physicsVersion = replay::kPhysicsVersion + 1;
   EXPECT_NE(replay::CompatibilityNote(r).find("physics version"), std::string::npos);
+}
+
+// The viewer's pause, one-step and speeds work on the frame's time: a paused
+// replay simulates nothing, a step is one physics step of game time whatever
+// the level's slow motion, and the speeds scale the frame.
+class ReplayViewerTest : public sky::test::EngineTest {};
+
+TEST_F(ReplayViewerTest, PauseStepAndSpeedShapeTheFrameTime) {
+  EXPECT_FLOAT_EQ(ReplayViewer::FrameTime(0.016f), 0.016f);  // no viewer: the real time
+  auto* v = sky::GameObject::Create("Viewer")->AddComponent<ReplayViewer>();
+  struct Case {
+    float speed;
+    bool paused;
+    bool step;
+    float timeScale;
+    float expected;
+  };
+  const float dt = sky::Time::fixedDeltaTime();
+  const Case cases[] = {
+      {1, false, false, 1, 0.016f},  {0.25f, false, false, 1, 0.004f}, {4, false, false, 0.3f, 0.064f},
+      {1, true, false, 1, 0},        {1, true, true, 1, dt},           {1, true, true, 0.25f, dt / 0.25f},
+  };
+  for (const Case& c : cases) {
+    v->speed = c.speed;
+    v->paused = c.paused;
+    sky::Time::SetTimeScale(c.timeScale);
+    if (c.step) {
+      sky::Input::SimulateKeyDown(sky::KeyCode::Period);
+      Step();
+      sky::Input::SimulateKeyUp(sky::KeyCode::Period);
+    }
+    EXPECT_FLOAT_EQ(ReplayViewer::FrameTime(0.016f), c.expected) << c.speed << " " << c.paused << " " << c.step;
+    // A step is taken once.
+    if (c.step) {
+      EXPECT_FLOAT_EQ(ReplayViewer::FrameTime(0.016f), 0);
+    }
+  }
+  sky::Time::SetTimeScale(1);
 }
