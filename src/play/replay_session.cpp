@@ -17,6 +17,12 @@
 #include "play/hud_listner_controller.h"
 #include "play/replay_ghost.h"
 #include "play/replay_viewer.h"
+#include "flow/scene_names.h"
+#include "platform/core/scene.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "platform/core/settings.h"
 #include "play/watchvideo.h"
 #include "state/database_strings.h"
@@ -49,9 +55,49 @@ struct State {
   bool ghostMade = false;
   const char* ghostSource = "none";
   bool viewerMade = false;
+  // Watching from the panels: the player's selection, put back once the
+  // watched level has its car, and the mode to go back to afterwards.
+  bool watching = false;
+  bool watchStarted = false;
+  bool selectionSaved = false;
+  int savedMode = 0, savedLevel = 0, savedCar = 0, savedEnv = 0;
 };
 
+
 State g;
+
+void RestoreSelection() {
+  if (!g.selectionSaved) return;
+  g.selectionSaved = false;
+  using sky::PrefsStore;
+  PrefsStore::BeginBatch();
+  PrefsStore::SetInt(DatabaseStrings::SelectedMode, g.savedMode);
+  PrefsStore::SetInt(DatabaseStrings::SelectedLevel, g.savedLevel);
+  PrefsStore::SetInt(DatabaseStrings::SelectedCar, g.savedCar);
+  PrefsStore::SetInt(DatabaseStrings::EnviornmnetSelection, g.savedEnv);
+  PrefsStore::EndBatch();
+}
+
+// The panels' "Replay" button, made once per panel, under its buttons.
+void OfferReplay(sky::GameObject* panel) {
+  if (!panel || panel->transform()->Find("Replay")) return;
+  sky::GameObject* b = sky::GameObject::Create("Replay", panel->transform());
+  auto* rt = b->AddComponent<sky::RectTransform>();
+  rt->SetAnchoredPosition({0, -262});
+  rt->SetSizeDelta({260, 56});
+  b->AddComponent<sky::Image>()->color = sky::Color(0.16f, 0.2f, 0.3f, 0.92f);
+  b->AddComponent<sky::Button>()->onClick.AddListener([] { ReplaySession::WatchLast(); });
+  sky::GameObject* label = sky::GameObject::Create("Label", b->transform());
+  auto* lr = label->AddComponent<sky::RectTransform>();
+  lr->SetAnchors({0, 0}, {1, 1});
+  lr->SetSizeDelta({0, 0});
+  auto* t = label->AddComponent<sky::Text>();
+  t->text = "REPLAY";
+  t->fontSize = 30;
+  t->font = sky::FontFace::Display;
+  t->alignment = sky::TextAnchor::MiddleCenter;
+  t->color = sky::Color(1, 1, 1, 1);
+}
 
 int64_t ControlStep(uint64_t engineStep) { return static_cast<int64_t>(engineStep) - static_cast<int64_t>(g.anchorStep); }
 
@@ -100,6 +146,13 @@ void ApplyDue(int64_t step, uint8_t phase) {
 }
 
 void BeginLevel(GameActionManager* gam) {
+  if (g.watching && g.watchStarted) {
+    // The watched run is over: back to recording the player's own runs.
+    RestoreSelection();
+    g.watching = false;
+    g.mode = Mode::Recording;
+  }
+  if (g.watching) g.watchStarted = true;
   g.level = gam;
   g.inLevel = true;
   g.finished = false;
@@ -162,6 +215,7 @@ void FinishLevel(replay::Outcome outcome, int coins) {
   g.run.trajectoryHash = g.hash.value;
   if (!ReplaySession::folder.empty()) ReplaySession::Keep(g.run);
 }
+
 
 // A result panel opens inside a step; the run ends at that step, not at the
 // frame that notices it (a frame holds more steps at a lower frame rate).
@@ -283,6 +337,12 @@ void ReplaySession::Frame() {
   bool failOpen = gam->failPanal && gam->failPanal->activeInHierarchy();
   bool failOpened = failOpen && !g.failSeen;
   g.failSeen = failOpen;
+  // The selection goes back as soon as the watched car stands in the level.
+  if (g.watching && g.anchored) RestoreSelection();
+  if (!sky::Application::isHeadless() && g.finished && !g.run.inputs.empty()) {
+    if (gam->stuntWinPanel && gam->stuntWinPanel->activeInHierarchy()) OfferReplay(gam->stuntWinPanel.get());
+    if (failOpen) OfferReplay(gam->failPanal.get());
+  }
   if (g.finished) return;
   if (gam->stuntWinPanel && gam->stuntWinPanel->activeInHierarchy())
     FinishLevel(replay::Outcome::Win, gam->randomCoin);
@@ -302,6 +362,32 @@ void ReplaySession::Play(const replay::Run& run) {
 }
 
 bool ReplaySession::playing() { return g.mode == Mode::Playing; }
+bool ReplaySession::watching() { return g.watching; }
+
+void ReplaySession::WatchLast() {
+  if (g.run.inputs.empty()) return;
+  using sky::PrefsStore;
+  if (!g.selectionSaved) {
+    g.savedMode = PrefsStore::GetInt(DatabaseStrings::SelectedMode, 0);
+    g.savedLevel = PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
+    g.savedCar = PrefsStore::GetInt(DatabaseStrings::SelectedCar, 0);
+    g.savedEnv = PrefsStore::GetInt(DatabaseStrings::EnviornmnetSelection, 0);
+    g.selectionSaved = true;
+  }
+  const replay::Run& r = g.run;
+  PrefsStore::BeginBatch();
+  PrefsStore::SetInt(DatabaseStrings::SelectedMode, r.mode);
+  PrefsStore::SetInt(DatabaseStrings::SelectedLevel, r.level);
+  PrefsStore::SetInt(DatabaseStrings::SelectedCar, r.vehicle);
+  PrefsStore::SetInt(DatabaseStrings::EnviornmnetSelection, r.env);
+  PrefsStore::EndBatch();
+  g.mode = Mode::Playing;
+  g.watching = true;
+  g.watchStarted = false;
+  sky::Random::InitState(r.seed);
+  sky::Time::SetTimeScale(1);
+  sky::SceneManager::LoadScene(scenes::kGamePlay);
+}
 int64_t ReplaySession::divergedAt() { return g.diverged; }
 uint32_t ReplaySession::stepsDriven() { return g.driven; }
 uint64_t ReplaySession::trajectoryHash() { return g.hash.value; }

@@ -41,6 +41,13 @@ class ReplaySession {
   // Plays `run` in the next level instead of recording.
   static void Play(const replay::Run& run);
   static bool playing();
+  // The "Replay" button of the result panels: the run just finished is
+  // watched in the level again. Nothing of the watched run is stored: no
+  // coins, no unlock, no replay of its own (see watching()).
+  static void WatchLast();
+  // A run being watched from the result panels (not from --replay, whose
+  // store is a throwaway one).
+  static bool watching();
   // What the playback found: the first step whose pose differed from the
   // recording (-1 none yet), the steps it drove and its pose hash.
   static int64_t divergedAt();
