@@ -9,8 +9,15 @@
 #include <regex>
 #include <string>
 
+#include "e2e/in_process_game.h"
 #include "e2e/run_game.h"
+#include "platform/core/scene.h"
+#include "platform/store/prefs_store.h"
+#include "play/auto_driver.h"
+#include "play/game_action_manager.h"
 #include "play/replay_file.h"
+#include "play/replay_session.h"
+#include "state/database_strings.h"
 
 namespace fs = std::filesystem;
 using e2e::RunGameIn;
@@ -163,5 +170,55 @@ TEST(Ghost, RacesTheParThenTheBestAndNeverTouchesTheRun) {
     EXPECT_EQ(Line(out.output, "trajectory:"), trajectory);
   }
   EXPECT_TRUE(fs::exists(data / "replays" / "best-m0-l02-v1.skyreplay"));
+  fs::remove_all(data);
+}
+
+// The panels' Replay: the run just won is watched in the level again, drives
+// exactly as it was driven, pays nothing and leaves the player's selection
+// (the next level) as the win stored it.
+TEST(Replay, WatchingFromThePanelDrivesTheSameRunAndStoresNothing) {
+  using sky::PrefsStore;
+  fs::path data = e2e::FreshDataDir();
+  {
+    e2e::InProcessGame game;
+    std::string err;
+    ASSERT_TRUE(game.Start(data, err)) << err;
+    ReplaySession::Reset();
+    ReplaySession::folder.clear();
+    PrefsStore::SetInt(DatabaseStrings::SelectedMode, 0);
+    PrefsStore::SetInt(DatabaseStrings::SelectedLevel, 0);
+    PrefsStore::SetInt(DatabaseStrings::SelectedCar, 0);
+    AutoDriver::engaged = true;
+    ASSERT_TRUE(game.engine()->LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) << err;
+    auto won = [](GameActionManager* before) {
+      GameActionManager* gam = GameActionManager::instance.get();
+      return gam && gam != before && gam->stuntWinPanel && gam->stuntWinPanel->activeInHierarchy();
+    };
+    auto runUntilWon = [&](GameActionManager* before) {
+      for (int i = 0; i < 200 * 60 && !won(before); ++i) {
+        game.Frame();
+        ReplaySession::Frame();
+      }
+      return won(before);
+    };
+    ASSERT_TRUE(runUntilWon(nullptr));
+    ReplaySession::Frame();
+    const int coins = PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0);
+    const int next = PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
+    const uint64_t hash = ReplaySession::trajectoryHash();
+    const uint32_t steps = ReplaySession::stepsDriven();
+    ASSERT_GT(steps, 0u);
+    AutoDriver::engaged = false;  // nobody at the wheel: the recording drives
+    GameActionManager* first = GameActionManager::instance.get();
+    ReplaySession::WatchLast();
+    ASSERT_TRUE(runUntilWon(first));
+    EXPECT_TRUE(ReplaySession::watching());
+    EXPECT_EQ(ReplaySession::divergedAt(), -1);
+    EXPECT_EQ(ReplaySession::stepsDriven(), steps);
+    EXPECT_EQ(ReplaySession::trajectoryHash(), hash);
+    EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0), coins);
+    EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0), next);
+    ReplaySession::Reset();
+  }
   fs::remove_all(data);
 }
