@@ -222,3 +222,41 @@ TEST(Replay, WatchingFromThePanelDrivesTheSameRunAndStoresNothing) {
   }
   fs::remove_all(data);
 }
+
+// Every level's par ghost still drives to its win in this build; a stale
+// one is named with the way to record it again.
+TEST(ParGhosts, EveryOneStillDrivesToItsWin) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sixty whole levels: the optimised build (and scripts/test's content check) re-drives them";
+#endif
+  RunResult r = e2e::RunGame("--check-content");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("note: par ghosts: 60 re-simulated to their win"), std::string::npos) << r.output;
+}
+
+TEST(ParGhosts, AStaleOneIsNamed) {
+  fs::path content = e2e::FreshDataDir() / "content";
+  fs::create_directories(content);
+  fs::copy(SKY_CONTENT_DIR, content, fs::copy_options::recursive);
+  fs::path replays = content / "replays";
+  // Level 1's ghost as if the track had changed under it (the wheel turned
+  // for two seconds), level 2's swapped for level 1's, and only those two
+  // kept, so that nothing is driven for long: the rest are missing.
+  replay::ReadResult r1 = replay::ReadFile((replays / "par-m0-l00.skyreplay").string(), false);
+  ASSERT_TRUE(r1.ok()) << r1.message;
+  for (size_t i = 100; i < 200 && i < r1.run.inputs.size(); ++i) r1.run.inputs[i].steer = 1;
+  fs::path keep1 = content / "stale.skyreplay", keep2 = content / "swapped.skyreplay";
+  ASSERT_EQ(replay::WriteFile(keep1.string(), r1.run), "");
+  fs::copy_file(replays / "par-m0-l00.skyreplay", keep2);
+  fs::remove_all(replays);
+  fs::create_directories(replays);
+  fs::rename(keep1, replays / "par-m0-l00.skyreplay");
+  fs::rename(keep2, replays / "par-m0-l01.skyreplay");
+  RunResult r = e2e::RunGame("--check-content --no-size-rule --content " + content.string());
+  EXPECT_EQ(r.status, 1) << r.output;
+  for (const char* says : {"replays/par-m0-l00.skyreplay: no longer drives to its win (replay: diverged at step 10",
+                           "replays/par-m0-l01.skyreplay: it is a run of mode 0 level 0",
+                           "replays/par-m1-l00.skyreplay: ", "scripts/make-par-ghosts"})
+    EXPECT_NE(r.output.find(says), std::string::npos) << says << "\n" << r.output;
+  fs::remove_all(content.parent_path());
+}

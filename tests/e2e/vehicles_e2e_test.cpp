@@ -199,11 +199,10 @@ TEST_F(GarageFlow, ABrokenVehicleFileFallsBackToTheFirstCarThenToTheFailPanelWit
 // ---------------------------------------------------------------------------
 // The content check.
 
-// A broken copy is about its files: re-driving the par ghosts on it would
-// only repeat the shipped check's work.
+// The files only: re-driving the par ghosts has a test of its own (with
+// the replays).
 RunResult Check(const std::string& args) {
-  bool copy = args.find("--content") != std::string::npos;
-  return RunGame(std::string("--check-content ") + (copy ? "--no-par-ghosts " : "") + args);
+  return RunGame("--check-content --no-par-ghosts " + args);
 }
 
 TEST(ContentCheck, TheShippedContentPasses) {
