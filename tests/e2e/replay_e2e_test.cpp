@@ -150,7 +150,7 @@ TEST(Replay, FilesItCannotPlayAreRefusedOrNamed) {
 // with no ghost, with the level's par and with the player's own best has
 // one pose hash. The first win becomes the best that the next run races.
 TEST(Ghost, RacesTheParThenTheBestAndNeverTouchesTheRun) {
-  const std::string args = "--autopilot --mode 0 --level 2 --vehicle 1 --seed 2";
+  const std::string args = "--autopilot --mode 0 --level 0 --vehicle 1 --seed 2";
   fs::path data = e2e::FreshDataDir();
   struct Run {
     const char* ghosts;
@@ -169,7 +169,11 @@ TEST(Ghost, RacesTheParThenTheBestAndNeverTouchesTheRun) {
     if (trajectory.empty()) trajectory = Line(out.output, "trajectory:");
     EXPECT_EQ(Line(out.output, "trajectory:"), trajectory);
   }
-  EXPECT_TRUE(fs::exists(data / "replays" / "best-m0-l02-v1.skyreplay"));
+  // The best carries what the next run's ghost and gaps are drawn from.
+  replay::ReadResult best = replay::ReadFile((data / "replays" / "best-m0-l00-v1.skyreplay").string());
+  ASSERT_TRUE(best.ok()) << best.message;
+  EXPECT_EQ(best.run.poses.size(), (best.run.steps() + replay::kPoseEvery - 1) / replay::kPoseEvery);
+  EXPECT_FALSE(best.run.checkpoints.empty());
   fs::remove_all(data);
 }
 
