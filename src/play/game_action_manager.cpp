@@ -251,8 +251,20 @@ void GameActionManager::StuntWinPanelShowDelay() {
 }
 
 void GameActionManager::Restart() {
+  // After a win the stored level is already the next one; a restart plays
+  // the level just won again, as the button says.
+  if (levelWon_) PrefsStore::SetInt(DatabaseStrings::SelectedLevel, currentLevel);
   Loading(0.7f);
-  Invoke(&GameActionManager::GamePlayScene, 0.7f);
+  AfterRealSeconds(0.7f, [this] { GamePlayScene(); });
+}
+
+void GameActionManager::AfterRealSeconds(float seconds, std::function<void()> then) {
+  StartCoroutine(RealWait(seconds, std::move(then)));
+}
+
+sky::Routine GameActionManager::RealWait(float seconds, std::function<void()> then) {
+  co_await sky::wait::RealSeconds{seconds};
+  then();
 }
 
 // The loading bar has been up for the restart's 0.7 s: the level comes back
