@@ -95,7 +95,7 @@ TEST(OptionsTest, ParsesEveryOptionAndRejectsBadValues) {
       {{"--scene", "/etc/passwd"}, "--scene takes the name of a scene"},
       {{"--scene", ""}, "--scene takes the name of a scene"},
       // A value is the next argument whatever it looks like; the first fault met is the one told.
-      {{"--scene", "--fps"}, "--scene takes the name of a scene"},
+      {{"--seconds", "--fps"}, "--seconds takes a number"},
       {{"--what", "--fps", "x"}, "unknown option '--what'"},
       {{"--fps", "x", "--what"}, "--fps takes a whole number"},
       {{"--what", "--help"}, "unknown option '--what'"},
