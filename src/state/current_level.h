@@ -5,7 +5,10 @@
 // selectedMode, DatabaseStrings::levelIndex) are views of that home rather
 // than copies, so none is left behind when another path moves the level: a
 // level started from the command line, or advanced by a win, once left the
-// menu's copy at the level before.
+// menu's copy at the level before. GameActionManager::currentLevel is the
+// level just won, read from this home at the win (the win then moves the home
+// on to the next level); MyLevelManager's play counters count levels played
+// and are not the current level.
 #pragma once
 
 #include <string>
