@@ -8,6 +8,7 @@ inline const char* kLitVertex = R"(#version 330 core
 in vec3 aPosition;
 in vec3 aNormal;
 in vec2 aUV;
+in vec4 aColor;              // baked occlusion; white when the mesh has none
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
@@ -16,11 +17,13 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vShadow;
+out vec3 vTint;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
   vUV = aUV;
+  vTint = aColor.rgb;
   vShadow = uLightViewProj * world;
   gl_Position = uViewProj * world;
 }
@@ -49,6 +52,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vShadow;
+in vec3 vTint;
 out vec4 fragColor;
 uniform sampler2D uMainTex;
 uniform highp sampler2DShadow uShadowMap;        // the still casters
@@ -102,6 +106,7 @@ void main() {
   float glow = uGlowMask * (1.0 - tex.a) * uGlow;
   tex.a = mix(tex.a, 1.0, uGlowMask);
   vec4 albedo = uColor * tex;
+  albedo.rgb *= vTint;
   vec3 col;
   if (uUnlit > 0.5) {
     col = albedo.rgb;
@@ -133,6 +138,7 @@ inline const char* kVertexLitVertex = R"(#version 330 core
 in vec3 aPosition;
 in vec3 aNormal;
 in vec2 aUV;
+in vec4 aColor;              // baked occlusion; white when the mesh has none
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
@@ -166,6 +172,7 @@ void main() {
     float rim = pow(1.0 - max(dot(n, v), 0.0), uRimPower);
     vAdd = uRim.rgb * uRim.a * rim + uEmission.rgb;
   }
+  vDiffuse *= aColor.rgb;
   gl_Position = uViewProj * world;
 }
 )";

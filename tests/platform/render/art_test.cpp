@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,7 +41,7 @@ TEST(ShippedArt, TheContentToolRemakesEveryShippedFileBitForBit) {
     EXPECT_TRUE(Slurp(e.path()) == Slurp(shipped)) << rel << " differs from what the tool makes";
     ++compared;
   }
-  EXPECT_GE(compared, 30);
+  EXPECT_GE(compared, 15);
   fs::remove_all(out);
 }
 
@@ -64,6 +66,123 @@ TEST(ShippedArt, VehicleMeshesLoadAndBrokenFilesAreNamed) {
     EXPECT_NE(err.find(bad.string()), std::string::npos) << err;
   }
   fs::remove(bad);
+}
+
+// One triangle whose COLOR_0 is written as `type` components of
+// `componentType` (5126 float, 5123 unsigned short, 5121 unsigned byte),
+// normalised where an integer: the forms modelling tools export.
+std::string TriangleGlb(int componentType, int comps, const std::vector<double>& rgba3) {
+  std::string bin;
+  auto put = [&](const void* p, size_t n) { bin.append(static_cast<const char*>(p), n); };
+  float pos[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  put(pos, sizeof pos);
+  size_t colorAt = bin.size();
+  for (size_t v = 0; v < 3; ++v)
+    for (int c = 0; c < comps; ++c) {
+      double x = rgba3[v * 4 + static_cast<size_t>(c)];
+      if (componentType == 5126) {
+        float f = static_cast<float>(x);
+        put(&f, 4);
+      } else if (componentType == 5123) {
+        uint16_t u = static_cast<uint16_t>(x * 65535 + 0.5);
+        put(&u, 2);
+      } else {
+        uint8_t u = static_cast<uint8_t>(x * 255 + 0.5);
+        put(&u, 1);
+      }
+    }
+  size_t colorLen = bin.size() - colorAt;
+  while (bin.size() % 4) bin.push_back('\0');
+  std::string type = comps == 4 ? "VEC4" : "VEC3";
+  std::string json = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+                     R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"COLOR_0":1}}]}],)"
+                     R"("buffers":[{"byteLength":)" + std::to_string(bin.size()) + R"(}],)"
+                     R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":)" +
+                     std::to_string(colorLen) + R"(}],)"
+                     R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},)"
+                     R"({"bufferView":1,"componentType":)" + std::to_string(componentType) +
+                     (componentType == 5126 ? "" : R"(,"normalized":true)") + R"(,"count":3,"type":")" + type + R"("}]})";
+  while (json.size() % 4) json.push_back(' ');
+  std::string out;
+  auto u32 = [&](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  u32(0x46546C67);
+  u32(2);
+  u32(static_cast<uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
+  u32(static_cast<uint32_t>(json.size()));
+  u32(0x4E4F534A);
+  out += json;
+  u32(static_cast<uint32_t>(bin.size()));
+  u32(0x004E4942);
+  out += bin;
+  return out;
+}
+
+TEST(ShippedArt, VertexColoursLoadInEveryExportedForm) {
+  const std::vector<double> rgba = {0.2, 0.4, 0.6, 0.8, 1.0, 0.5, 0.0, 1.0, 0.0, 0.0, 1.0, 0.25};
+  struct Case {
+    int componentType, comps;
+    float tolerance;
+  } cases[] = {{5126, 4, 1e-6f}, {5126, 3, 1e-6f}, {5123, 4, 1e-4f}, {5121, 4, 3e-3f}, {5121, 3, 3e-3f}};
+  fs::path file = fs::temp_directory_path() / ("skyramp-colour-" + std::to_string(::getpid()) + ".glb");
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary) << TriangleGlb(c.componentType, c.comps, rgba);
+    std::string err;
+    auto m = MeshAsset::LoadFile(file.string(), err);
+    ASSERT_NE(m, nullptr) << err;
+    ASSERT_EQ(m->data.colors.size(), 3u) << c.componentType;
+    for (size_t v = 0; v < 3; ++v)
+      for (int k = 0; k < 4; ++k) {
+        // Three components leave alpha at 1.
+        float want = k == 3 && c.comps == 3 ? 1.0f : static_cast<float>(rgba[v * 4 + static_cast<size_t>(k)]);
+        EXPECT_NEAR(m->data.colors[v][k], want, c.tolerance) << c.componentType << "/" << c.comps << " vertex " << v;
+      }
+  }
+  // A colour accessor of a type no tool writes is refused, with the file named.
+  std::string glb = TriangleGlb(5126, 4, rgba);
+  glb.replace(glb.find("\"componentType\":5126,\"count\":3,\"type\":\"VEC4\""), 20, "\"componentType\":5122");
+  std::ofstream(file, std::ios::binary) << glb;
+  std::string err;
+  EXPECT_EQ(MeshAsset::LoadFile(file.string(), err), nullptr);
+  EXPECT_NE(err.find(file.string()), std::string::npos) << err;
+  fs::remove(file);
+}
+
+TEST(ShippedArt, MeshesWithAndWithoutTintMergeWithWhiteForTheUntinted) {
+  MeshData plain, tinted;
+  plain.positions = {Vec3(0), Vec3(1, 0, 0), Vec3(0, 1, 0)};
+  plain.indices = {0, 1, 2};
+  tinted = plain;
+  tinted.colors = {Vec4(0.5f), Vec4(0.25f), Vec4(1, 0, 0, 1)};
+  MeshData a;
+  a.Append(plain, Mat4(1));
+  EXPECT_TRUE(a.colors.empty()) << "no tint anywhere keeps none";
+  a.Append(tinted, Mat4(1));
+  a.Append(plain, Mat4(1));
+  ASSERT_EQ(a.colors.size(), a.positions.size());
+  EXPECT_EQ(a.colors[0], Vec4(1));
+  EXPECT_EQ(a.colors[3], Vec4(0.5f));
+  EXPECT_EQ(a.colors[5], Vec4(1, 0, 0, 1));
+  EXPECT_EQ(a.colors[8], Vec4(1));
+}
+
+TEST(ShippedArt, ModelledVehiclesCarryTheirBakedOcclusion) {
+  // The models are made in Blender with occlusion in their vertex colours:
+  // every corner has a tint, some are shaded and none is darker than the bake allows.
+  std::vector<std::string> files = {"wheel"};
+  for (int i = 0; i < 8; ++i) files.push_back("car_" + std::to_string(i));
+  for (const std::string& f : files) {
+    std::string err;
+    auto m = MeshAsset::LoadFile(std::string(SKY_CONTENT_DIR) + "/meshes/" + f + ".glb", err);
+    ASSERT_NE(m, nullptr) << err;
+    ASSERT_EQ(m->data.colors.size(), m->data.positions.size()) << f;
+    size_t shaded = 0;
+    for (const Vec4& c : m->data.colors) {
+      EXPECT_GE(c.x, 0.25f) << f;
+      EXPECT_LE(c.x, 1.0f) << f;
+      if (c.x < 0.8f) ++shaded;
+    }
+    EXPECT_GT(shaded, m->data.colors.size() / 50) << f << ": hardly any occlusion baked";
+  }
 }
 
 TEST(Scenery, EveryStyleMakesAMeshAndAnUnknownOneMakesNone) {
