@@ -56,6 +56,19 @@ GLuint TextureName(const Texture& t) {
   GLint wrap = t.wrapMode == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  // A ramp's stripes seen at a grazing angle blur to one muddy colour with
+  // plain trilinear filtering; anisotropic filtering keeps them apart. Only
+  // where the driver offers it, and LOW's own sampler overrides this anyway.
+  if (mips) {
+    static const float maxAniso = [] {
+      if (!epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") && !epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+        return 0.0f;
+      GLfloat most = 0;
+      glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+      return std::min(8.0f, static_cast<float>(most));
+    }();
+    if (maxAniso > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maxAniso);
+  }
   t.gpu.revision = t.revision();
   return t.gpu.name;
 }
