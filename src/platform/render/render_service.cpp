@@ -69,7 +69,7 @@ constexpr float kLowLodBias = 0.032f;
 struct LitUniforms {
   GLint model, viewProj, normalMatrix, lightViewProj, mainTex, shadowMap, mainST, color, emission, rim, rimPower,
       gloss, unlit, lightDir, lightColor, ambientSky, ambientGround, shadowOn, shadowStrength, shadowTexel,
-      receiveShadows, fogColor, fogParams, fogOn, camPos, glowMask, glow, movingShadowMap, movingRect;
+      receiveShadows, fogColor, fogParams, fogOn, camPos, glowMask, glow, movingShadowMap, movingRect, nearFade;
 };
 
 // A lit program and where its uniforms are (-1 for those it does not have).
@@ -81,13 +81,13 @@ struct LitShader {
 };
 
 LitUniforms LitLocations(GLuint p) {
-  if (!p) return LitUniforms{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  if (!p) return LitUniforms{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   auto L = [&](const char* n) { return glGetUniformLocation(p, n); };
   return {L("uModel"), L("uViewProj"), L("uNormalMatrix"), L("uLightViewProj"), L("uMainTex"), L("uShadowMap"),
           L("uMainST"), L("uColor"), L("uEmission"), L("uRim"), L("uRimPower"), L("uGloss"), L("uUnlit"),
           L("uLightDir"), L("uLightColor"), L("uAmbientSky"), L("uAmbientGround"), L("uShadowOn"),
           L("uShadowStrength"), L("uShadowTexel"), L("uReceiveShadows"), L("uFogColor"), L("uFogParams"),
-          L("uFogOn"), L("uCamPos"), L("uGlowMask"), L("uGlow"), L("uMovingShadowMap"), L("uMovingRect")};
+          L("uFogOn"), L("uCamPos"), L("uGlowMask"), L("uGlow"), L("uMovingShadowMap"), L("uMovingRect"), L("uNearFade")};
 }
 
 // A camera's viewport in pixels of a w×h frame: x, y, width, height.
@@ -294,6 +294,11 @@ struct RenderService::Impl {
     static const int glowMask = Shader::PropertyToID("_GlowMask");
     glUniform1f(lit->glowMask, m->GetFloat(glowMask, 0.0f) > 0.5f && tex ? 1.0f : 0.0f);
     glUniform1f(lit->glow, RenderSettings::glow);
+    // Pieces the car flies through (coins) fade out as they reach the
+    // camera instead of filling the screen; only in the transparent queue.
+    static const int nearFade = Shader::PropertyToID("_NearFade");
+    float fade = m->renderQueue == RenderQueue::Opaque ? 0.0f : std::max(0.0f, m->GetFloat(nearFade, 0.0f));
+    if (lit->nearFade >= 0) glUniform1f(lit->nearFade, fade);
   }
 
   // The lit program for a material this frame; switches to it if need be.

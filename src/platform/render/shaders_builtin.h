@@ -75,6 +75,7 @@ uniform float uShadowTexel;
 uniform float uReceiveShadows;
 uniform float uGlowMask;     // 1: the texture's alpha is a glow mask, not opacity
 uniform float uGlow;         // how bright the masked parts shine
+uniform float uNearFade;     // metres: gone nearer than this, whole at twice it; 0 off
 FOG_FUNCTIONS
 float Taps(highp sampler2DShadow map, vec3 p) {
   float s = 0.0;
@@ -125,7 +126,8 @@ void main() {
     col += uRim.rgb * uRim.a * rim;
   }
   col += uEmission.rgb + albedo.rgb * glow;
-  fragColor = vec4(ApplyFog(col, vWorld), albedo.a);
+  float fade = uNearFade > 0.0 ? clamp(length(uCamPos - vWorld) / uNearFade - 1.0, 0.0, 1.0) : 1.0;
+  fragColor = vec4(ApplyFog(col, vWorld), albedo.a * fade);
 }
 )";
 
@@ -151,8 +153,10 @@ uniform vec3 uLightDir;      // direction the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform float uNearFade;     // metres: gone nearer than this, whole at twice it; 0 off
 FOG_FUNCTIONS
 out vec2 vUV;
+out float vFade;
 out vec3 vDiffuse;           // what the albedo is multiplied by
 out vec3 vAdd;               // rim and emission, added after
 out float vFog;              // 1 clear, 0 all fog
@@ -161,6 +165,7 @@ void main() {
   vec2 tuv = aUV * uMainST.xy + uMainST.zw;
   vUV = vec2(tuv.x, 1.0 - tuv.y);
   vFog = FogFactor(world.xyz);
+  vFade = uNearFade > 0.0 ? clamp(length(uCamPos - world.xyz) / uNearFade - 1.0, 0.0, 1.0) : 1.0;
   if (uUnlit > 0.5) {
     vDiffuse = vec3(1.0);
     vAdd = uEmission.rgb;
@@ -181,6 +186,7 @@ void main() {
 inline const char* kVertexLitFragmentBody = R"(
 precision highp float;
 in vec2 vUV;
+in float vFade;
 in vec3 vDiffuse;
 in vec3 vAdd;
 in float vFog;
@@ -201,7 +207,7 @@ void main() {
   vec4 albedo = uColor;
   vec3 col = albedo.rgb * vDiffuse + vAdd;
 #endif
-  fragColor = vec4(mix(uFogColor.rgb, col, vFog), albedo.a);
+  fragColor = vec4(mix(uFogColor.rgb, col, vFog), albedo.a * vFade);
 }
 )";
 
