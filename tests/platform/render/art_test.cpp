@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "platform/core/assets.h"
+#include "platform/render/dressing.h"
 #include "platform/render/mesh_asset.h"
 #include "platform/render/scenery.h"
 
@@ -195,6 +197,53 @@ TEST(Scenery, EveryStyleMakesAMeshAndAnUnknownOneMakesNone) {
     EXPECT_EQ(Scenery::Build(style, 3000, 150, 32, 12, 3).positions, m.positions) << style;
   }
   EXPECT_TRUE(Scenery::Build("lava", 3000, 150, 32, 12, 3).empty());
+}
+
+TEST(Dressing, CopiesStandOnTheLandWithinTheirHeightsAndClearOfTheCourse) {
+  // One marker: a unit column, its foot at the origin.
+  MeshData piece;
+  piece.positions = {Vec3(0), Vec3(0.1f, 0, 0), Vec3(0, 1, 0)};
+  piece.indices = {0, 1, 2};
+  // Land: the island style's sea at y = 0 with hills up to 150 m.
+  MeshData land = Scenery::Build("islands", 1200, 150, 32, 12, 3);
+  struct Case {
+    const char* what;
+    const MeshData* ground;
+    float keepOut, lo, hi;
+  } cases[] = {
+      {"flat", nullptr, 40, -1e9f, 1e9f},
+      {"hills only", &land, 0, 5, 1e9f},
+      {"the sea only", &land, 20, -0.5f, 0.5f},
+  };
+  const Vec4 area(-500, -400, 500, 400);
+  for (const Case& c : cases) {
+    MeshData m = Dressing::Scatter(piece, c.ground, 50, area, c.keepOut, 1, 2, c.lo, c.hi, 9);
+    ASSERT_FALSE(m.empty()) << c.what;
+    ASSERT_EQ(m.positions.size() % 3, 0u);
+    for (size_t i = 0; i < m.positions.size(); i += 3) {
+      Vec3 foot = m.positions[i];
+      EXPECT_GE(foot.x, area.x) << c.what;
+      EXPECT_LE(foot.x, area.z) << c.what;
+      EXPECT_GE(foot.z, area.y) << c.what;
+      EXPECT_LE(foot.z, area.w) << c.what;
+      EXPECT_GE(std::fabs(foot.x), c.keepOut) << c.what;
+      float y = 0;
+      if (c.ground) {
+        ASSERT_TRUE(Dressing::HeightAt(*c.ground, foot.x, foot.z, y)) << c.what;
+        EXPECT_GE(y, c.lo - 1e-3f) << c.what;
+        EXPECT_LE(y, c.hi + 1e-3f) << c.what;
+      }
+      EXPECT_NEAR(foot.y, y, 1e-3f) << c.what << ": a copy floats or sinks";
+      // Scaled between 1 and 2: the column's top is 1 to 2 m over its foot.
+      float h = m.positions[i + 2].y - foot.y;
+      EXPECT_GE(h, 1 - 1e-4f);
+      EXPECT_LE(h, 2 + 1e-4f);
+    }
+    // The same seed places the same world.
+    EXPECT_EQ(Dressing::Scatter(piece, c.ground, 50, area, c.keepOut, 1, 2, c.lo, c.hi, 9).positions, m.positions) << c.what;
+  }
+  // Heights the land never reaches place nothing, and do not hang.
+  EXPECT_TRUE(Dressing::Scatter(piece, &land, 50, area, 0, 1, 1, 1000, 2000, 9).empty());
 }
 
 }  // namespace
