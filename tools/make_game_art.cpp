@@ -201,14 +201,20 @@ Image Asphalt(bool markings) {
   return img;
 }
 
-Image Checker(uint32_t a, uint32_t b, int squares) {
+// Ramp and kicker surfaces: chevrons pointing up the ramp (v), mostly the
+// light colour. An even checker of two colours filters down to their
+// average (yellow and black made mud brown) in every distant shot; chevrons
+// a quarter dark keep the surface its own colour far away and the arrows
+// read up close.
+Image Checker(uint32_t a, uint32_t b, int chevrons) {
   const int S = 256;
   Image img(S, S);
-  int cell = S / squares;
+  int period = S / chevrons;
   Noise n(11);
   for (int y = 0; y < S; ++y)
     for (int x = 0; x < S; ++x) {
-      Rgba c = ((x / cell) + (y / cell)) % 2 ? Hex(a) : Hex(b);
+      int along = (y + std::abs(x - S / 2) + S) % period;
+      Rgba c = along < period * 27 / 100 ? Hex(b) : Hex(a);
       float g = 0.96f + 0.04f * n();
       img.at(x, y) = {c.r * g, c.g * g, c.b * g, 1};
     }
@@ -307,8 +313,8 @@ int main(int argc, char** argv) {
   // Track surfaces.
   WritePng("textures/asphalt.png", Asphalt(true));
   WritePng("textures/asphalt_plain.png", Asphalt(false));
-  WritePng("textures/checker.png", Checker(0xf4f4f4, 0x202020, 8));
-  WritePng("textures/checker_mega.png", Checker(0xffc21a, 0x242424, 8));
+  WritePng("textures/checker.png", Checker(0xf4f4f4, 0x262a30, 4));
+  WritePng("textures/checker_mega.png", Checker(0xffc21a, 0x242424, 4));
 
   // Scenery.
   WritePng("textures/windows.png", Windows());
