@@ -131,18 +131,19 @@ class Builder:
             self.grad.append(gradient)
             nf.smooth = f.smooth
 
-    def lathe(self, profile, segments, tag, axis="x", smooth=True, tag_of=None):
-        """Turns a (radius, along-axis) profile about the game's x axis."""
+    def lathe(self, profile, segments, tag, axis="x", smooth=True, tag_of=None, offset=(0, 0, 0)):
+        """Turns a (radius, along-axis) profile about the game's x (or y) axis through `offset`."""
         bm = bmesh.new()
         rings = []
         for i in range(segments):
             a = 2 * math.pi * i / segments
             ring = []
             for r, x in profile:
+                ox, oy, oz = offset
                 if axis == "x":
-                    ring.append(bm.verts.new(G(x, r * math.cos(a), r * math.sin(a))))
-                else:  # about y: a coin standing on its face
-                    ring.append(bm.verts.new(G(r * math.cos(a), x, r * math.sin(a))))
+                    ring.append(bm.verts.new(G(ox + x, oy + r * math.cos(a), oz + r * math.sin(a))))
+                else:  # about y
+                    ring.append(bm.verts.new(G(ox + r * math.cos(a), oy + x, oz + r * math.sin(a))))
             rings.append(ring)
         for i in range(segments):
             a, b = rings[i], rings[(i + 1) % segments]
