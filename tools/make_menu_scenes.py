@@ -444,7 +444,7 @@ def menu_scene():
                               "gamePlayAudioSource": "SoundManager/GameMusic"}], [
             obj("MenuMusic", [{"type": "AudioSource", "clip": "sounds/music_menu.ogg", "loop": True,
                                "playOnAwake": False}]),
-            obj("GameMusic", [{"type": "AudioSource", "clip": "sounds/music_game.ogg", "loop": True,
+            obj("GameMusic", [{"type": "AudioSource", "clip": "sounds/music_env0.ogg", "loop": True,
                                "playOnAwake": False}])], tag="SoundManager"),
         canvas("Backgrounds", -10, [
             obj("Bg%d" % i, [rect(stretch=True), image("bg_%d" % i, [0.5176, 0.5176, 0.5176, 1], raycast=False)],

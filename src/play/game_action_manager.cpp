@@ -105,7 +105,9 @@ void GameActionManager::Start() {
   // The level is a short, intense run: draw as fast as the device can.
   if (sky::Application::targetFrameRate() != 600) sky::Application::SetTargetFrameRate(600);
   nosCount = 0;
-  sky::AudioListener::SetVolume(0.6f);
+  // The player's stored sound volume from the first frame (a fixed 0.6 here
+  // would hold until the first pause, whatever the player had chosen).
+  sky::AudioListener::SetVolume(PrefsStore::GetFloat(DatabaseStrings::SoundVolume, 0.5f));
   sky::Time::SetTimeScale(1);
   sky::QualitySettings::SetVSyncCount(0);
   sky::QualitySettings::SetAntiAliasing(0);

@@ -71,10 +71,10 @@ TEST_F(LevelFlowTest, SceneStartSetsTheEngineUpForPlay) {
   EXPECT_EQ(sky::QualitySettings::vSyncCount(), 0);
   EXPECT_EQ(sky::Screen::sleepTimeout(), sky::Screen::NeverSleep);
   EXPECT_TRUE(Find("VehicleCanvas"));
-  // The pause panel's settings leave the master volume alone (initOnEnable
-  // is off there, so that opening the panel keeps the pause silent); they
-  // show the stored values.
-  EXPECT_FLOAT_EQ(sky::AudioListener::volume(), 0.6f);
+  // The stored sound volume holds from the first frame. The pause panel's
+  // settings leave the master volume alone (initOnEnable is off there, so
+  // that opening the panel keeps the pause silent); they show the stored values.
+  EXPECT_FLOAT_EQ(sky::AudioListener::volume(), 0.3f);
   GameActionManager::instance->pausePannal->SetActive(true);
   EXPECT_FLOAT_EQ(GameActionManager::instance->pausePannal->GetComponent<Settings>()->s_value, 0.3f);
 }

@@ -85,7 +85,8 @@ std::string Usage(const GameHooks& hooks) {
       "  --size WxH          window size (default 1280x720)\n"
       "  --fullscreen        start full screen\n"
       "  --content DIR       read the game's content from DIR\n"
-      "  --ad-server URL     take ads from the ad server at URL (default: the built-in house ads)\n";
+      "  --ad-server URL     take ads from the ad server at URL (default: the built-in house ads)\n"
+      "  --audio-dump FILE   write the run's sound mix to FILE (WAV), in simulated time\n";
   for (const auto& o : hooks.options) {
     std::string left = "  " + o.name + (o.value.empty() ? "" : " " + o.value);
     if (left.size() < 22) left.resize(22, ' ');
@@ -172,6 +173,13 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
         return false;
       }
       o.seedSet = true;
+    } else if (a == "--audio-dump") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--audio-dump takes the name of a WAV file to write";
+        return false;
+      }
+      o.audioDump = v;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       o.screenshot = v;

@@ -173,8 +173,20 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   s.physics = std::make_unique<PhysicsWorld>();
   engine.AddService(s.physics.get());
 
-  // Headless runs stay silent but keep sound on the game's clock.
-  s.audio = AudioService::Open(s.windowed && o.screenshot.empty() ? AudioMode::Device : AudioMode::Null);
+  // A recorded run mixes on the loopback device in simulated time. Other runs
+  // without a window or with a scripted screenshot open no sound at all:
+  // sources keep their state on the game's clock, and nothing is decoded
+  // that no one will hear.
+  if (!o.audioDump.empty()) {
+    s.audio = AudioService::Open(AudioMode::Loopback);
+    if (!s.audio) {
+      error = "--audio-dump needs OpenAL's loopback device, which cannot be opened here";
+      return false;
+    }
+    if (!s.audio->RecordTo(o.audioDump, error)) return false;
+  } else if (s.windowed && o.screenshot.empty()) {
+    s.audio = AudioService::Open(AudioMode::Device);
+  }
   if (s.audio) engine.AddService(s.audio.get());
 
   if (s.window) {
