@@ -1,5 +1,6 @@
 // GL sides of textures and render images, and the pool of temporary images.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -58,11 +59,16 @@ GLuint TextureName(const Texture& t) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   // A ramp's stripes seen at a grazing angle blur to one muddy colour with
   // plain trilinear filtering; anisotropic filtering keeps them apart. Only
-  // where the driver offers it, and LOW's own sampler overrides this anyway.
+  // where the driver offers it in hardware: a software rasteriser offers it
+  // too, at a hundred times the cost of a texel fetch, which turns a frame of
+  // road seen edge-on into seconds. LOW's own sampler overrides this anyway.
   if (mips) {
     static const float maxAniso = [] {
       if (!epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") && !epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
         return 0.0f;
+      const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+      for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
+        if (renderer && std::strstr(renderer, soft)) return 0.0f;
       GLfloat most = 0;
       glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
       return std::min(8.0f, static_cast<float>(most));
