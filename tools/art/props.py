@@ -47,7 +47,7 @@ def coin():
             (r, hw - 0.02), (r, -hw + 0.02), (0.43, -hw), (0.38, -hw), (0.36, -hw + 0.03), (0.3, -hw + 0.035),
             (0.16, -hw + 0.02), (0.0, -hw + 0.02)]
     bm = bmesh.new()
-    segs = 20
+    segs = 12
     rings = []
     for i in range(segs):
         a = 2 * math.pi * i / segs

@@ -300,7 +300,7 @@ def make_wheel():
     pal.add("chrome", hexrgb(0xe8ecf2))
     pal.add("brake", hexrgb(0xc02818))
     b = common.Builder()
-    segs = 24
+    segs = 16
     hw = 0.175
     # Tread blocks: every other segment of the tread stands a little proud.
     bm = bmesh.new()
