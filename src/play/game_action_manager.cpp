@@ -1,4 +1,6 @@
 #include "play/game_action_manager.h"
+
+#include "play/replay_session.h"
 #include "flow/scene_fader.h"
 
 #include "ads/fire_base_ga_event_calls.h"
@@ -170,6 +172,12 @@ void GameActionManager::LevelCompleted() {
   if (levelWon_) return;
   levelWon_ = true;
   if (Ui_Canves) Ui_Canves->SetActive(false);
+  if (ReplaySession::watching()) {
+    // A run watched again was paid for when it was driven.
+    randomCoin = gameCoins + career::kWinReward;
+    Invoke(&GameActionManager::StuntWinPanelShowDelay, 4.0f);
+    return;
+  }
   currentLevel = PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
   const std::string& unlockKey =
       DatabaseStrings::UnlockKeyForMode(PrefsStore::GetInt(DatabaseStrings::SelectedMode, 0));
@@ -243,8 +251,20 @@ void GameActionManager::StuntWinPanelShowDelay() {
 }
 
 void GameActionManager::Restart() {
+  // After a win the stored level is already the next one; a restart plays
+  // the level just won again, as the button says.
+  if (levelWon_) PrefsStore::SetInt(DatabaseStrings::SelectedLevel, currentLevel);
   Loading(0.7f);
-  Invoke(&GameActionManager::GamePlayScene, 0.7f);
+  AfterRealSeconds(0.7f, [this] { GamePlayScene(); });
+}
+
+void GameActionManager::AfterRealSeconds(float seconds, std::function<void()> then) {
+  StartCoroutine(RealWait(seconds, std::move(then)));
+}
+
+sky::Routine GameActionManager::RealWait(float seconds, std::function<void()> then) {
+  co_await sky::wait::RealSeconds{seconds};
+  then();
 }
 
 // The loading bar has been up for the restart's 0.7 s: the level comes back

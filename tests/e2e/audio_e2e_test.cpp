@@ -485,6 +485,16 @@ TEST(HeadlessSound, AudioDumpWritesTheRunsOwnLengthOfSound) {
   EXPECT_EQ(rate, kRate);
   EXPECT_NEAR(static_cast<double>(mix.size()), 2.0 * kRate, kRate / 60.0 + 1);
 
+  // A level's music is in the recording from its first seconds, although the
+  // run goes far faster than the music's decoder would on the wall clock.
+  r = e2e::RunGameIn(data, "--mode 0 --level 0 --env 0 --seconds 6 --audio-dump " + wav.string());
+  ASSERT_EQ(r.status, 1) << r.output;  // a level not finished in 6 s
+  mix = ReadMonoWav(wav, ch, rate);
+  std::vector<float> track = ClipSamples("music_env0.ogg");
+  ASSERT_GE(track.size(), static_cast<size_t>(5 * kRate));
+  std::vector<float> part(track.begin() + 3 * kRate, track.begin() + 5 * kRate);
+  EXPECT_GT(GainAt(mix, part, 3 * kRate, 3000), 0.1f) << "the world's music 3 s into the level";
+
   r = e2e::RunGameIn(data, "--seconds 1 --audio-dump " + (data / "no-such-dir" / "x.wav").string());
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.output.find("cannot write the sound recording"), std::string::npos) << r.output;

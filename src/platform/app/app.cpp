@@ -10,6 +10,8 @@
 #include <random>
 #include <thread>
 
+#include <SDL.h>
+
 #include "platform/app/low_memory_watch.h"
 #include "platform/app/controls_store.h"
 #include "platform/app/desktop_paths.h"
@@ -155,6 +157,11 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
       o.seconds = n;
     } else if (a == "--data") {
       if (!value(v)) return false;
+      // An empty name would quietly become the player's own data folder.
+      if (v.empty()) {
+        error = "--data takes a folder, not an empty name";
+        return false;
+      }
       o.dataDir = v;
     } else if (a == "--content") {
       if (!value(v)) return false;
@@ -182,6 +189,10 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
       o.audioDump = v;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--screenshot takes a file name, not an empty name";
+        return false;
+      }
       o.screenshot = v;
     } else if (a == "--screenshot-frames") {
       if (!value(v)) return false;
@@ -319,6 +330,7 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
         dt = std::chrono::duration<float>(now - last).count();
         last = now;
       }
+      if (hooks.frameTime) dt = hooks.frameTime(dt);
       engine.Frame(dt);
       PrefsStore::RetryUnsaved();  // values a locked or full disk refused; never waits
       simulated += dt;
@@ -350,6 +362,13 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
     if (hooks.onExit) {
       int s = hooks.onExit(o);
       if (status == 0) status = s;
+    }
+    // A close the player did not ask for is explained, in the terminal and,
+    // with a window, in a box they cannot miss.
+    if (const std::string& why = Application::quitReason(); !why.empty()) {
+      std::fprintf(stderr, "skyramp: %s\n", why.c_str());
+      if (windowed && o.screenshot.empty())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skyramp", why.c_str(), nullptr);
     }
   }
   StopStoringControls();

@@ -115,6 +115,30 @@ void Services::Impl::RememberWindow() {
 Services::~Services() = default;
 
 namespace {
+// The UI's faces come from the style sheet; a sheet that is missing or
+// broken leaves the built-in choice, with a word in the log.
+void ReadStyleFaces(const std::string& file, UIService::Options& o) {
+  std::ifstream in(file);
+  if (!in) return;
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  const nlohmann::json* faces = j.is_object() && j.contains("faces") ? &j["faces"] : nullptr;
+  if (!faces || !faces->is_object()) {
+    log::Warn(file, ": no \"faces\" object; the UI keeps its built-in fonts");
+    return;
+  }
+  auto take = [&](const char* key, std::string& into) {
+    if (!faces->contains(key)) return;
+    const nlohmann::json& v = (*faces)[key];
+    if (v.is_string()) into = v.get<std::string>();
+    else log::Warn(file, ": faces.", key, " must be a file path");
+  };
+  take("text", o.fontFile);
+  take("display", o.displayFontFile);
+  take("icon", o.iconFontFile);
+}
+}  // namespace
+
+namespace {
 bool HasDisplay() {
   const char* d = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -195,6 +219,7 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   }
   UIService::Options uo;
   uo.drawWithoutWindow = s.window != nullptr;  // headless: layout for pointers only, nothing to draw
+  ReadStyleFaces(Assets::ContentRoot() + "/ui/style.json", uo);
   s.ui = std::make_unique<UIService>(uo);
   engine.AddService(s.ui.get());
 

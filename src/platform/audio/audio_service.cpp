@@ -425,6 +425,10 @@ void AudioService::DropDeadBuffers() {
 void AudioService::StartVoice(AudioSource& s, float atSeconds) {
   FreeVoice(s.voice_);
   if (!s.playing_) return;
+  // A recording runs on the game's clock, far ahead of the wall clock: a
+  // decode that a player's machine finishes within the first moments of the
+  // level would leave most of the recording without its music. It waits.
+  if (rec_) s.playing_->Finish();
   // Music still being decoded starts from Sync once it is ready, at the
   // position the source's clock has reached by then.
   if (!s.playing_->ready()) return;
