@@ -546,7 +546,19 @@ void RenderService::Render() {
   I.post.SetFrame(window_.frameFramebuffer(), w, h);
 }
 
-void RenderService::EndFrame() { RenderTexture::CollectUnused(); }
+namespace {
+RenderStats& LastFrame() {
+  static RenderStats s;
+  return s;
+}
+}  // namespace
+
+const RenderStats& RenderService::lastFrame() { return LastFrame(); }
+
+void RenderService::EndFrame() {
+  LastFrame() = stats_;
+  RenderTexture::CollectUnused();
+}
 
 void RenderService::OnComponentDestroyed(Component* c) {
   if (auto* r = dynamic_cast<MeshRenderer*>(c)) impl_->meshes.Forget(r);
