@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "flow/gpu_level_checker.h"
 #include "menu/game_main_menu_manager.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/codecs.h"
@@ -48,8 +49,10 @@ void Settings::OnEnable() {
 
 void Settings::Init() {
   // A stored step outside the three presets (older builds, a hand-edited
-  // store) falls back to the nearest one.
-  QualityIndex = std::clamp(PrefsStore::GetInt(DatabaseStrings::QualityIndex, 2), 0, 2);
+  // store) falls back to the nearest one. Until the player picks one, the
+  // device check's level holds (HIGH on a device it scores high).
+  QualityIndex =
+      std::clamp(PrefsStore::GetInt(DatabaseStrings::QualityIndex, GPULevelChecker::QualityLevel()), 0, 2);
   sky::QualitySettings::SetQualityLevel(QualityIndex);
   QualityTextSetting(QualityIndex);
   s_value = PrefsStore::GetFloat(DatabaseStrings::SoundVolume, 0.5f);

@@ -1,5 +1,8 @@
 #include "flow/gpu_level_checker.h"
 
+#include <cctype>
+#include <string>
+
 #include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -36,6 +39,14 @@ Level GPULevelChecker::LevelFor(float score, float high, float standard) {
   return Level::Low;
 }
 
+bool GPULevelChecker::IsSoftwareRasteriser(std::string_view renderer) {
+  std::string lower(renderer);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "software rasteriser"})
+    if (lower.find(name) != std::string::npos) return true;
+  return false;
+}
+
 void GPULevelChecker::LowerOneStep() {
   if (graphicLevelGPUBased == Level::High)
     graphicLevelGPUBased = Level::Standered;
@@ -68,11 +79,18 @@ void GPULevelChecker::Start() {
     sky::log::Info("Processer Frecuency: ", frequency);
   }
   Level level = LevelFor(score, HighLevelAvrage, StandardLevelAvrage);
-  graphicLevelGPUBased = level;
+  // Memory and processor figures say nothing of a renderer that draws on the
+  // processor: many cores score it HIGH, where it manages a third of the
+  // frames LOW gets.
+  const std::string renderer = sky::SystemInfo::graphicsDeviceName();
+  const bool software = IsSoftwareRasteriser(renderer);
+  if (software) level = Level::Low;
+  graphicLevelGPUBased = checkedLevel = level;
   sky::QualitySettings::SetQualityLevel(2 - static_cast<int>(level));
   sky::log::Info("graphics level: ", sky::QualitySettings::names()[static_cast<size_t>(2 - static_cast<int>(level))],
                  " (device score ", static_cast<int>(score), " %; graphics memory ", graphics, " MB from ",
-                 sky::SystemInfo::graphicsMemorySource(), ")");
+                 sky::SystemInfo::graphicsMemorySource(), ")",
+                 software ? "; " + renderer + " draws on the processor" : std::string());
   sky::Ref<GPULevelChecker> self(this);
   sky::Application::AddLowMemoryListener([self] {
     if (GPULevelChecker* c = self.get()) c->OnLowMemory();

@@ -3,6 +3,8 @@
 // engine's quality level to match. Quits when the system runs out of memory.
 #pragma once
 
+#include <string_view>
+
 #include "platform/core/component.h"
 
 class GPULevelChecker : public sky::Component {
@@ -27,6 +29,14 @@ class GPULevelChecker : public sky::Component {
   static float Score(int memoryMb, int graphicsMb, int processors, int frequencyMhz, float maxAverage);
   // The level and engine quality level (2, 1, 0) a score gives.
   static GraphicLevelGPUBased LevelFor(float score, float high, float standard);
+  // A renderer that draws on the processor (its name says so: llvmpipe,
+  // softpipe, swrast) is the low end whatever the machine's figures are.
+  static bool IsSoftwareRasteriser(std::string_view renderer);
+  // The level the check gave the device (slow frames lower the run's level
+  // later, not this) and its engine quality level (2 HIGH, 1 MEDIUM, 0 LOW):
+  // the quality a player starts with until they choose one.
+  static inline GraphicLevelGPUBased checkedLevel = GraphicLevelGPUBased::High;
+  static int QualityLevel() { return 2 - static_cast<int>(checkedLevel); }
   static bool IsTopLevel() { return graphicLevelGPUBased == GraphicLevelGPUBased::High; }
   // One step lower (Low stays Low).
   static void LowerOneStep();
