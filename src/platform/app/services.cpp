@@ -183,6 +183,8 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   }
   UIService::Options uo;
   uo.drawWithoutWindow = s.window != nullptr;  // headless: layout for pointers only, nothing to draw
+  // A player's window shows the splash picture first; the glyphs come a frame later.
+  uo.fontsInBackground = s.windowed && o.screenshot.empty();
   s.ui = std::make_unique<UIService>(uo);
   engine.AddService(s.ui.get());
 
