@@ -1,6 +1,5 @@
 #include "flow/gpu_level_checker.h"
 
-#include <cctype>
 #include <string>
 
 #include "platform/core/codecs.h"
@@ -40,11 +39,7 @@ Level GPULevelChecker::LevelFor(float score, float high, float standard) {
 }
 
 bool GPULevelChecker::IsSoftwareRasteriser(std::string_view renderer) {
-  std::string lower(renderer);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "software rasteriser"})
-    if (lower.find(name) != std::string::npos) return true;
-  return false;
+  return sky::SystemInfo::IsSoftwareRasteriser(renderer);
 }
 
 void GPULevelChecker::LowerOneStep() {

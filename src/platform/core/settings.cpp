@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -199,6 +200,13 @@ void SystemInfo::Override(int m, int g, int p, int f) {
   S().frequency = f;
 }
 void SystemInfo::SetGraphicsDeviceName(std::string n) { S().gpuName = std::move(n); }
+bool SystemInfo::IsSoftwareRasteriser(std::string_view renderer) {
+  std::string lower(renderer);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "software rasteriser"})
+    if (lower.find(name) != std::string::npos) return true;
+  return false;
+}
 
 int Application::targetFrameRate() { return S().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { S().targetFrameRate = fps; }
