@@ -21,6 +21,7 @@
 #include "platform/input/input_service.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_service.h"
+#include "platform/render/texture.h"
 #include "platform/render/window.h"
 #include "platform/store/prefs_store.h"
 #include "platform/ui/ui_service.h"
@@ -128,6 +129,8 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   s.engine = &engine;
   const bool drawing = !o.headless || !o.screenshot.empty();
   s.windowed = !o.headless;
+  // A run that draws nothing keeps no picture's pixels (only their sizes).
+  Texture::SetDecodePixels(drawing);
 
   if (drawing) {
     if (!HasDisplay()) {
