@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 #include <filesystem>
@@ -132,6 +133,13 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   // A run that draws nothing keeps no picture's pixels (only their sizes).
   Texture::SetDecodePixels(drawing);
 
+  // The sound device opens on a worker while the window comes up: neither
+  // waits for the other before the first frame.
+  const AudioMode audioMode = s.windowed && o.screenshot.empty() ? AudioMode::Device : AudioMode::Null;
+  std::future<std::unique_ptr<AudioService>> audio =
+      std::async(audioMode == AudioMode::Device ? std::launch::async : std::launch::deferred,
+                 [audioMode] { return AudioService::Open(audioMode); });
+
   if (drawing) {
     if (!HasDisplay()) {
       if (s.windowed && o.screenshot.empty()) {
@@ -177,7 +185,7 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   engine.AddService(s.physics.get());
 
   // Headless runs stay silent but keep sound on the game's clock.
-  s.audio = AudioService::Open(s.windowed && o.screenshot.empty() ? AudioMode::Device : AudioMode::Null);
+  s.audio = audio.get();
   if (s.audio) engine.AddService(s.audio.get());
 
   if (s.window) {
