@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "flow/gpu_level_checker.h"
 #include "menu/game_main_menu_manager.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/codecs.h"
@@ -52,7 +51,7 @@ void Settings::Init() {
   // store) falls back to the nearest one. Until the player picks one, the
   // device check's level holds (HIGH on a device it scores high).
   QualityIndex =
-      std::clamp(PrefsStore::GetInt(DatabaseStrings::QualityIndex, GPULevelChecker::QualityLevel()), 0, 2);
+      std::clamp(PrefsStore::GetInt(DatabaseStrings::QualityIndex, sky::QualitySettings::deviceQualityLevel()), 0, 2);
   sky::QualitySettings::SetQualityLevel(QualityIndex);
   QualityTextSetting(QualityIndex);
   s_value = PrefsStore::GetFloat(DatabaseStrings::SoundVolume, 0.5f);

@@ -80,8 +80,11 @@ void GPULevelChecker::Start() {
   const std::string renderer = sky::SystemInfo::graphicsDeviceName();
   const bool software = IsSoftwareRasteriser(renderer);
   if (software) level = Level::Low;
-  graphicLevelGPUBased = checkedLevel = level;
+  graphicLevelGPUBased = level;
   sky::QualitySettings::SetQualityLevel(2 - static_cast<int>(level));
+  // Slow frames may lower the run's level later; a new player's quality
+  // stays what the device was given.
+  sky::QualitySettings::SetDeviceQualityLevel(2 - static_cast<int>(level));
   sky::log::Info("graphics level: ", sky::QualitySettings::names()[static_cast<size_t>(2 - static_cast<int>(level))],
                  " (device score ", static_cast<int>(score), " %; graphics memory ", graphics, " MB from ",
                  sky::SystemInfo::graphicsMemorySource(), ")",

@@ -32,11 +32,6 @@ class GPULevelChecker : public sky::Component {
   // A renderer that draws on the processor (its name says so: llvmpipe,
   // softpipe, swrast) is the low end whatever the machine's figures are.
   static bool IsSoftwareRasteriser(std::string_view renderer);
-  // The level the check gave the device (slow frames lower the run's level
-  // later, not this) and its engine quality level (2 HIGH, 1 MEDIUM, 0 LOW):
-  // the quality a player starts with until they choose one.
-  static inline GraphicLevelGPUBased checkedLevel = GraphicLevelGPUBased::High;
-  static int QualityLevel() { return 2 - static_cast<int>(checkedLevel); }
   static bool IsTopLevel() { return graphicLevelGPUBased == GraphicLevelGPUBased::High; }
   // One step lower (Low stays Low).
   static void LowerOneStep();

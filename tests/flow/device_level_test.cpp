@@ -54,7 +54,7 @@ class CheckerTest : public sky::test::EngineTest {
   void TearDown() override {
     sky::SystemInfo::Override(0, 0, 0, 0);
     sky::SystemInfo::SetGraphicsDeviceName("");
-    GPULevelChecker::checkedLevel = Level::High;
+    sky::QualitySettings::SetDeviceQualityLevel(2);
     sky::Application::ClearListeners();
     sky::Application::ResetQuit();
     GPULevelChecker::graphicLevelGPUBased = Level::High;

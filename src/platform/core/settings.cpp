@@ -110,6 +110,13 @@ void QualitySettings::SetQualityLevel(int level, bool) {
   Sc().quality = std::clamp(level, 0, static_cast<int>(names().size()) - 1);
   Sc().antiAliasing = CurrentLevel().antiAliasing;
 }
+namespace {
+int g_deviceQuality = 2;
+}  // namespace
+int QualitySettings::deviceQualityLevel() { return g_deviceQuality; }
+void QualitySettings::SetDeviceQualityLevel(int level) {
+  g_deviceQuality = std::clamp(level, 0, static_cast<int>(names().size()) - 1);
+}
 int QualitySettings::vSyncCount() { return Sc().vsync; }
 void QualitySettings::SetVSyncCount(int n) { Sc().vsync = std::clamp(n, 0, 4); }
 int QualitySettings::antiAliasing() { return Sc().antiAliasing; }

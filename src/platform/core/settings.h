@@ -42,6 +42,10 @@ class QualitySettings {
   static const std::vector<std::string>& names();  // "LOW", "MEDIUM", "HIGH"
   static int GetQualityLevel();
   static void SetQualityLevel(int level, bool applyExpensiveChanges = true);
+  // The level the device check gave this machine (HIGH until it runs): the
+  // quality a player starts with until they choose one.
+  static int deviceQualityLevel();
+  static void SetDeviceQualityLevel(int level);
   static int vSyncCount();  // 0 off, 1 every frame
   static void SetVSyncCount(int n);
   static int antiAliasing();  // 0, 2, 4 or 8 samples
