@@ -128,6 +128,9 @@ UIService::UIService(const Options& o) : drawWithoutWindow_(o.drawWithoutWindow)
 
 UIService::FontSet UIService::AddFonts(ImFontAtlas* atlas, const Options& o, bool warn) {
   FontSet f;
+  // The icon font's glyphs fill most of the atlas; rounding its height up
+  // to a power of two would nearly double what is uploaded.
+  atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   std::error_code ec;
   if (!o.fontFile.empty() && std::filesystem::is_regular_file(o.fontFile, ec)) {
     f.text = atlas->AddFontFromFileTTF(o.fontFile.c_str(), o.fontPixels);
@@ -599,6 +602,9 @@ void UIService::BeginImGuiFrame() {
       unsigned char* pixels = nullptr;
       int w = 0, h = 0;
       atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
+      // The colour copy is what uploads; the alpha one would only wait to be freed.
+      IM_FREE(atlas->TexPixelsAlpha8);
+      atlas->TexPixelsAlpha8 = nullptr;
       return atlas;
     });
     fontOptions_.reset();
@@ -614,6 +620,11 @@ void UIService::BeginImGuiFrame() {
   if (glReady_) {
     ImGui_ImplOpenGL3_NewFrame();
     glFrameStarted_ = true;
+    // The glyphs are on the GPU now; the atlas's own copy of them (the icon
+    // font makes it tens of megabytes, twice over: alpha and colour) goes.
+    // Only the layout tables are read from here on.
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    if (!leanFonts_ && (atlas->TexPixelsAlpha8 || atlas->TexPixelsRGBA32) && atlas->TexID) atlas->ClearTexData();
   }
   ImGui::NewFrame();
   frameOpen_ = true;
