@@ -358,6 +358,13 @@ class Campaign {
       Tap(Find(ui, "MainMenu/Buy"), now);
       return;
     }
+    // A car on show that is not owned (the menu opens on the last one
+    // driven, which may have been a level's random pick) has Buy, not Play:
+    // browse on to an owned one, as a player would.
+    if (GameMainMenuManager::carNum != 0 && !GameMainMenuManager::IsCarOwned(GameMainMenuManager::carNum)) {
+      Tap(Find(ui, "MainMenu/NextCar"), now);
+      return;
+    }
     Tap(Find(ui, "MainMenu/Play"), now);
   }
 

@@ -117,6 +117,30 @@ void Services::Impl::RememberWindow() {
 Services::~Services() = default;
 
 namespace {
+// The UI's faces come from the style sheet; a sheet that is missing or
+// broken leaves the built-in choice, with a word in the log.
+void ReadStyleFaces(const std::string& file, UIService::Options& o) {
+  std::ifstream in(file);
+  if (!in) return;
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  const nlohmann::json* faces = j.is_object() && j.contains("faces") ? &j["faces"] : nullptr;
+  if (!faces || !faces->is_object()) {
+    log::Warn(file, ": no \"faces\" object; the UI keeps its built-in fonts");
+    return;
+  }
+  auto take = [&](const char* key, std::string& into) {
+    if (!faces->contains(key)) return;
+    const nlohmann::json& v = (*faces)[key];
+    if (v.is_string()) into = v.get<std::string>();
+    else log::Warn(file, ": faces.", key, " must be a file path");
+  };
+  take("text", o.fontFile);
+  take("display", o.displayFontFile);
+  take("icon", o.iconFontFile);
+}
+}  // namespace
+
+namespace {
 bool HasDisplay() {
   const char* d = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -133,12 +157,11 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   // A run that draws nothing keeps no picture's pixels (only their sizes).
   Texture::SetDecodePixels(drawing);
 
-  // The sound device opens on a worker while the window comes up: neither
-  // waits for the other before the first frame.
-  const AudioMode audioMode = s.windowed && o.screenshot.empty() ? AudioMode::Device : AudioMode::Null;
-  std::future<std::unique_ptr<AudioService>> audio =
-      std::async(audioMode == AudioMode::Device ? std::launch::async : std::launch::deferred,
-                 [audioMode] { return AudioService::Open(audioMode); });
+  // A player's sound device opens on a worker while the window comes up:
+  // neither waits for the other before the first frame.
+  std::future<std::unique_ptr<AudioService>> deviceAudio;
+  if (s.windowed && o.screenshot.empty() && o.audioDump.empty())
+    deviceAudio = std::async(std::launch::async, [] { return AudioService::Open(AudioMode::Device); });
 
   if (drawing) {
     if (!HasDisplay()) {
@@ -184,8 +207,20 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   s.physics = std::make_unique<PhysicsWorld>();
   engine.AddService(s.physics.get());
 
-  // Headless runs stay silent but keep sound on the game's clock.
-  s.audio = audio.get();
+  // A recorded run mixes on the loopback device in simulated time. Other runs
+  // without a window or with a scripted screenshot open no sound at all:
+  // sources keep their state on the game's clock, and nothing is decoded
+  // that no one will hear.
+  if (!o.audioDump.empty()) {
+    s.audio = AudioService::Open(AudioMode::Loopback);
+    if (!s.audio) {
+      error = "--audio-dump needs OpenAL's loopback device, which cannot be opened here";
+      return false;
+    }
+    if (!s.audio->RecordTo(o.audioDump, error)) return false;
+  } else if (deviceAudio.valid()) {
+    s.audio = deviceAudio.get();
+  }
   if (s.audio) engine.AddService(s.audio.get());
 
   if (s.window) {
@@ -194,6 +229,7 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   }
   UIService::Options uo;
   uo.drawWithoutWindow = s.window != nullptr;  // headless: layout for pointers only, nothing to draw
+  ReadStyleFaces(Assets::ContentRoot() + "/ui/style.json", uo);
   // A player's window shows the splash picture first; the glyphs come a frame later.
   uo.fontsInBackground = s.windowed && o.screenshot.empty();
   s.ui = std::make_unique<UIService>(uo);
