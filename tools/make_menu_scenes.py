@@ -285,6 +285,7 @@ def level_selection():
                              "cellSize": list(CELL), "spacing": [GAP, GAP], "padding": [GAP, GAP, GAP, GAP],
                              "fitContent": True}],
                 [level_button(i) for i in range(LEVELS)])]),
+        obj("Ratings", [{"type": "LevelRatingStars"}]),  # the stars on each level button
         icon_button("ScrollLeft", "arrow_left", [call("ScrollDecButton")], (50, -30), 72, (0, 0.5)),
         icon_button("ScrollRight", "arrow_right", [call("ScrollIncButton")], (-50, -30), 72, (1, 0.5)),
     ], backdrop=LIST_BACKDROP)
@@ -544,7 +545,10 @@ def hop_scene():
 # models of GamePlay share (the stored vehicle index means the same car in all
 # three). Prices rise along the list; the first car is free.
 SHOWROOM_CARS = 8
-SHOWROOM_PRICES = [0, 3000, 6000, 9000, 12000, 16000, 20000, 25000]
+# Fitted to the pay (1500 a win): winning every level once (60 wins, 90,000
+# before coins) buys the whole garage with a third to spare, and the k-th car
+# costs, with those before it, no more than about six wins per car.
+SHOWROOM_PRICES = [0, 3000, 5000, 7000, 8000, 9000, 10000, 12000]
 # The bars come from each car's own figures, by the rule the showroom itself
 # applies when it starts (CarSelectionScene::SpecFromVehicle): the values
 # written here are what a car whose file cannot be read falls back to.

@@ -96,8 +96,8 @@ int SpinWheel::SectorAt(float a) const {
 void SpinWheel::PayOwed(const char* why) {
   int owed = PrefsStore::GetInt(OwedKey, 0);
   if (owed <= 0) return;
-  int total = AddCoinsSaturating(PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0), owed);
-  if (!PrefsStore::SetInts({{DatabaseStrings::TotalCoins, total}, {OwedKey, 0}})) return;
+  // The prize and its paid mark in one write: paid once, whatever stops us.
+  PayCoinsFor(owed, {{OwedKey, 0}});
   sky::log::Info("spin wheel: paid ", owed, " coins (", why, ")");
   wonLine_ = "You won " + std::to_string(owed) + " coins!";
   if (statusText) statusText->SetText(wonLine_);
@@ -153,7 +153,8 @@ void SpinWheel::Spin() {
   int n = static_cast<int>(prizes.size());
   prizeIndex_ = sky::Random::Range(0, n);
   // Owed and spent in one write: from here a kill still pays it, once.
-  if (!PrefsStore::SetInts({{DayKey, Today()}, {OwedKey, prizes[static_cast<size_t>(prizeIndex_)]}})) return;
+  // A refused write stays in memory with both values, retried as one.
+  PrefsStore::SetInts({{DayKey, Today()}, {OwedKey, prizes[static_cast<size_t>(prizeIndex_)]}});
   float sector = 360.0f / static_cast<float>(n);
   float middle = (static_cast<float>(prizeIndex_) + 0.5f + sky::Random::Range(-kLandingSpread, kLandingSpread)) * sector;
   float stop = std::fmod(360.0f - middle, 360.0f);  // the wheel angle that puts `middle` under the pointer

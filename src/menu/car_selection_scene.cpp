@@ -83,19 +83,29 @@ bool CarSelectionScene::SpecFromVehicle(const std::string& path, CarSpeccificati
     return false;
   }
   const nlohmann::json& root = doc["object"];
-  std::string name = root.value("name", "GameObject");
+  // Names and types of the wrong kind are the loader's to name; here they
+  // read as absent, never as an abort.
+  auto text = [](const nlohmann::json& o, const char* k, const char* def) {
+    auto it = o.find(k);
+    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string(def);
+  };
+  std::string name = text(root, "name", "GameObject");
   std::map<std::string, float> fig;
   float gripSum = 0;
   int wheels = 0;
   auto number = [](const nlohmann::json& c, const char* k, float& v) {
     if (!c.contains(k) || !c[k].is_number()) return false;
-    v = c[k].get<float>();
+    double d = c[k].get<double>();
+    if (!(std::fabs(d) <= 1e9)) return false;  // past any car's figures: not a figure
+    v = static_cast<float>(d);
     return true;
   };
   auto visit = [&](auto&& self, const nlohmann::json& o) -> void {
+    if (!o.is_object()) return;
     if (o.contains("components") && o["components"].is_array())
       for (const auto& c : o["components"]) {
-        std::string type = c.value("type", "");
+        if (!c.is_object()) continue;
+        std::string type = text(c, "type", "");
         float v = 0;
         if (type == "Rigidbody" && number(c, "mass", v)) fig["Rigidbody.mass"] = v;
         if (type == "StuntVehicleController" || type == "VehicleController")
@@ -103,7 +113,7 @@ bool CarSelectionScene::SpecFromVehicle(const std::string& path, CarSpeccificati
             if (number(c, k, v)) fig[std::string("VehicleController.") + k] = v;
         if (type == "WheelCollider") {
           if (!number(c, "frictionSlip", v)) {
-            error = path + ": " + name + "/" + o.value("name", "GameObject") +
+            error = path + ": " + name + "/" + text(o, "name", "GameObject") +
                     ": WheelCollider.frictionSlip: missing (the showroom's grip bar is made from it)";
             wheels = -1000;
             return;

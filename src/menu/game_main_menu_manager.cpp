@@ -34,6 +34,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "state/career.h"
+#include "state/coins.h"
 #include "state/database_strings.h"
 #include "state/record_codec.h"
 
@@ -622,8 +623,9 @@ void GameMainMenuManager::BuyBike() {
   }
   SetActive(Buy, false);
   SetActive(Play, true);
-  PrefsStore::SetInt(DatabaseStrings::TotalCoins, coins - price);
-  PrefsStore::SetInt(DatabaseStrings::CarKey(carNum), 1);
+  // The price and the car in one write: a kill between two writes used to
+  // take the coins and leave the car unbought.
+  PayCoinsFor(-static_cast<long long>(price), {{DatabaseStrings::CarKey(carNum), 1}});
   if (soundManager) soundManager->PlayOtherSound(0);
   SetActive(congratesText, true);
   Invoke(&GameMainMenuManager::HideParticals, 2);

@@ -21,6 +21,7 @@
 #include "platform/render/material.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/wheel_collider.h"
+#include "play/content_usage.h"
 #include "play/my_level_manager.h"
 #include "play/vehicle_spawner.h"
 
@@ -52,6 +53,10 @@ constexpr float kCheckpointReachMetres = 60;
 constexpr float kSpawnReachMetres = 150;
 
 const char* const kModeNames[3] = {"career", "stunt", "mega ramp"};
+
+// Components the game adds from code, never from content: not worth a note
+// when no file places them.
+const std::vector<std::string> kAddedByCode = {"AutoDriver", "DesktopInput", "Handling", "HudReadouts", "PanelShowcase"};
 
 struct Box {
   Vec3 lo{0.0f}, hi{0.0f};
@@ -137,8 +142,10 @@ struct Checker {
     std::error_code ec;
     if (!fs::is_directory(root / dir, ec)) return out;
     auto add = [&](const fs::directory_entry& e) {
-      if (e.is_regular_file() && e.path().extension() == ".json")
-        out.push_back(fs::relative(e.path(), root, ec).generic_string());
+      // Not only regular files: a pipe, a device or a link out of the folder
+      // under a content name is refused by the loader, and named here.
+      if (!e.is_directory(ec) && e.path().extension() == ".json")
+        out.push_back(e.path().lexically_relative(root).generic_string());  // not through links
     };
     if (recursive)
       for (const auto& e : fs::recursive_directory_iterator(root / dir, ec)) add(e);
@@ -497,5 +504,10 @@ ContentCheckReport CheckContent(const ContentCheckRules& rules) {
   c.CheckBuildList();
   c.CheckPlayScene();
   sky::Engine::Get().NewScene("ContentCheck");
+  // Built and tested, but met nowhere in play.
+  ContentUsage unused = FindUnusedContent(kAddedByCode);
+  for (const std::string& t : unused.unusedTypes) report.notes.push_back("type " + t + ": registered, used by no content file");
+  for (const std::string& k : unused.unusedPieceKinds)
+    report.notes.push_back("TrackPiece kind \"" + k + "\": no level is built with it");
   return report;
 }

@@ -7,10 +7,12 @@
     python3 tools/levels/career.py --check   exit 1 if any of them differs
                                              from what this tool makes
 
-Every career level is one deck along +z, built section by section from its
-row of LEVELS: the cursor starts at the spawn point (z = 0) and each section
-takes its length of deck and leaves its pieces, volumes, pickups, hazards and
-the automated driver's path points behind. The kit is the one Level 1 ships
+Every career level is a course: laid out unrolled, one deck along +z,
+section by section from its row of LEVELS (the cursor starts at the spawn
+point, z = 0, and each section takes its length of deck and leaves its
+pieces, volumes, pickups, hazards and the automated driver's path points
+behind), then bent by its bends, crests and dips into a chain of track
+pieces (kit.Course), which carries everything else along. The kit is the one Level 1 ships
 with (straight deck, rails and kerbs, kickers, ramps, loops, the hazard and
 prop templates), so a row reads as a designer's plan of the level.
 
@@ -25,12 +27,13 @@ here as well (pure code, so they reproduce byte for byte).
 import json
 import math
 import os
-import struct
 import sys
-import zlib
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-CONTENT = os.path.join(ROOT, "content")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kit  # noqa: E402
+
+ROOT = kit.ROOT
+CONTENT = kit.CONTENT
 
 ASPHALT = "materials/track_asphalt.json"
 RAMP = "materials/track_ramp.json"
@@ -72,8 +75,7 @@ def piece(name, pos, comps, rot=None, comment=None, children=None, tag=None):
 
 def r(v):
     """Round a coordinate the way a designer would write it."""
-    v = round(float(v), 2)
-    return int(v) if v == int(v) else v
+    return kit.num(v, 2)
 
 
 def track(kind, material, **fields):
@@ -114,6 +116,8 @@ class Level:
         self.start_x = 0.0
         self.origin_x = 0.0            # where the scene places the level across (the spawn is at world x = 0)
         self.open_until = START_OPEN   # no rails before this (the start, an opening loop)
+        self.course = kit.Course()
+        self.new = []                  # course pieces this level uses, for the table
 
     def name(self, base):
         """base1, base2, ... in build order."""
@@ -122,8 +126,14 @@ class Level:
         return "%s%d" % (base, n)
 
     def point(self, flags="", x=None, z=None):
+        x = self.x if x is None else x
+        z = self.z if z is None else z
+        if self.path and abs(self.path[-1][1] - x) < 0.5 and abs(self.path[-1][2] - z) < 0.5:
+            # A point on top of the last one would leave the driver no line
+            # to judge "passed" by: the later section's flags win.
+            self.path.pop()
         n = "P%d%s" % (len(self.path), flags)
-        self.path.append((n, self.x if x is None else x, self.z if z is None else z))
+        self.path.append((n, x, z))
 
     def coin_row(self, z0, n, x=None, step=4.0, y=1.2):
         base = "Coin" + chr(ord("A") + sum(1 for o in self.props if o.get("name", "").endswith("_0")))
@@ -165,9 +175,12 @@ def s_lane(L, x, length=70, coins=0, flags="SlowNoNitro"):
 
 
 def lead_in(L):
-    """Straight for a stretch after a change of lane, so a jump is taken lined up."""
+    """Straight for a stretch after a change of lane or a bend, so a jump is
+    taken lined up and at speed."""
     if L.path and "NoNitro" in L.path[-1][0] and L.path[-1][2] > L.z - 25:
-        L.z += 30
+        bent = L.course.segments and L.course.segments[-1].kind == "turn" and \
+            L.course.segments[-1].s0 + L.course.segments[-1].length > L.z - 1
+        L.z += 70 if bent else 30
         L.point()
 
 
@@ -336,12 +349,116 @@ def s_fork(L, good, length=90, coins=0):
     L.hazards.append("wrong-way")
 
 
+def s_bend(L, angle, radius=70, bank=0, coins=0, flags=None, open=False, width=None):
+    """A bend of the deck: `angle` degrees (positive right) on `radius` to the
+    deck's middle, leaning `bank` degrees into it. The line keeps its side of
+    the deck through it; the driver takes it slowly (or, on a wide sweeper,
+    just off the nitro). An open bend has no rails: a car that runs wide
+    drops off the edge, so it wants braking and a steady hand; a narrow one
+    (`width` metres of deck, the line on its middle) more so."""
+    if flags is None:
+        flags = "NoNitro" if radius >= 120 else "SlowNoNitro"
+    if width and abs(L.x) + 3 > width / 2:
+        s_lane(L, 0, 40)  # onto the middle before the deck narrows
+    z0 = L.z
+    L.point(flags)
+    if width:
+        assert open, "a narrow bend is open"
+    length = L.course.turn(z0, radius, angle, bank=bank, width=width)
+    if open:
+        L.no_rails.append((z0, z0 + length))
+    steps = max(2, int(math.ceil(length / 9.0)))
+    if coins:
+        L.coin_line(z0 + 2, z0 + length - 2, L.x, L.x, coins)
+    for i in range(1, steps + 1):
+        L.z = z0 + length * i / steps
+        L.point(flags)
+    L.z = z0 + length
+    kind = "banked bend" if bank else ("hairpin" if abs(angle) >= 120 else "bend")
+    L.new.append(("open " if open else "") + kind)
+
+
+def s_sbend(L, angle, radius=70, bank=0, coins=0, open=False, width=None):
+    """An S: a bend one way straight into the same bend the other way."""
+    s_bend(L, angle, radius, bank, coins, open=open, width=width)
+    s_bend(L, -angle, radius, bank, coins, open=open, width=width)
+    L.new[-2:] = [("open " if open else "") + "S-bend"]
+
+
+def s_hill(L, kind, length=60, height=2.0, coins=0):
+    """A crest or a dip across the deck, the line straight over it."""
+    z0 = L.z
+    L.point("NoNitro" if kind == "crest" else "")
+    L.course.hill(z0, kind, length, height)
+    if coins:
+        L.coin_line(z0 + 4, z0 + length - 4, L.x, L.x, coins)
+    for i in (1, 2, 3):
+        L.z = z0 + length * i / 4
+        L.point("NoNitro" if kind == "crest" else "")
+    L.z = z0 + length
+    L.point()
+    L.new.append(kind)
+
+
+def s_split(L, side, length=100, gap=8, coins=0):
+    """The deck parts in two round a gap of open air and joins again: the
+    line keeps to the middle of the `side` lane (+1 right, -1 left), and the
+    lanes are open at their edges."""
+    half = DECK_WIDTH / 2
+    z0 = L.z
+    L.point("SlowNoNitro")
+    L.course.straight_piece(z0, "split", length, offset=gap, segments=24)
+    L.no_rails.append((z0, z0 + length))
+    def lane(t):
+        return side * (half / 2 + gap / 2 * kit.plateau(t, 1 / 3.0))
+    L.x = lane(0)
+    if coins:
+        for i in range(coins):
+            t = 0.3 + 0.4 * i / max(coins - 1, 1)
+            L.props.append(template("Props/Coin", L.name("SplitCoin"), [lane(t), 1.2, z0 + length * t]))
+        L.coins += coins
+    for i in range(1, 11):
+        L.z = z0 + length * i / 10
+        L.x = lane(i / 10)
+        L.point("SlowNoNitro")
+    L.x = lane(1)
+    L.z = z0 + length
+    L.new.append("split")
+
+
+def s_halfpipe(L, length=80, radius=5, angle=70, coins=0):
+    """A channel: the deck's floor narrows between walls that curve up, so a
+    car that runs wide rides up the wall and back down."""
+    z0 = L.z
+    floor = DECK_WIDTH - 2 * radius
+    L.point("NoNitro")
+    L.course.straight_piece(z0, "halfPipe", length, width=floor, radius=radius, angle=angle, segments=16)
+    L.no_rails.append((z0, z0 + length))
+    if coins:
+        L.coin_line(z0 + 6, z0 + length - 6, L.x, L.x, coins)
+    for i in (1, 2, 3):
+        L.z = z0 + length * i / 4
+        L.point("NoNitro")
+    L.z = z0 + length
+    L.point()
+    L.new.append("half pipe")
+
+
+def s_crest(L, length=60, height=2.0, coins=0):
+    s_hill(L, "crest", length, height, coins)
+
+
+def s_dip(L, length=60, height=2.0, coins=0):
+    s_hill(L, "dip", length, height, coins)
+
+
 # Sections by name, for the table.
 SECTIONS = {
     "run": s_run, "lane": s_lane, "kicker": s_kicker, "ramp": s_ramp, "loop": s_loop,
     "checkpoint": s_checkpoint, "cinematic": s_cinematic, "grip": s_grip, "pad": s_nitro_pad,
     "nos": s_nos_plus, "pendulum": s_pendulum, "laser": s_laser, "fire": s_fire,
     "turntable": s_turntable, "hammer": s_hammer, "fork": s_fork,
+    "bend": s_bend, "sbend": s_sbend, "crest": s_crest, "dip": s_dip, "split": s_split, "halfpipe": s_halfpipe,
 }
 
 
@@ -414,6 +531,94 @@ def props_row(L, kind, x, z):
 
 # ---------------------------------------------------------------- assembly
 
+def extent(o):
+    """The stretch of unrolled deck (z0, z1) an object covers, if it is long:
+    such things (decks, medians, rails, long volumes) must sit on a straight."""
+    x, _, z = o.get("position", [0, 0, 0])
+    if abs(x) > DECK_WIDTH / 2 + 2:
+        return None  # scenery off the deck
+    for c in o.get("components", []):
+        if c.get("type") == "TrackPiece" and c.get("kind") in ("platform", "straight") and c.get("length", 0) > 4:
+            return z, z + c["length"]
+        if c.get("type") == "BoxCollider" and c.get("size", [0, 0, 0])[2] > 4:
+            return z - c["size"][2] / 2, z + c["size"][2] / 2
+    return None
+
+
+def bend_object(C, o):
+    """An unrolled object placed on the course: position and heading."""
+    span = extent(o)
+    assert span is None or not C.curved(*span), "%s spans a bend or a hill" % o["name"]
+    if "position" not in o:
+        return o
+    x, y, z = o["position"]
+    (wx, wy, wz), yaw = C.at(x, y, z)
+    o["position"] = [r(wx), r(wy), r(wz)]
+    yaw = r(yaw)
+    if yaw:
+        rot = list(o.get("rotation", [0, 0, 0]))
+        rot[1] = r((rot[1] + yaw) % 360)
+        if rot[1] == 0 and not rot[0] and not rot[2]:
+            o.pop("rotation", None)
+        else:
+            o["rotation"] = rot
+    return o
+
+
+def rails(L, C, total):
+    """Rails (and, on the straights, kerbs) along both edges, broken where a
+    loop's band swings wide; a bend's rails bend with it."""
+    out = []
+    stretches = []
+    z = L.open_until
+    for a, b in sorted(L.no_rails):
+        if a > z:
+            stretches.append((z, a))
+        z = max(z, b)
+    if total > z:
+        stretches.append((z, total))
+    # Cut the stretches at the course's segments: straights get platforms, bends bent rails.
+    parts = []
+    for a, b in stretches:
+        for seg in C.segments:
+            lo, hi = max(a, seg.s0), min(b, seg.s0 + seg.length)
+            if hi - lo > 0.05:
+                parts.append((lo, hi, seg))
+    first = True
+    n = 0
+    for lo, hi, seg in parts:
+        n += 1
+        sfx = "" if len(parts) == 1 else str(n)
+        if seg.kind == "turn":
+            k = seg.shape
+            sign = -1 if k["angle"] < 0 else 1
+            frac = (hi - lo) / seg.length
+            for side, rx in (("L", -RAIL_X), ("R", RAIL_X)):
+                # A bank drops the inner edge and lifts the outer: the rail
+                # reaches from below the one to above the other.
+                lean = RAIL_X * math.sin(math.radians(abs(k.get("bank", 0))))
+                outer = (rx < 0) == (sign > 0)
+                top = 4.5 + (lean if outer else 0)
+                o = piece("Rail" + side + sfx, [rx, top, lo],
+                          track("turn", RAMP, radius=r(k["radius"] - sign * rx), angle=r(k["angle"] * frac), width=0.8,
+                                thickness=r(top + lean + 0.5)))
+                out.append(bend_object(C, o))
+            continue
+        if seg.kind != "straight":
+            continue  # crests and dips: the rails of the straights either side hold the car
+        comment = first
+        first = False
+        out.append(bend_object(C, piece("RailL" + sfx, [-RAIL_X, 0, lo], track("platform", RAMP, length=r(hi - lo), width=0.8, height=4.5),
+                                        comment="Rails along both edges: a car that drifts wide is turned back, not dropped off." if comment else None)))
+        out.append(bend_object(C, piece("RailR" + sfx, [RAIL_X, 0, lo], track("platform", RAMP, length=r(hi - lo), width=0.8, height=4.5))))
+        out.append(bend_object(C, piece("KerbL" + sfx, [-KERB_X, 0, (lo + hi) / 2], track("ramp", RAMP, length=3.0, width=r(hi - lo), height=1.0),
+                                        rot=[0, -90, 0],
+                                        comment="Sloped kerbs inside the rails: a car that runs wide rolls back off them." if comment else None)))
+        out.append(bend_object(C, piece("KerbR" + sfx, [KERB_X, 0, (lo + hi) / 2], track("ramp", RAMP, length=3.0, width=r(hi - lo), height=1.0),
+                                        rot=[0, 90, 0])))
+    return out
+
+
 def build(index, row):
     L = Level(index, row)
     L.point("", z=20)
@@ -437,37 +642,37 @@ def build(index, row):
     for kind, x, z in row.get("props", []):
         props_row(L, kind, x, z)
     total = finish + FINISH_RUNOUT
-    deck = [piece("Deck", [0, 0, -20], track("straight", ASPHALT, length=r(total + 20), width=DECK_WIDTH, thickness=1)),
-            piece("EndWall", [0, 0, total + 2], track("wall", RAMP, width=36, height=3, thickness=1))]
-    # Rails and kerbs along both edges, broken where a loop's band swings wide.
-    stretches = []
-    z = L.open_until
-    for a, b in sorted(L.no_rails):
-        if a > z:
-            stretches.append((z, a))
-        z = max(z, b)
-    if total > z:
-        stretches.append((z, total))
-    for i, (a, b) in enumerate(stretches):
-        sfx = "" if len(stretches) == 1 else str(i + 1)
-        deck.append(piece("RailL" + sfx, [-RAIL_X, 0, a], track("platform", RAMP, length=r(b - a), width=0.8, height=4.5),
-                          comment="Rails along both edges: a car that drifts wide is turned back, not dropped off." if i == 0 else None))
-        deck.append(piece("RailR" + sfx, [RAIL_X, 0, a], track("platform", RAMP, length=r(b - a), width=0.8, height=4.5)))
-        deck.append(piece("KerbL" + sfx, [-KERB_X, 0, (a + b) / 2], track("ramp", RAMP, length=3.0, width=r(b - a), height=1.0),
-                          rot=[0, -90, 0],
-                          comment="Sloped kerbs inside the rails: a car that runs wide rolls back off them." if i == 0 else None))
-        deck.append(piece("KerbR" + sfx, [KERB_X, 0, (a + b) / 2], track("ramp", RAMP, length=3.0, width=r(b - a), height=1.0),
-                          rot=[0, 90, 0]))
-    fail = volume("FailBelow", "LevelFail", [0, -14, total / 2], [400, 4, r(total + 400)],
+    C = L.course
+    C.finish(total)
+
+    def deck_piece(name, pos, yaw, fields, material, seg):
+        kind = fields.pop("kind")
+        f = dict(fields)
+        p = piece(name, pos, track(kind, ASPHALT, **f), rot=[0, r(yaw % 360), 0] if r(yaw % 360) else None)
+        return p
+
+    deck = [piece("DeckStart", [0, 0, -20], track("straight", ASPHALT, length=20, width=DECK_WIDTH, thickness=1))]
+    deck += C.pieces(deck_piece, DECK_WIDTH, 1, ASPHALT)
+    deck.append(bend_object(C, piece("EndWall", [0, 0, total + 2], track("wall", RAMP, width=36, height=3, thickness=1))))
+    deck += rails(L, C, total)
+    x0, x1, z0, z1 = C.bounds(200)
+    fail = volume("FailBelow", "LevelFail", [r((x0 + x1) / 2), -14, r((z0 + z1) / 2)], [r(x1 - x0), 4, r(z1 - z0)],
                   comment="Anything that leaves the deck lands here.")
-    path = {"name": "DrivePath", "comment": PATH_COMMENT,
-            "children": [{"name": n, "position": [r(x), 0, r(z)]} for n, x, z in L.path]}
-    children = deck + L.objects + [fail, path] + L.props + scenery(L)
-    obj = {"name": "Level%d" % index, "comment": "Career %d: %s The finish (Others/Finish1) is placed by the scene at z = %s."
-           % (index, row["plan"], r(finish)), "children": children}
+    path_points = []
+    for n, x, z in L.path:
+        (wx, wy, wz), _ = C.at(x, 0, z)
+        path_points.append({"name": n, "position": [r(wx), r(wy), r(wz)]})
+    path = {"name": "DrivePath", "comment": PATH_COMMENT, "children": path_points}
+    placed = [bend_object(C, o) for o in L.objects + L.props + scenery(L)]
+    children = deck + placed[:len(L.objects)] + [fail, path] + placed[len(L.objects):]
+    (fx, fy, fz), fyaw = C.at(0, 0, finish)
+    L.finish_at = (fx, fy, fz, fyaw)
+    bends = sum(1 for seg in C.segments if seg.kind != "straight")
+    obj = {"name": "Level%d" % index, "comment": "Career %d: %s The finish (Others/Finish1) is placed by the scene at %s."
+           % (index, row["plan"], "the end of the course" if bends else "z = %s" % r(finish)), "children": children}
     L.finish = finish
+    L.length = total
     if L.origin_x:
-        obj["comment"] = obj["comment"].replace("placed by the scene at z", "placed by the scene at x = 0 (level) and z")
         obj["comment"] += " The scene places the level %s m to the side, so the loop's lane runs through the spawn point." % r(L.origin_x)
     return {"object": obj}, L
 
@@ -599,16 +804,54 @@ LEVELS = {
 }
 
 
+# Where each level's course leaves the straight: after its k-th "run"
+# section (1-based), the section given. Bends first come gently (wide, a
+# third of a turn), then banked, S-bends, hills, hairpins and chains of them;
+# something new every level or two through 20.
+COURSE = {
+    2: [(1, ("bend", 30, {"radius": 110})), (3, ("bend", -30, {"radius": 110}))],
+    3: [(1, ("bend", -35, {"radius": 100})), (3, ("bend", 40, {"radius": 100}))],
+    4: [(1, ("crest", {"length": 70, "height": 1.5})), (2, ("bend", 45, {"radius": 130}))],
+    5: [(4, ("bend", -45, {"radius": 100}))],
+    6: [(1, ("bend", 60, {"radius": 90})), (2, ("dip", {"length": 60, "height": 1.5}))],
+    7: [(1, ("dip", {"length": 60, "height": 2})), (3, ("bend", -50, {"radius": 90}))],
+    8: [(2, ("bend", 60, {"radius": 80, "bank": 6})), (4, ("bend", -40, {"radius": 100, "open": True}))],
+    9: [(1, ("bend", -60, {"radius": 90, "bank": 6}))],
+    10: [(1, ("sbend", 40, {"radius": 80, "bank": 5})), (3, ("bend", 90, {"radius": 90}))],
+    11: [(2, ("sbend", 30, {"radius": 90, "open": True})), (3, ("halfpipe", {"coins": 4}))],
+    12: [(1, ("bend", 90, {"radius": 100})), (3, ("sbend", 35, {"radius": 80, "open": True}))],
+    13: [(1, ("bend", 120, {"radius": 90, "bank": 8, "open": True, "width": 16}))],
+    14: [(1, ("bend", -90, {"radius": 70, "open": True})), (3, ("crest", {"length": 50, "height": 2}))],
+    15: [(1, ("crest", {"length": 50, "height": 2})), (1, ("dip", {"length": 50, "height": 2})),
+         (2, ("split", 1, {"coins": 4}))],
+    16: [(1, ("bend", 120, {"radius": 80, "bank": 8, "open": True, "width": 14}))],
+    17: [(3, ("bend", 90, {"radius": 80, "bank": 6, "open": True, "width": 13}))],
+    18: [(1, ("bend", 120, {"radius": 80, "bank": 6, "open": True, "width": 17})), (2, ("dip", {"length": 50, "height": 2}))],
+    19: [(1, ("bend", 90, {"radius": 90, "bank": 6})), (2, ("sbend", 40, {"radius": 90, "open": True, "width": 16})),
+         (4, ("crest", {"length": 50, "height": 2.5})), (5, ("bend", 120, {"radius": 100, "bank": 8}))],
+    20: [(1, ("bend", -120, {"radius": 60, "bank": 8, "open": True, "width": 13})), (3, ("sbend", 50, {"radius": 60, "bank": 6, "open": True, "width": 13})),
+         (5, ("dip", {"length": 50, "height": 2.5})), (6, ("bend", 180, {"radius": 60, "bank": 8}))],
+}
+
+
+def with_course(index, row):
+    """The row's sections with its course's bends and hills put in."""
+    adds = COURSE.get(index, [])
+    out = []
+    runs = 0
+    for sec in row["sections"]:
+        out.append(sec)
+        if sec[0] == "run":
+            runs += 1
+            out.extend(add for k, add in adds if k == runs)
+    missing = [k for k, _ in adds if k > runs]
+    assert not missing, "career %d has no run %s to bend after" % (index, missing)
+    return dict(row, sections=out)
+
+
 # ---------------------------------------------------------------- hazard templates and sprites
 
-def png(width, height, pixel):
-    """A deterministic RGBA PNG from a pixel function (x, y) -> (r, g, b, a)."""
-    rows = b"".join(b"\x00" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+png = kit.png
 
 
 def crack_pixel(x, y, n=128):
@@ -709,7 +952,7 @@ HAZARD_TEMPLATES = {
 
 # ---------------------------------------------------------------- the gameplay scene's career entries
 
-def scene_with_career(scene, finishes, origins):
+def scene_with_career(scene, finishes, origins, yaws=None):
     """The gameplay scene with the career name list and finish placements set."""
     names = ["Level1"] + ["Level%d" % i for i in sorted(LEVELS)]
     placements = None
@@ -724,7 +967,13 @@ def scene_with_career(scene, finishes, origins):
         if n.startswith("CareerFinish"):
             i = int(n[len("CareerFinish"):])
             if i >= 1 and i + 1 in finishes:
-                ch["position"] = [r(origins[i + 1]), 0, r(finishes[i + 1])]
+                f = finishes[i + 1]
+                ch["position"] = [r(origins[i + 1] + f[0]), r(f[1]), r(f[2])]
+                yaw = r(f[3] % 360)
+                if yaw:
+                    ch["rotation"] = [0, yaw, 0]
+                else:
+                    ch.pop("rotation", None)
         elif n.startswith("Career"):
             i = int(n[len("Career"):])
             if i >= 1 and i + 1 in origins:
@@ -742,11 +991,11 @@ def outputs():
     origins = {}
     report = []
     for i, row in sorted(LEVELS.items()):
-        doc, L = build(i, row)
+        doc, L = build(i, with_course(i, row))
         files["resources/Levels/Level%d.json" % i] = dump(doc).encode()
-        finishes[i] = L.finish
+        finishes[i] = L.finish_at
         origins[i] = L.origin_x
-        report.append((i, row["teach"], L.coins, L.finish, L.hazards, L.stunts, L.checkpoints))
+        report.append((i, row["teach"], L.coins, L.length, L.hazards, L.stunts, L.checkpoints, L.new))
     for path, doc in HAZARD_TEMPLATES.items():
         files[path] = dump(doc).encode()
     for path, make in SPRITES.items():
@@ -760,33 +1009,13 @@ def outputs():
 
 
 def main(argv):
-    check = "--check" in argv
     files, report = outputs()
-    stale = []
-    for rel, data in sorted(files.items()):
-        path = os.path.join(CONTENT, rel)
-        old = None
-        if os.path.exists(path):
-            with open(path, "rb") as f:
-                old = f.read()
-        if old == data:
-            continue
-        stale.append(rel)
-        if not check:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(data)
     if "--table" in argv:
-        for i, teach, coins, finish, hazards, stunts, cps in report:
-            print("%2d  %-28s coins=%2d finish=%4s checkpoints=%d hazards=%s stunts=%s"
-                  % (i, teach, coins, r(finish), cps, ",".join(hazards) or "-", ",".join(stunts) or "-"))
-    if check:
-        for rel in stale:
-            print("career.py: content/%s is not what tools/levels/career.py makes; run it" % rel, file=sys.stderr)
-        return 1 if stale else 0
-    for rel in stale:
-        print("wrote content/%s" % rel)
-    return 0
+        for i, teach, coins, length, hazards, stunts, cps, new in report:
+            print("%2d  %-28s coins=%2d length=%4s checkpoints=%d hazards=%s stunts=%s course=%s"
+                  % (i, teach, coins, r(length), cps, ",".join(hazards) or "-", ",".join(stunts) or "-",
+                     ",".join(new) or "straight"))
+    return kit.write_or_check("career.py", files, "--check" in argv)
 
 
 if __name__ == "__main__":

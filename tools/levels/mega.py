@@ -22,7 +22,10 @@ import json
 import os
 import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kit  # noqa: E402
+
+ROOT = kit.ROOT
 OUT_DIR = os.path.join(ROOT, "content", "resources", "MegaRamps")
 
 ASPHALT = "materials/track_asphalt.json"
@@ -35,10 +38,7 @@ RAIL_H = 4.5
 SLAB = 4.0      # deck slabs are deep: a car that lands hard from high up stays on top
 
 
-def num(v):
-    """Keeps integral values integral in the output (60, not 60.0) and rounds the rest."""
-    v = round(float(v), 3)
-    return int(v) if v == int(v) else v
+num = kit.num
 
 
 def vec(*xs):
@@ -723,30 +723,16 @@ def dump(obj):
 
 
 def main(argv):
-    check = "--check" in argv
-    bad = 0
+    files = {}
     for index in sorted(DESIGN):
         L = make(index)
-        text = dump(L.build())
-        path = os.path.join(OUT_DIR, "MegaRamp%d.json" % index)
-        if check:
-            try:
-                with open(path) as f:
-                    same = f.read() == text
-            except OSError:
-                same = False
-            if not same:
-                print("mega.py: %s differs from its design" % os.path.relpath(path, ROOT))
-                bad += 1
-        else:
-            with open(path, "w") as f:
-                f.write(text)
+        files["resources/MegaRamps/MegaRamp%d.json" % index] = dump(L.build())
         if "--table" in argv:
             def kinds(xs):
                 return ",".join(sorted(set(xs))) or "-"
             print("%2d | coins %2d | hazards %s | moving %s | stunts/views %s | ambient %s | %s" % (
                 index, L.coins, kinds(L.hazards), kinds(L.movers), kinds(L.stunts), kinds(L.ambient), L.title))
-    return 1 if bad else 0
+    return kit.write_or_check("mega.py", files, "--check" in argv)
 
 
 if __name__ == "__main__":

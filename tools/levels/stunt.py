@@ -27,7 +27,10 @@ import os
 import re
 import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kit  # noqa: E402
+
+ROOT = kit.ROOT
 LEVELS = os.path.join(ROOT, "content", "resources", "Levels")
 SCENE = os.path.join(ROOT, "content", "scenes", "GamePlay.json")
 
@@ -67,9 +70,7 @@ def obj(name, position=None, components=None, tag=None, comment=None, children=N
     return o
 
 
-def num(v):
-    v = round(float(v), 3)
-    return int(v) if v == int(v) else v
+num = kit.num
 
 
 def piece(name, position, material=RAMP, comment=None, rotation=None, **fields):
@@ -534,25 +535,8 @@ def main(argv):
             print("%2d | %s | %dm | coins %d | %s | %s" % (row[0], row[1], row[2], row[3],
                                                           ", ".join(sorted(set(row[4]))) or "-", ", ".join(row[5])))
         return 0
-    check = "--check" in argv
-    differ = []
-    for path, text in files.items():
-        old = None
-        if os.path.exists(path):
-            with open(path) as f:
-                old = f.read()
-        if old == text:
-            continue
-        if check:
-            differ.append(path)
-        else:
-            with open(path, "w") as f:
-                f.write(text)
-    if check and differ:
-        for p in differ:
-            print("stunt.py --check: %s differs from what the design table builds" % os.path.relpath(p, ROOT))
-        return 1
-    return 0
+    return kit.write_or_check("stunt.py", {os.path.relpath(p, kit.CONTENT): t for p, t in files.items()},
+                              "--check" in argv)
 
 
 if __name__ == "__main__":

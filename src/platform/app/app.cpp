@@ -157,6 +157,11 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
       o.seconds = n;
     } else if (a == "--data") {
       if (!value(v)) return false;
+      // An empty name would quietly become the player's own data folder.
+      if (v.empty()) {
+        error = "--data takes a folder, not an empty name";
+        return false;
+      }
       o.dataDir = v;
     } else if (a == "--content") {
       if (!value(v)) return false;
@@ -184,6 +189,10 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
       o.audioDump = v;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--screenshot takes a file name, not an empty name";
+        return false;
+      }
       o.screenshot = v;
     } else if (a == "--screenshot-frames") {
       if (!value(v)) return false;

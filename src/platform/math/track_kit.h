@@ -38,6 +38,41 @@ MeshData Wall(float width, float height, float thickness);
 // An upright cylinder standing on the origin.
 MeshData Pillar(float radius, float height, int segments);
 
+// Course pieces: bands of `thickness` under a driving surface that follows a
+// centre line, so that they chain end to end at any height. Each hands over
+// to the next at its exit frame: the point on the centre line where the next
+// piece's origin goes, and the heading there (degrees about y; positive turns
+// from +z towards +x, the car's right, as a transform's yaw does).
+struct ExitFrame {
+  Vec3 position{0, 0, 0};
+  float yaw = 0;
+};
+
+// A bend of `angle` degrees (positive to the right, beyond 360 for a spiral)
+// on `radius` to the centre line. The surface leans `bank` degrees into the
+// bend (the outer edge up), easing in and out over the first and last
+// quarter so that it meets flat pieces flush; it climbs `rise` metres along
+// the bend, level at both ends. A spiral needs a rise of more than a car's
+// height plus the band per full turn to pass over its own entry.
+MeshData Turn(float radius, float angle, float width, float thickness, float bank, float rise, int segments);
+ExitFrame TurnExit(float radius, float angle, float rise);
+// The centre line of a turn at `t` in [0, 1] along it, and of a hill.
+Vec3 TurnCentre(float radius, float angle, float rise, float t);
+Vec3 HillCentre(float length, float height, float t);
+// A hump (`height` > 0, a crest) or a hollow (`height` < 0, a dip) of
+// `length`: one smooth wave, level at both ends.
+MeshData Hill(float length, float width, float thickness, float height, int segments);
+// A channel of `length`: a flat floor `width` wide between two walls that
+// curve up on `radius` to `angle` degrees (90: vertical), for riding the
+// walls. The exit is straight on at the floor.
+MeshData HalfPipe(float length, float width, float radius, float angle, float thickness, int segments);
+// The deck parts into two lanes, each half of `width`, whose centres move
+// `gap` metres apart over the first third and back over the last: a median
+// of open air between them, one deck again at both ends.
+MeshData Split(float length, float width, float gap, float thickness, int segments);
+// The lane centres of a split at `t` in [0, 1] along it: +/- this across.
+float SplitLaneOffset(float width, float gap, float t);
+
 // Texture coordinates for the kit's surfaces, replacing the per-face ones:
 // faces that look up or down (the driving surface) take u across the width,
 // 0 at the left edge (x = -width/2) and 1 at the right, and v along z in

@@ -8,11 +8,16 @@
 #pragma once
 
 #include "platform/math/mesh_data.h"
+#include "platform/math/track_kit.h"
 #include "platform/physics/collider.h"
 
 namespace sky {
 
-enum class TrackPieceKind { straight, ramp, kicker, quarterPipe, loop, platform, wall, pillar };
+enum class TrackPieceKind {
+  straight, ramp, kicker, quarterPipe, loop, platform, wall, pillar,
+  // Course pieces that chain by their exit frames (see Exit()).
+  turn, crest, dip, halfPipe, split
+};
 
 class TrackPiece : public Collider, public MeshProvider {
   SKY_COMPONENT(TrackPiece, Collider)
@@ -26,6 +31,19 @@ class TrackPiece : public Collider, public MeshProvider {
   float radius = 8.0f;     // metres: quarter pipe, loop (to the driving surface), pillar
   float offset = 7.0f;     // metres: sideways move of the loop's lane per turn
   int segments = 24;       // curve subdivisions (kicker, quarter pipe, pillar; x4 for the loop)
+  // Course pieces: a turn bends `angle` degrees (positive right, past 360 a
+  // spiral) on `radius`; crest and dip take `length` and `height`; a half
+  // pipe takes `length`, `width` (its floor), `radius` and `angle` (its
+  // walls); a split parts into two lanes `offset` metres apart.
+  float bank = 0;          // degrees a turn leans into itself (the outer edge up)
+  float rise = 0;          // metres a turn climbs from entry to exit
+
+  // Where the next piece of a course starts, in this piece's own frame.
+  track_kit::ExitFrame Exit() const;
+  // The course's centre line through a turn, crest, dip, half pipe or
+  // straight at `t` in [0, 1], in this piece's frame (a split's is the
+  // median: drive one of its lanes, at SplitLaneOffset either side).
+  Vec3 CentreAt(float t) const;
 
   const MeshData& ProvidedMesh() const override;
   uint64_t MeshRevision() const override { return revision_; }
