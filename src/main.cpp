@@ -21,11 +21,15 @@
 // With --campaign N (and --autopilot) and no choice options the run starts at
 // the first scene like a player and plays N career levels through the menus,
 // with the same taps a player makes (see Campaign below).
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -47,6 +51,7 @@
 #include "platform/core/content_loader.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
@@ -54,6 +59,9 @@
 #include "play/auto_driver.h"
 #include "play/content_check.h"
 #include "play/panel_showcase.h"
+#include "play/replay_ghost.h"
+#include "play/replay_session.h"
+#include "play/replay_viewer.h"
 #include "menu/menu_showcase.h"
 #include "play/count_down_at_start.h"
 #include "play/game_action_manager.h"
@@ -71,6 +79,7 @@ struct GameChoices {
   int quality = -1;  // 0 low, 1 medium, 2 high
   bool showFps = false;
   int campaign = 0;  // levels to play through the menus; 0: none
+  int ghosts = -1;   // store the ghost setting: 0 off, 1 on
   bool any() const { return mode >= 0 || level >= 0 || vehicle >= 0 || env >= 0; }
   // A choice of mode, level, vehicle or sky (or a lone --autopilot) goes
   // straight into the level; a campaign starts where a player starts.
@@ -78,6 +87,14 @@ struct GameChoices {
 };
 
 GameChoices choices;
+
+// --replay FILE: the run it plays instead of a driver, on a store of its own
+// (watching a won run must not pay its coins again).
+struct ReplayChoice {
+  bool set = false;
+  replay::Run run;
+  std::string store;  // the throwaway data folder
+} replayChoice;
 
 // A headless run with no --seconds still ends: a game that never finishes
 // its level is a timeout, not a hang.
@@ -159,6 +176,25 @@ std::string OnOption(const std::string& name, const std::string& value) {
     if (err.empty() && frames == 0) return "--bench-frames takes a number of frames from 1 to 999";
     if (err.empty()) FrameBench::Arm(frames);
     return err;
+  }
+  if (name == "--ghosts") {
+    if (value != "on" && value != "off") return "--ghosts takes on or off, not '" + value + "'";
+    choices.ghosts = value == "on" ? 1 : 0;
+    return "";
+  }
+  if (name == "--replay") {
+    // The player's own file: refused with a message, never moved.
+    replay::ReadResult r = replay::ReadFile(value, false);
+    if (!r.ok()) return "--replay: " + r.message;
+    if (std::string note = replay::CompatibilityNote(r.run); !note.empty())
+      std::fprintf(stderr, "skyramp: note: %s\n", note.c_str());
+    replayChoice.set = true;
+    replayChoice.run = r.run;
+    choices.mode = r.run.mode;
+    choices.level = r.run.level;
+    choices.vehicle = r.run.vehicle;
+    choices.env = r.run.env;
+    return "";
   }
   if (name == "--open-window") {
     if (std::string err = MenuShowcase::Check(value); !err.empty()) return err;
@@ -412,9 +448,52 @@ class Campaign {
 
 Campaign campaign;
 
+// The replayed run starts from what the recorded one started from, on a
+// store of its own that the viewer's settings are copied into.
+void StartReplay() {
+  using sky::PrefsStore;
+  const replay::Run& r = replayChoice.run;
+  struct Kept {
+    const std::string& key;
+    float value;
+    bool has;
+  };
+  std::vector<Kept> kept;
+  for (const std::string* k : {&DatabaseStrings::SoundVolume, &DatabaseStrings::MusicVolume})
+    kept.push_back({*k, PrefsStore::GetFloat(*k, 1), PrefsStore::HasKey(*k)});
+  int quality = PrefsStore::GetInt(DatabaseStrings::QualityIndex, -1);
+  PrefsStore::Close();
+  static int n = 0;
+  replayChoice.store = (std::filesystem::temp_directory_path() /
+                        ("skyramp-replay-" + std::to_string(::getpid()) + "-" + std::to_string(n++)))
+                           .string();
+  std::error_code ec;
+  std::filesystem::remove_all(replayChoice.store, ec);
+  std::filesystem::create_directories(replayChoice.store, ec);
+  std::atexit([] {
+    std::error_code e;
+    std::filesystem::remove_all(replayChoice.store, e);
+  });
+  PrefsStore::Open(replayChoice.store);
+  PrefsStore::BeginBatch();
+  for (const Kept& k : kept)
+    if (k.has) PrefsStore::SetFloat(k.key, k.value);
+  if (quality >= 0) PrefsStore::SetInt(DatabaseStrings::QualityIndex, quality);
+  PrefsStore::SetInt(DatabaseStrings::UnlockKeyForMode(r.mode), r.unlockedBefore);
+  PrefsStore::SetInt(DatabaseStrings::PreProfile, 1);
+  PrefsStore::EndBatch();
+  sky::Random::InitState(r.seed);
+  sky::Time::SetFixedDeltaTime(r.fixedDeltaTime);
+  ReplaySession::Play(r);
+}
+
 void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
   using sky::PrefsStore;
+  ReplaySession::gameVersion = SKY_VERSION;
+  ReplaySession::folder = replayChoice.set ? "" : sky::Application::dataPath() + "/replays";
+  if (replayChoice.set) StartReplay();
   if (choices.quality >= 0) PrefsStore::SetInt(DatabaseStrings::QualityIndex, choices.quality);
+  if (choices.ghosts >= 0) ReplayGhost::SetEnabled(choices.ghosts == 1);
   QualitySettingsAdjuster::showFpsEverywhere = choices.showFps;
   // A timed run measures one size at one level; a screenshot run's frame
   // times are simulated (the gallery's 10 a second would read as a slow
@@ -437,7 +516,7 @@ void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
   // Milestone events are kept beside the progress, in the same data folder.
   sky::Analytics::Open(sky::Application::dataPath());
   // A campaign is played by the automated driver; --autopilot is implied.
-  AutoDriver::engaged = choices.autopilot || choices.campaign > 0;
+  AutoDriver::engaged = !replayChoice.set && (choices.autopilot || choices.campaign > 0);
   sky::Application::SetAutomated(AutoDriver::engaged);
   if (sky::ads::AdService* ads = sky::ads::AdService::current()) ads->SetAutomatedViewer(AutoDriver::engaged);
   run.headless = o.headless;
@@ -456,6 +535,7 @@ bool Driving() {
 // of the current gameplay scene opening. The manager's own fields are only
 // read, never driven from here.
 bool ShouldStop() {
+  ReplaySession::Frame();
   MenuShowcase::Step();
   if (FrameBench::armed())
     return FrameBench::Frame(!choices.StartsLevel() || Driving());
@@ -485,8 +565,28 @@ bool ShouldStop() {
 // file, a full disk): a script must not take the run's result as kept.
 constexpr int kExitNotSaved = 4;
 
+// Two lines before the result: the run's pose hash over its driven steps
+// (a replay of it must print the same), and what a replay found.
+void PrintTrajectory() {
+  if (!replayChoice.set) std::printf("ghost: %s\n", ReplaySession::ghostSource());
+  std::printf("trajectory: steps=%u hash=%016llx\n", ReplaySession::stepsDriven(),
+              static_cast<unsigned long long>(ReplaySession::trajectoryHash()));
+  if (!replayChoice.set) return;
+  const replay::Run& r = replayChoice.run;
+  std::string note = replay::CompatibilityNote(r);
+  if (ReplaySession::divergedAt() >= 0)
+    std::printf("replay: diverged at step %lld of %u%s%s\n", static_cast<long long>(ReplaySession::divergedAt()),
+                r.steps(), note.empty() ? "" : ": ", note.c_str());
+  else if (ReplaySession::stepsDriven() != r.steps() || ReplaySession::trajectoryHash() != r.trajectoryHash)
+    std::printf("replay: ended at step %u of %u, not where the recording ended%s%s\n", ReplaySession::stepsDriven(),
+                r.steps(), note.empty() ? "" : ": ", note.c_str());
+  else
+    std::printf("replay: as recorded (%u steps)\n", r.steps());
+}
+
 int OnExit(const sky::app::Options& o) {
   sky::Analytics::Close();
+  ReplaySession::End();
   using sky::PrefsStore;
   // One last try for values a locked or full disk refused during the run.
   PrefsStore::RetryUnsaved();
@@ -517,7 +617,9 @@ int OnExit(const sky::app::Options& o) {
   int unlocked = PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(mode), 1);
   const char* word = run.outcome == Outcome::Win ? "win" : run.outcome == Outcome::Fail ? "fail" : "timeout";
   std::fflush(stderr);
-  if (choices.autopilot) std::printf("autopilot: profile=%s retries=%d\n", AutoDriver::engagedProfile.c_str(), AutoDriver::runRetries);
+  if (choices.autopilot && !replayChoice.set)
+    std::printf("autopilot: profile=%s retries=%d\n", AutoDriver::engagedProfile.c_str(), AutoDriver::runRetries);
+  PrintTrajectory();
   std::printf("result: %s seconds=%.1f coins=%d level=%d unlocked=%d saved=%s\n", word, sky::Time::unscaledTime(),
               run.coins, level, unlocked, saved ? "yes" : "no");
   std::fflush(stdout);
@@ -525,23 +627,94 @@ int OnExit(const sky::app::Options& o) {
   return run.outcome == Outcome::Win ? 0 : 1;
 }
 
-// --check-content [--no-size-rule] [--content DIR]: loads and checks every
+// Every level's par ghost must still drive to a win in this build: each is
+// re-simulated by the game itself, headless, a few at a time. A ghost that
+// no longer does is stale (the physics or the level changed under it).
+void CheckParGhosts(ContentCheckReport& report) {
+  PlayLists lists = ReadPlayLists();
+  if (!lists.read) return;  // the scene's own errors are reported already
+  struct Job {
+    std::string name;
+    FILE* pipe = nullptr;
+  };
+  std::vector<std::string> files;
+  for (int mode = 0; mode < 3; ++mode)
+    for (int level = 0; level < lists.levels[mode]; ++level) {
+      std::string name = ReplaySession::ParPath(mode, level);
+      std::string path = sky::Assets::Resolve(name);
+      replay::ReadResult r = replay::ReadFile(path, false);
+      const char* fix = " (scripts/make-par-ghosts records them again)";
+      if (!r.ok()) {
+        report.errors.push_back(name + ": " + r.message + fix);
+      } else if (r.run.mode != mode || r.run.level != level) {
+        report.errors.push_back(name + ": it is a run of mode " + std::to_string(r.run.mode) + " level " +
+                                std::to_string(r.run.level) + fix);
+      } else if (r.run.outcome != replay::Outcome::Win) {
+        report.errors.push_back(name + ": the recorded run is not a win" + fix);
+      } else {
+        files.push_back(name);
+      }
+    }
+  std::error_code ec;
+  std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (ec) {
+    report.errors.push_back("cannot find the game's own program to re-simulate the par ghosts: " + ec.message());
+    return;
+  }
+  std::filesystem::path scratch = std::filesystem::temp_directory_path() / ("skyramp-par-check-" + std::to_string(::getpid()));
+  size_t batch = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 6);
+  int wins = 0;
+  for (size_t at = 0; at < files.size(); at += batch) {
+    std::vector<Job> jobs;
+    for (size_t i = at; i < std::min(files.size(), at + batch); ++i) {
+      std::filesystem::path data = scratch / std::to_string(i);
+      std::filesystem::create_directories(data, ec);
+      std::string cmd = "'" + exe + "' --headless --content '" + sky::Assets::ContentRoot() + "' --data '" +
+                        data.string() + "' --replay '" + sky::Assets::Resolve(files[i]) + "' 2>&1";
+      jobs.push_back({files[i], ::popen(cmd.c_str(), "r")});
+    }
+    for (Job& j : jobs) {
+      std::string out;
+      char buf[4096];
+      while (j.pipe && std::fgets(buf, sizeof buf, j.pipe)) out += buf;
+      if (j.pipe) ::pclose(j.pipe);
+      bool same = out.find("\nreplay: as recorded") != std::string::npos;
+      bool won = out.find("\nresult: win") != std::string::npos;
+      if (same && won) {
+        ++wins;
+        continue;
+      }
+      size_t line = out.find("\nreplay: ");
+      std::string why = line == std::string::npos ? "it did not re-simulate"
+                                                   : out.substr(line + 1, out.find('\n', line + 1) - line - 1);
+      report.errors.push_back(j.name + ": no longer drives to its win (" + why +
+                              "); scripts/make-par-ghosts records the par ghosts again");
+    }
+  }
+  std::filesystem::remove_all(scratch, ec);
+  report.notes.push_back("par ghosts: " + std::to_string(wins) + " re-simulated to their win");
+}
+
+// --check-content [--no-size-rule] [--no-par-ghosts] [--content DIR]: loads and checks every
 // content file (see play/content_check.h), prints one line per problem and
 // exits 0 when there is none, 1 otherwise. Nothing starts and nothing is
 // stored (--headless and --data are taken and have nothing to do).
 int RunContentCheck(int argc, char** argv) {
   ContentCheckRules rules;
+  bool parGhosts = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--no-size-rule") {
       rules.listSizes = false;
+    } else if (a == "--no-par-ghosts") {
+      parGhosts = false;
     } else if (a == "--content" && i + 1 < argc) {
       std::string dir = argv[++i];
       sky::Assets::SetContentRoot(dir);
     } else if (a == "--data" && i + 1 < argc) {
       ++i;  // nothing is stored: the folder is not even opened
     } else if (a != "--check-content" && a != "--headless") {
-      std::fprintf(stderr, "skyramp: --check-content takes only --no-size-rule, --content DIR, --headless and --data DIR, not '%s'\n", a.c_str());
+      std::fprintf(stderr, "skyramp: --check-content takes only --no-size-rule, --no-par-ghosts, --content DIR, --headless and --data DIR, not '%s'\n", a.c_str());
       return 2;
     }
   }
@@ -552,6 +725,7 @@ int RunContentCheck(int argc, char** argv) {
     engine.NewScene("ContentCheck");
     report = CheckContent(rules);
   }
+  if (parGhosts) CheckParGhosts(report);
   for (const auto& n : report.notes) std::printf("note: %s\n", n.c_str());
   for (const auto& e : report.errors) std::printf("error: %s\n", e.c_str());
   std::printf("content check: %zu error%s\n", report.errors.size(), report.errors.size() == 1 ? "" : "s");
@@ -583,9 +757,11 @@ int main(int argc, char** argv) {
       {"--trace", "FILE", "write the car's pose at every physics step of the automated driver to FILE"},
       {"--driver", "PROFILE", "the automated driver's profile: full, or human (reacts late, never retries)"},
       {"--version", "", "print the version and exit"},
-      {"--check-content", "", "check every content file (with --content DIR, --no-size-rule) and exit: 0 clean, 1 with errors"},
+      {"--check-content", "", "check every content file and re-simulate the par ghosts (with --content DIR, --no-size-rule, --no-par-ghosts) and exit: 0 clean, 1 with errors"},
       {"--open-panel", "P", "open the pause, fail or win panel a second after control (for screenshots)"},
       {"--bench-frames", "N", "windowed: time N frames (of the level, if one is chosen), print fps and CPU per frame, exit"},
+      {"--ghosts", "on|off", "store the setting that shows the ghost of the level's best run (or its par)"},
+      {"--replay", "FILE", "play a recorded run (headless: re-simulate it and say whether it ran as recorded)"},
       {"--open-window", "W", "open a menu window: first-run, main, car0..car7, environments, modes, levels, settings, profile, exit"},
   };
   hooks.checkOptions = CheckOptions;
@@ -594,5 +770,6 @@ int main(int argc, char** argv) {
   hooks.beforeStart = BeforeStart;
   hooks.shouldStop = ShouldStop;
   hooks.onExit = OnExit;
+  hooks.frameTime = ReplayViewer::FrameTime;
   return sky::app::Run(argc, argv, hooks);
 }

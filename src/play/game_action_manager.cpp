@@ -1,4 +1,6 @@
 #include "play/game_action_manager.h"
+
+#include "play/replay_session.h"
 #include "flow/scene_fader.h"
 
 #include "ads/fire_base_ga_event_calls.h"
@@ -170,6 +172,12 @@ void GameActionManager::LevelCompleted() {
   if (levelWon_) return;
   levelWon_ = true;
   if (Ui_Canves) Ui_Canves->SetActive(false);
+  if (ReplaySession::watching()) {
+    // A run watched again was paid for when it was driven.
+    randomCoin = gameCoins + career::kWinReward;
+    Invoke(&GameActionManager::StuntWinPanelShowDelay, 4.0f);
+    return;
+  }
   currentLevel = PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
   const std::string& unlockKey =
       DatabaseStrings::UnlockKeyForMode(PrefsStore::GetInt(DatabaseStrings::SelectedMode, 0));

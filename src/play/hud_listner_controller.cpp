@@ -17,6 +17,8 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "play/game_action_manager.h"
+#include "play/replay_ghost.h"
+#include "play/replay_session.h"
 #include "state/global_script.h"
 
 using HUD = HUDListnerController;
@@ -117,10 +119,13 @@ sky::DriverInputs HUD::ReadDriverInputs() const {
   in.handbrake = handbrakeInput;
   in.steer = steerInput;
   in.nos = nosInput;
-  return in;
+  return ReplaySession::Inputs(in);  // a run is recorded (or played back) at the wheels
 }
 
-void HUD::WriteNitro(float amount) { nosValue = amount; }
+void HUD::WriteNitro(float amount) {
+  nosValue = amount;
+  ReplaySession::AfterWheelsRead();
+}
 
 void HUD::Update() {
   if (nosImg) nosImg->SetFillAmount(nosValue / 100.0f);
@@ -146,11 +151,13 @@ void HUD::OnRelease_Gas() {
 }
 
 void HUD::OnPress_Brake() {
+  if (!ReplaySession::Event(replay::EventKind::BrakeDown)) return;
   brakeInput = 1;
   if (sky::Rigidbody* rb = ChasedBody(vehicle_Camera)) rb->drag = 2;
 }
 
 void HUD::OnRelease_Brake() {
+  if (!ReplaySession::Event(replay::EventKind::BrakeUp)) return;
   brakeInput = 0;
   if (sky::Rigidbody* rb = ChasedBody(vehicle_Camera)) rb->drag = 0.05f;
 }
@@ -181,6 +188,7 @@ void HUD::OnPress_Pause() {
 }
 
 void HUD::OnPress_Retry() {
+  if (!ReplaySession::Event(replay::EventKind::Retry)) return;
   GameActionManager* gam = GameActionManager::instance.get();
   sky::GameObject* car = gam ? gam->selectedVehicle.get() : nullptr;
   if (!car) return;
@@ -199,6 +207,7 @@ void HUD::WaitForRespawn() {
 }
 
 void HUD::OnPress_SkipStartAnimation() {
+  if (!ReplaySession::Event(replay::EventKind::SkipStart)) return;
   ButtonClick();
   if (skipStartCinematicBtn) skipStartCinematicBtn->gameObject()->SetActive(false);
   // Skip hands over control and nothing more: holding the gas for the
@@ -265,6 +274,7 @@ void HUD::SetTotalLives(int val) {
 void HUD::CheckPointEffect() {
   if (checkPointCamEffect) checkPointCamEffect->SetActive(true);
   if (checkPointImage) checkPointImage->SetActive(true);
+  ReplayGhost::ShowGap(checkPointImage.get(), ReplaySession::Checkpoint());
   Invoke(&HUD::HideCheckPointEffect, 3.0f);
 }
 

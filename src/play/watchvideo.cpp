@@ -1,5 +1,7 @@
 #include "play/watchvideo.h"
 
+#include "play/replay_session.h"
+
 #include "play/game_action_manager.h"
 
 #include "platform/audio/audio_listener.h"
@@ -42,6 +44,7 @@ void watchvideo::MoveToRevivePoint() {
 }
 
 void watchvideo::watchedViedo() {
+  if (!ReplaySession::Event(replay::EventKind::Revive)) return;
   if (posToRestart) {
     sky::Vec3 p = posToRestart->transform()->position();
     sky::log::Debug("watching ", p.x, ", ", p.y, ", ", p.z);

@@ -199,8 +199,10 @@ TEST_F(GarageFlow, ABrokenVehicleFileFallsBackToTheFirstCarThenToTheFailPanelWit
 // ---------------------------------------------------------------------------
 // The content check.
 
+// The files only: re-driving the par ghosts has a test of its own (with
+// the replays).
 RunResult Check(const std::string& args) {
-  return RunGame("--check-content " + args);
+  return RunGame("--check-content --no-par-ghosts " + args);
 }
 
 TEST(ContentCheck, TheShippedContentPasses) {

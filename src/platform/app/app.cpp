@@ -330,6 +330,7 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
         dt = std::chrono::duration<float>(now - last).count();
         last = now;
       }
+      if (hooks.frameTime) dt = hooks.frameTime(dt);
       engine.Frame(dt);
       PrefsStore::RetryUnsaved();  // values a locked or full disk refused; never waits
       simulated += dt;

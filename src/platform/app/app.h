@@ -54,6 +54,9 @@ struct GameHooks {
   std::function<void(Engine&, const Options&)> beforeStart;
   // Checked after every frame; true ends the run early (e.g. a result is known).
   std::function<bool()> shouldStop;
+  // The time a frame simulates, from its real time (a replay viewer's pause
+  // and speed); unset: the real time.
+  std::function<float(float)> frameTime;
   // At the end of the run; returns the exit status (0 normal).
   std::function<int(const Options&)> onExit;
 };
