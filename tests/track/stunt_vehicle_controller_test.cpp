@@ -148,15 +148,16 @@ TEST_F(StuntTest, PitchFlipEndsOnALaterPassThroughItsWindow) {
 TEST_F(StuntTest, PitchFlipEndsNoSoonerThanTwoTenthsAfterItsFirstPassAtAnyRate) {
   const struct {
     float rate;           // m_EulerAngleVelocity.x, degrees per second (the car turns at half of it)
+    bool passBetween;     // in the window at some step 0.1 to 0.2 s after the first
     bool endsInFirstPass;
   } cases[] = {
-      {80, true},    // 10 degrees of window at 40 deg/s: 0.25 s in it
-      {120, false},  // at 60 deg/s: in it until about 0.17 s, so on to the next pass
-      {360, false},  // the vehicle's own rate: out of the window long before 0.1 s
+      {80, true, true},     // 10 degrees of window at 40 deg/s: 0.25 s in it
+      {120, true, false},   // at 60 deg/s: in it until about 0.17 s, so on to the next pass
+      {360, false, false},  // the vehicle's own rate: out of the window long before 0.1 s
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rate);
-    Lift(150);
+    Lift(150, Vec3(330, 0, 0));  // nose up a little short of the window: the passes come early in the fall
     car->x = 0;
     car->updateXValueOnce = false;
     car->m_EulerAngleVelocity = Vec3(c.rate, 0, 0);
@@ -174,7 +175,8 @@ TEST_F(StuntTest, PitchFlipEndsNoSoonerThanTwoTenthsAfterItsFirstPassAtAnyRate) 
         },
         20.0f));
     double ended = sky::Time::time() - first;
-    EXPECT_TRUE(inWindowEarly || !c.endsInFirstPass) << "the case does not reach the rule it is for";
+    EXPECT_EQ(inWindowEarly, c.passBetween) << "the case does not reach the rule it is for";
+    EXPECT_TRUE(car->carInAirCheck) << "the car landed before the flip ended";
     EXPECT_GE(ended, 0.2 - 1e-4);
     EXPECT_TRUE(inWindow());
     if (c.endsInFirstPass)
