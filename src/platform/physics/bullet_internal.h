@@ -24,6 +24,7 @@ inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z
 struct BuiltShape {
   std::unique_ptr<btStridingMeshInterface> mesh;  // triangle storage of a mesh shape (outlives it)
   std::unique_ptr<btCollisionShape> shape;
+  std::vector<std::unique_ptr<btCollisionShape>> parts;  // children of a compound `shape` (outlive it)
 };
 
 // What a btCollisionObject's user pointer leads to.

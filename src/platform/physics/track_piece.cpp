@@ -5,6 +5,7 @@
 #include "platform/math/track_kit.h"
 #include "platform/physics/bullet_internal.h"
 #include "platform/physics/mesh_collider.h"
+#include "platform/physics/solid_shape.h"
 
 namespace sky {
 
@@ -80,6 +81,10 @@ void TrackPiece::Rebuild() {
 }
 
 bool TrackPiece::BuildShape(BuiltShape& out, Vec3 scale) const {
+  // Every kit piece is a closed solid: it collides as one (see solid_shape.h).
+  // A mesh that cannot be split (nothing but slivers) still collides as its skin.
+  if (BuildSolidShape(ProvidedMesh(), scale, out)) return true;
+  out = BuiltShape{};
   return BuildMeshShape(ProvidedMesh(), false, scale, out);
 }
 
