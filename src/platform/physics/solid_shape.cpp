@@ -5,6 +5,9 @@
 
 #include "platform/physics/bullet_internal.h"
 
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
+#include <LinearMath/btConvexHullComputer.h>
+
 namespace sky {
 
 namespace {
@@ -55,8 +58,6 @@ SolidParts SplitSolid(const MeshData& mesh, Vec3 scale) {
   SolidParts out;
   std::vector<Face> faces = FacesOf(mesh, scale);
   if (faces.empty()) return out;
-  // The winding is not trusted: each face is turned to face out of the
-  // solid by counting the faces a ray from just inside it crosses.
   Vec3 lo(1e30f), hi(-1e30f);
   for (const Face& f : faces)
     for (Vec3 p : f.corners) {
@@ -92,6 +93,7 @@ SolidParts SplitSolid(const MeshData& mesh, Vec3 scale) {
       size_t n = cloud.size();
       for (size_t i = 0; i < n; ++i)
         if (cloud[i].y < hi.y - eps) cloud.push_back({cloud[i].x, hi.y - kMinSolidDepth, cloud[i].z});
+      lo.y = hi.y - kMinSolidDepth;
     }
     out.pieces.push_back(std::move(cloud));
     return out;
@@ -134,9 +136,20 @@ bool BuildSolidShape(const MeshData& mesh, Vec3 scale, BuiltShape& out, bool* co
       b->setMargin(kMargin);
       return b;
     }
+    // Shrunk by the margin first, so that the rounded outside is where the
+    // drawn surface is.
+    std::vector<float> xyz;
+    for (Vec3 p : cloud) xyz.insert(xyz.end(), {p.x, p.y, p.z});
+    btConvexHullComputer computer;
+    computer.compute(xyz.data(), 3 * sizeof(float), static_cast<int>(cloud.size()), kMargin, 0);
     auto h = std::make_unique<btConvexHullShape>();
-    for (Vec3 p : cloud) h->addPoint(ToBt(p), false);
-    h->setMargin(kMargin);
+    if (computer.vertices.size() >= 4) {
+      for (int i = 0; i < computer.vertices.size(); ++i) h->addPoint(computer.vertices[i], false);
+      h->setMargin(kMargin);
+    } else {
+      for (Vec3 p : cloud) h->addPoint(ToBt(p), false);
+      h->setMargin(0);
+    }
     h->recalcLocalAabb();
     h->optimizeConvexHull();
     return h;
@@ -153,11 +166,62 @@ bool BuildSolidShape(const MeshData& mesh, Vec3 scale, BuiltShape& out, bool* co
       }
       at.setOrigin(ToBt((lo + hi) * 0.5f));
     }
+    static_cast<btPolyhedralConvexShape*>(s.get())->initializePolyhedralFeatures();
     compound->addChildShape(at, s.get());
     out.parts.push_back(std::move(s));
   }
+  compound->setUserIndex(kSolidShapeTag);
   out.shape = std::move(compound);
   return true;
+}
+
+bool RayToSolid(const btCollisionObject* o, const btVector3& from, const btVector3& to, btScalar& fraction,
+                btVector3& normal) {
+  const btCollisionShape* shape = o->getCollisionShape();
+  if (!shape || shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE || shape->getUserIndex() != kSolidShapeTag)
+    return false;
+  auto* compound = static_cast<const btCompoundShape*>(shape);
+  bool hit = false;
+  btScalar best = fraction;
+  for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+    auto* part = static_cast<const btPolyhedralConvexShape*>(compound->getChildShape(i));
+    const btConvexPolyhedron* poly = part->getConvexPolyhedron();
+    if (!poly) continue;
+    btTransform t = o->getWorldTransform() * compound->getChildTransform(i);
+    btVector3 a = t.invXform(from), b = t.invXform(to), d = b - a;
+    // A hull was shrunk by its margin (a box keeps its outside): the
+    // surface is its faces pushed out by the margin.
+    btScalar grow = part->getShapeType() == BOX_SHAPE_PROXYTYPE ? 0 : part->getMargin();
+    btScalar enter = -1, leave = 1;
+    btVector3 enterNormal(0, 1, 0);
+    bool outside = false, miss = false;
+    for (int f = 0; f < poly->m_faces.size() && !miss; ++f) {
+      const btScalar* pl = poly->m_faces[f].m_plane;
+      btVector3 n(pl[0], pl[1], pl[2]);
+      btScalar dist = n.dot(a) + pl[3] - grow, denom = n.dot(d);
+      if (dist > 0) outside = true;
+      if (btFabs(denom) < SIMD_EPSILON) {
+        if (dist > 0) miss = true;
+        continue;
+      }
+      btScalar at = -dist / denom;
+      if (denom < 0) {
+        if (at > enter) {
+          enter = at;
+          enterNormal = n;
+        }
+      } else if (at < leave) {
+        leave = at;
+      }
+    }
+    // A ray that starts inside a solid does not see it, as Bullet's own.
+    if (miss || !outside || enter < 0 || enter > leave || enter >= best) continue;
+    best = enter;
+    normal = t.getBasis() * enterNormal;
+    hit = true;
+  }
+  if (hit) fraction = best;
+  return hit;
 }
 
 }  // namespace sky
