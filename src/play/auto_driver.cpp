@@ -159,13 +159,31 @@ void AutoDriver::Retry() {
 }
 
 int AutoDriver::NearestAheadOf(sky::Vec3 p) const {
-  // The first point not yet behind `p` along the path.
-  for (int i = 0; i < static_cast<int>(points_.size()); ++i) {
-    sky::Vec3 prev = i > 0 ? points_[i - 1].position : p;
-    sky::Vec3 dir = Flat(points_[i].position - prev);
-    if (glm::length(dir) < 1e-3f || glm::dot(Flat(points_[i].position - p), dir) > 0) return i;
+  // After a retry the car stands at a checkpoint somewhere along the path,
+  // and drives on from there, not from the start.
+  std::vector<sky::Vec3> path;
+  for (const Point& q : points_) path.push_back(q.position);
+  return NearestAheadOn(path, p);
+}
+
+int AutoDriver::NearestAheadOn(const std::vector<sky::Vec3>& points, sky::Vec3 p) {
+  int n = static_cast<int>(points.size());
+  if (n <= 1) return 0;
+  int best = 0;
+  float bestDistance = glm::length(Flat(points[0] - p));
+  for (int i = 1; i < n; ++i) {
+    sky::Vec3 a = Flat(points[i - 1]), b = Flat(points[i]), q = Flat(p);
+    sky::Vec3 ab = b - a;
+    float len2 = glm::dot(ab, ab);
+    float t = len2 > 1e-6f ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 1.0f;
+    float d = glm::length(q - (a + ab * t));
+    if (d < bestDistance - 1e-4f) {
+      bestDistance = d;
+      // Right at the stretch's end the next stretch is the one ahead.
+      best = t >= 1.0f && i + 1 < n ? i + 1 : i;
+    }
   }
-  return static_cast<int>(points_.size()) - 1;
+  return best;
 }
 
 void AutoDriver::FixedUpdate() {
@@ -237,6 +255,12 @@ void AutoDriver::Decide(bool want[kButtons]) {
   float dt = sky::Time::deltaTime();
   const bool person = human();
 
+  // Put back somewhere else (a retry, or the game lifting a wedged car back
+  // to its checkpoint): pick the path up from there.
+  if (hasLastPos_ && glm::length(pos - lastPos_) > 15.0f) index_ = NearestAheadOf(pos);
+  lastPos_ = pos;
+  hasLastPos_ = true;
+
   // Move on once a point is reached or passed.
   while (index_ < static_cast<int>(points_.size()) - 1) {
     sky::Vec3 target = points_[index_].position;
@@ -266,6 +290,7 @@ void AutoDriver::Decide(bool want[kButtons]) {
     upsideTimer_ = stuckTimer_ = 0;
     Retry();
     index_ = NearestAheadOf(gam->selectedVehicle->transform()->position());
+    lastPos_ = gam->selectedVehicle->transform()->position();
     for (int b = 0; b < kButtons; ++b) want[b] = false;
     return;
   }
