@@ -3,7 +3,9 @@
 #include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "track/nos_particals.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "state/global_script.h"
 
 using sky::Quat;
 using sky::Rigidbody;
@@ -43,6 +45,7 @@ SKY_REGISTER(StuntVehicleController) {
   t.Field("groundGripOn", &StuntVehicleController::groundGripOn);
   t.Field("CarFixRotation", &StuntVehicleController::CarFixRotation);
   t.Field("carRotationSpeed", &StuntVehicleController::carRotationSpeed);
+  t.Field("putBackSeconds", &StuntVehicleController::putBackSeconds);
   t.Method("VehicleRotation", &StuntVehicleController::VehicleRotation);
   t.Method("VehicleHorizontalRotation", &StuntVehicleController::VehicleHorizontalRotation);
   t.Method("VehicleVerticleRotation", &StuntVehicleController::VehicleVerticleRotation);
@@ -59,6 +62,8 @@ void StuntVehicleController::Awake() {
   VehicleController::Awake();
   instance = this;
   CarOrignalRotation = transform()->rotation();
+  startPosition_ = transform()->position();
+  startRotation_ = transform()->rotation();
 }
 
 bool StuntVehicleController::HasArmedRotation() const {
@@ -78,6 +83,47 @@ void StuntVehicleController::AirborneStep(float) {
       Invoke(&StuntVehicleController::CarPosResetManual, 0.5f);
   }
   CarReAllign();
+  // Not a state the stunt aids foresee: a car wedged or sunk for a few
+  // seconds would end the level only by its clock, so it is put back.
+  wedgedFor_ = IsWedgedOrSunk() ? wedgedFor_ + sky::Time::fixedDeltaTime() : 0;
+  if (wedgedFor_ >= putBackSeconds) PutBack();
+}
+
+bool StuntVehicleController::IsWedgedOrSunk() const {
+  Rigidbody* rb = rigidbody();
+  if (!rb || AnyWheelGrounded()) return false;
+  if (glm::length(rb->velocity()) < 1.0f) return true;
+  // Under a driving surface: a ray down from 2 m above the body's middle
+  // meets the top of something solid that is not the car.
+  Vec3 centre = rb->worldCenterOfMass();
+  for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(centre + Vec3(0, 2, 0), Vec3(0, -1, 0), 2.0f,
+                                                             sky::Physics::kDefaultRaycastLayers,
+                                                             sky::QueryTriggerInteraction::Ignore))
+    if (hit.rigidbody != rb && hit.normal.y > 0.5f) return true;
+  return false;
+}
+
+void StuntVehicleController::PutBack() {
+  Rigidbody* rb = rigidbody();
+  if (!rb) return;
+  Vec3 at = startPosition_;
+  Quat facing = startRotation_;
+  if (sky::Transform* checkpoint = GlobalScript::LastCheckPointPos.get()) {
+    at = checkpoint->position();
+    facing = checkpoint->rotation();
+  }
+  CarFlipOver = CarHorizontalRotate = CarVerticleRotate = false;
+  CarFlipOutTrigger = CarHorizRotateOut = CarVerticleRoateOut = CarRotationLongJump = false;
+  carRotationDegreeAssign = updateXValueOnce = false;
+  x = 0;
+  rb->drag = kRoadDrag;
+  rb->SetPosition(at);
+  rb->SetRotation(facing);
+  rb->SetVelocity(Vec3(0));
+  rb->SetAngularVelocity(Vec3(0));
+  speed = 0;
+  wedgedFor_ = 0;
+  ++putBacks;
 }
 
 void StuntVehicleController::CarPosResetManual() {

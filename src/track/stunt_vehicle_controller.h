@@ -61,6 +61,13 @@ class StuntVehicleController : public sky::VehicleController {
   sky::Quat CarOrignalRotation = sky::math::Identity();
   float carRotationSpeed = 3.5f;  // 1/s, re-alignment rate (10 during a cinematic view)
 
+  // A car that rests off its wheels (wedged on a rail, on its roof, in a
+  // gap) or whose body is under a driving surface with no wheel on it, for
+  // this many seconds of scaled time running, is put back at the last
+  // checkpoint (the start before the first), as the retry button does.
+  float putBackSeconds = 3;  // s
+  int putBacks = 0;          // how often that happened this level
+
   StuntVehicleController();
   void Awake() override;
 
@@ -80,6 +87,10 @@ class StuntVehicleController : public sky::VehicleController {
 
   // True while a spin, roll or pitch flip is armed.
   bool HasArmedRotation() const override;
+  // Off its wheels and still, or sunk under a driving surface (see putBackSeconds).
+  bool IsWedgedOrSunk() const;
+  // Puts the car at the last checkpoint, still, with no stunt armed.
+  void PutBack();
 
  protected:
   void AirborneStep(float dt) override;
@@ -87,4 +98,9 @@ class StuntVehicleController : public sky::VehicleController {
   void RotationStep(float dt) override;
   // Lights the exhaust flames (NosParticals) on every step that burns nitro.
   void OnNitroBurn() override;
+
+ private:
+  float wedgedFor_ = 0;  // s of scaled time
+  sky::Vec3 startPosition_{0.0f};
+  sky::Quat startRotation_ = sky::math::Identity();
 };
