@@ -46,6 +46,7 @@ SKY_REGISTER(StuntVehicleController) {
   t.Field("CarFixRotation", &StuntVehicleController::CarFixRotation);
   t.Field("carRotationSpeed", &StuntVehicleController::carRotationSpeed);
   t.Field("putBackSeconds", &StuntVehicleController::putBackSeconds);
+  t.Field("sunkPutBackSeconds", &StuntVehicleController::sunkPutBackSeconds);
   t.Method("VehicleRotation", &StuntVehicleController::VehicleRotation);
   t.Method("VehicleHorizontalRotation", &StuntVehicleController::VehicleHorizontalRotation);
   t.Method("VehicleVerticleRotation", &StuntVehicleController::VehicleVerticleRotation);
@@ -85,18 +86,24 @@ void StuntVehicleController::AirborneStep(float) {
   CarReAllign();
   // Not a state the stunt aids foresee: a car wedged or sunk for a few
   // seconds would end the level only by its clock, so it is put back.
-  wedgedFor_ = IsWedgedOrSunk() ? wedgedFor_ + sky::Time::fixedDeltaTime() : 0;
-  if (wedgedFor_ >= putBackSeconds) PutBack();
+  float step = sky::Time::fixedDeltaTime();
+  wedgedFor_ = IsWedged() ? wedgedFor_ + step : 0;
+  sunkFor_ = IsSunk() ? sunkFor_ + step : 0;
+  if (wedgedFor_ >= putBackSeconds || sunkFor_ >= sunkPutBackSeconds) PutBack();
 }
 
-bool StuntVehicleController::IsWedgedOrSunk() const {
+bool StuntVehicleController::IsWedged() const {
+  Rigidbody* rb = rigidbody();
+  return rb && !AnyWheelGrounded() && glm::length(rb->velocity()) < 1.0f;
+}
+
+bool StuntVehicleController::IsSunk() const {
   Rigidbody* rb = rigidbody();
   if (!rb || AnyWheelGrounded()) return false;
-  if (glm::length(rb->velocity()) < 1.0f) return true;
-  // Under a driving surface: a ray down from 2 m above the body's middle
-  // meets the top of something solid that is not the car.
+  // A ray down from 4 m above the body's middle meets the top of something
+  // solid that is not the car: the car is inside or under it.
   Vec3 centre = rb->worldCenterOfMass();
-  for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(centre + Vec3(0, 2, 0), Vec3(0, -1, 0), 2.0f,
+  for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(centre + Vec3(0, 4, 0), Vec3(0, -1, 0), 4.0f,
                                                              sky::Physics::kDefaultRaycastLayers,
                                                              sky::QueryTriggerInteraction::Ignore))
     if (hit.rigidbody != rb && hit.normal.y > 0.5f) return true;
@@ -122,7 +129,7 @@ void StuntVehicleController::PutBack() {
   rb->SetVelocity(Vec3(0));
   rb->SetAngularVelocity(Vec3(0));
   speed = 0;
-  wedgedFor_ = 0;
+  wedgedFor_ = sunkFor_ = 0;
   ++putBacks;
 }
 
