@@ -12,11 +12,16 @@ endforeach()
 install(FILES ${SKY_PKG}/icons/skyramp.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${SKY_APP_ID}.svg)
 
-# Manual pages ship compressed, as Debian's man expects them.
+# The manual page's options are the program's own --help list (make_man.cmake),
+# and manual pages ship compressed, as Debian's man expects them.
 find_program(GZIP_PROGRAM gzip REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/skyramp.6
+                   COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:skyramp> -DIN=${SKY_PKG}/skyramp.6.in
+                           -DOUT=${CMAKE_BINARY_DIR}/skyramp.6 -DVERSION=${PROJECT_VERSION} -P ${SKY_PKG}/make_man.cmake
+                   DEPENDS skyramp ${SKY_PKG}/skyramp.6.in ${SKY_PKG}/make_man.cmake VERBATIM)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/skyramp.6.gz
-                   COMMAND ${GZIP_PROGRAM} -9nc ${SKY_PKG}/skyramp.6 > ${CMAKE_BINARY_DIR}/skyramp.6.gz
-                   DEPENDS ${SKY_PKG}/skyramp.6 VERBATIM)
+                   COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_BINARY_DIR}/skyramp.6 > ${CMAKE_BINARY_DIR}/skyramp.6.gz
+                   DEPENDS ${CMAKE_BINARY_DIR}/skyramp.6 VERBATIM)
 add_custom_target(manpage ALL DEPENDS ${CMAKE_BINARY_DIR}/skyramp.6.gz)
 install(FILES ${CMAKE_BINARY_DIR}/skyramp.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 

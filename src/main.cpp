@@ -101,16 +101,16 @@ struct RunState {
   bool sawLevel = false;  // a gameplay scene ran: only then is there a result
 } run;
 
-std::string ParseIndex(const std::string& name, const std::string& value, int& out) {
-  std::string bad = name + " takes a whole number from 0 to " + std::to_string(kMaxIndex) + ", not '" +
-                    value + "'";
+std::string ParseIndex(const std::string& name, const std::string& value, int& out, int min = 0) {
+  std::string bad = name + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(kMaxIndex) +
+                    ", not '" + value + "'";
   if (value.empty() || value.size() > 9) return bad;
   long n = 0;
   for (char c : value) {
     if (c < '0' || c > '9') return bad;
     n = n * 10 + (c - '0');
   }
-  if (n > kMaxIndex) return bad;
+  if (n < min || n > kMaxIndex) return bad;
   out = static_cast<int>(n);
   return "";
 }
@@ -120,11 +120,7 @@ std::string OnOption(const std::string& name, const std::string& value) {
   if (name == "--level") return ParseIndex(name, value, choices.level);
   if (name == "--vehicle") return ParseIndex(name, value, choices.vehicle);
   if (name == "--env") return ParseIndex(name, value, choices.env);
-  if (name == "--campaign") {
-    std::string err = ParseIndex(name, value, choices.campaign);
-    if (err.empty() && choices.campaign == 0) return "--campaign takes a number of levels from 1 to 999";
-    return err;
-  }
+  if (name == "--campaign") return ParseIndex(name, value, choices.campaign, 1);
   if (name == "--autopilot") {
     choices.autopilot = true;
     return "";
@@ -431,6 +427,7 @@ void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
   sky::Analytics::Open(sky::Application::dataPath());
   // A campaign is played by the automated driver; --autopilot is implied.
   AutoDriver::engaged = choices.autopilot || choices.campaign > 0;
+  sky::Application::SetAutomated(AutoDriver::engaged);
   if (sky::ads::AdService* ads = sky::ads::AdService::current()) ads->SetAutomatedViewer(AutoDriver::engaged);
   run.headless = o.headless;
   campaign.target = choices.campaign;

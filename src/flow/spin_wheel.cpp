@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
+#include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/render/texture.h"
 #include "platform/store/prefs_store.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-#include "play/auto_driver.h"
 #include "state/coins.h"
 
 using sky::PrefsStore;
@@ -88,7 +88,7 @@ void SpinWheel::Start() {
     }
   texture_ = sky::Texture::Create(kTexture, kTexture, sky::Color(0, 0, 0, 0));
   texture_->mipmaps = false;
-  texture_->wrapMode = sky::WrapMode::Clamp;
+  texture_->wrapMode = sky::TextureWrap::Clamp;
   if (wheel) {
     wheel->SetSprite(sky::Sprite::Create(texture_));
     for (size_t i = 0; i < prizes.size(); ++i) {
@@ -109,7 +109,7 @@ void SpinWheel::Start() {
   PayOwed("a spin that was interrupted");
   Paint();
   Refresh();
-  if (AutoDriver::engaged) Invoke(&SpinWheel::Spin, kAutoSpinDelay);
+  if (sky::Application::isAutomated()) Invoke(&SpinWheel::Spin, kAutoSpinDelay);
 }
 
 void SpinWheel::Refresh() {

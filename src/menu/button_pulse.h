@@ -1,6 +1,5 @@
-// Starting and stopping the pulse animation of a menu button. Kept apart
-// because the animation headers and the UI image headers cannot meet in one
-// file (both name a WrapMode).
+// Starting and stopping the pulse animation of a menu button, kept behind two
+// functions so the menu's window code needs none of the animation headers.
 #pragma once
 
 namespace sky {

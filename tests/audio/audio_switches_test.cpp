@@ -142,9 +142,14 @@ TEST_F(SettingsTest, QualityStepsStopAtTheEndsAndOnlyDoneStoresThem) {
   }
   EXPECT_FALSE(PrefsStore::HasKey(DatabaseStrings::QualityIndex));
   EXPECT_EQ(sky::QualitySettings::GetQualityLevel(), 2);
+  // Something else (a pause, a panel) moved the master volume meanwhile: Done puts the
+  // player's sound volume back on it.
+  sky::AudioListener::SetVolume(0.1f);
   st->Done_Button_Click();
   EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::QualityIndex, 2), 0);
   EXPECT_EQ(sky::QualitySettings::GetQualityLevel(), 0);
+  EXPECT_FLOAT_EQ(sky::AudioListener::volume(), st->s_value);
+  EXPECT_FLOAT_EQ(st->s_value, 0.5f);
 }
 
 TEST_F(SettingsTest, AStoredQualityOutsideThePresetsIsClamped) {

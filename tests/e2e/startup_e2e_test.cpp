@@ -127,6 +127,10 @@ TEST_F(StartupRuns, ChoicesOutsideTheListsAreRefusedNamingTheRange) {
       {"--env 9", "--env takes 0 to 4 for the environments"},
       {"--mode 7", "--mode takes 0 (career), 1 (stunt) or 2 (mega ramp), not 7"},
       {"--quality ultra", "--quality takes low, medium or high, not 'ultra'"},
+      // one range, said one way, whatever the wrong value
+      {"--autopilot --campaign 0", "--campaign takes a whole number from 1 to 999, not '0'"},
+      {"--autopilot --campaign -2", "--campaign takes a whole number from 1 to 999, not '-2'"},
+      {"--autopilot --campaign 1000", "--campaign takes a whole number from 1 to 999, not '1000'"},
   };
   for (const Case& c : cases) {
     GameRun r = Game(std::string("--headless ") + c.args);

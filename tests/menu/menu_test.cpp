@@ -16,6 +16,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
 #include "platform/store/prefs_store.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "play/my_level_manager.h"
 #include "state/database_strings.h"
@@ -198,6 +199,43 @@ TEST_F(MenuTest, TheFreeVehicleGoesToTheLowestUnownedAfterExactlyFiveMoves) {
   EXPECT_EQ(MyLevelManager::LevelIndexCheck, 5);
 }
 
+TEST_F(MenuTest, StoredProgressOpensEnvironmentsAndModesAtTheirThresholds) {
+  const struct {
+    int career, stunt;
+    int envsOpen, modesOpen;
+  } cases[] = {
+      {1, 1, 2, 1},  {4, 1, 2, 1},  {5, 1, 3, 1},   {9, 1, 3, 1},   {10, 1, 3, 2},
+      {19, 1, 3, 2}, {20, 1, 4, 2}, {1, 4, 2, 1},   {1, 5, 5, 1},   {1, 9, 5, 1},
+      {1, 10, 5, 3}, {20, 20, 5, 3},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(testing::Message() << "career " << c.career << " stunt " << c.stunt);
+    PrefsStore::DeleteAll();
+    PrefsStore::SetInt(DatabaseStrings::ModeCarrerUnlockState, c.career);
+    PrefsStore::SetInt(DatabaseStrings::ModeStuntUnlockState, c.stunt);
+    GameMainMenuManager* m = MakeMenu();
+    auto addButtons = [](std::vector<sky::Ref<sky::Button>>& into, int n, const char* name) {
+      for (int i = 0; i < n; ++i) {
+        auto* b = GameObject::Create(name + std::to_string(i))->AddComponent<sky::Button>();
+        b->SetInteractable(false);
+        into.push_back(b);
+      }
+    };
+    addButtons(m->envButtons, 5, "Env");
+    addButtons(m->modeButton, 3, "Mode");
+    Step();
+    auto open = [](const std::vector<sky::Ref<sky::Button>>& bs) {
+      int n = 0;
+      for (const auto& b : bs) n += b->interactable ? 1 : 0;
+      return n;
+    };
+    EXPECT_EQ(open(m->envButtons), c.envsOpen);
+    EXPECT_EQ(open(m->modeButton), c.modesOpen);
+    GameObject::Destroy(m->gameObject());
+    Step();
+  }
+}
+
 TEST_F(MenuTest, PackageNameFromALink) {
   struct Case {
     const char* link;
@@ -234,9 +272,23 @@ TEST_F(MenuTest, OrbitCameraKeepsItsPitchInsideTheLimitsAndSettlesAtItsDistance)
   // No wall in the way: it settles on the orbit radius round the look point.
   sky::Vec3 look = target->transform()->position() + sky::Vec3(0, 1, 0);
   EXPECT_NEAR(sky::math::Distance(cam->transform()->position(), look), h->cameraDistance, 0.05f);
-  // A vehicle standing still does not sway the view.
-  EXPECT_FLOAT_EQ(VehicleSelCameraHandler::CameraMotion(2, 1) * 0.0f, 0.0f);
-  EXPECT_LE(std::fabs(VehicleSelCameraHandler::CameraMotion(2, 1)), 0.5f);
+  // A vehicle standing still does not sway the view: the camera stays where it settled
+  // (the sway alone would move it by about 4 cm at this distance).
+  sky::Vec3 settled = cam->transform()->position();
+  for (int i = 0; i < 30; ++i) {
+    Step();
+    ASSERT_NEAR(sky::math::Distance(cam->transform()->position(), settled), 0.0f, 0.002f) << "frame " << i;
+  }
+  // The sway itself swings between -angle/2 and +angle/2.
+  float lo = 1e9f, hi = -1e9f;
+  for (int i = 0; i < 200; ++i) {
+    Step();
+    float m = VehicleSelCameraHandler::CameraMotion(2, 1);
+    lo = std::min(lo, m);
+    hi = std::max(hi, m);
+  }
+  EXPECT_NEAR(lo, -0.5f, 0.1f);
+  EXPECT_NEAR(hi, 0.5f, 0.1f);
 }
 
 }  // namespace

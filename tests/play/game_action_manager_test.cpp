@@ -57,6 +57,8 @@ struct WinCase {
   int paid;
 };
 
+constexpr int kAbsent = INT_MIN;  // the unlock count is not in the store at all
+
 TEST_F(GameActionManagerTest, LevelCompletedUnlocksAdvancesAndPays) {
   const WinCase cases[] = {
       // the won level at the count raises it; below it leaves it
@@ -69,13 +71,16 @@ TEST_F(GameActionManagerTest, LevelCompletedUnlocksAdvancesAndPays) {
       {0, 25, 5, 0, 0, "unlockstatus", 26, 25, true, 1500},
       // a count at the int limit stays there instead of wrapping round
       {0, INT_MAX, INT_MAX, 0, 0, "unlockstatus", INT_MAX, INT_MAX, true, 1500},
+      // no count stored reads as one open level: a win on level 0 leaves it so, on level 1 opens 2
+      {0, 0, kAbsent, 0, 0, "unlockstatus", 1, 1, false, 1500},
+      {2, 1, kAbsent, 0, 0, "unlockstatus_megaramp", 2, 2, false, 1500},
   };
   for (const WinCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " level " << c.level);
     PrefsStore::DeleteAll();
     PrefsStore::SetInt(DatabaseStrings::SelectedMode, c.mode);
     PrefsStore::SetInt(DatabaseStrings::SelectedLevel, c.level);
-    PrefsStore::SetInt(c.unlockKey, c.unlock);
+    if (c.unlock != kAbsent) PrefsStore::SetInt(c.unlockKey, c.unlock);
     PrefsStore::SetInt(DatabaseStrings::TotalCoins, c.coins);
     FreshScene();  // a level is won once per scene
     gam->gameCoins = c.picked;

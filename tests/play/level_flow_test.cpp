@@ -2,6 +2,7 @@
 // build by mode, sky, vehicle spawn and the start countdown.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "audio/settings.h"
@@ -192,6 +193,17 @@ TEST_F(LevelFlowTest, EverySecondNextLevelMoveSpawnsARandomVehicleAndStoresIt) {
   ASSERT_EQ(seen.size(), 5u);
   for (int v : seen) EXPECT_TRUE(v >= 0 && v < 3) << v;
   EXPECT_EQ(MyLevelManager::LevelIndexCheck, 12);
+}
+
+TEST_F(LevelFlowTest, RandomPickReachesEveryVehicleTheLastOneToo) {
+  std::set<int> seen;
+  for (int round = 0; round < 40 && seen.size() < 3; ++round) {
+    MyLevelManager::updatedLevelIndex = 2;
+    LoadGamePlay();
+    ASSERT_NE(RunUntilSpawned(), nullptr);
+    seen.insert(PrefsStore::GetInt(DatabaseStrings::SelectedCar, -1));
+  }
+  EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
 }
 
 TEST_F(LevelFlowTest, RandomPickHappensOnlyWhenTheCounterIsExactlyTwo) {

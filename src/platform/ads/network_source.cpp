@@ -44,7 +44,7 @@ std::shared_ptr<Texture> DecodeCreative(const std::string& bytes, size_t maxByte
   }
   auto t = Texture::Create(w, h);
   t->pixels.assign(px, px + static_cast<size_t>(w) * h * 4);
-  t->wrapMode = WrapMode::Clamp;
+  t->wrapMode = TextureWrap::Clamp;
   t->Apply();
   stbi_image_free(px);
   return t;

@@ -37,6 +37,7 @@ struct State {
   std::vector<std::function<void()>> lowMemory;
   std::string dataPath;
   bool focused = true;
+  bool automated = false;
   int memoryMb = 0, graphicsMb = 0, processors = 0, frequency = 0;
   int reportedGraphicsMb = 0;
   std::string graphicsSource = "fallback";
@@ -240,5 +241,7 @@ const std::string& Application::dataPath() { return S().dataPath; }
 void Application::SetDataPath(std::string dir) { S().dataPath = std::move(dir); }
 bool Application::isFocused() { return S().focused; }
 void Application::SetFocused(bool focused) { S().focused = focused; }
+bool Application::isAutomated() { return S().automated; }
+void Application::SetAutomated(bool automated) { S().automated = automated; }
 
 }  // namespace sky

@@ -111,6 +111,10 @@ class Application {
   // front end sets it; the game pauses a level when it goes.
   static bool isFocused();
   static void SetFocused(bool focused);
+  // Whether a program, not a person, plays this run (the automated driver and
+  // campaign): the few screens that wait for a person's tap act on their own.
+  static bool isAutomated();
+  static void SetAutomated(bool automated);
 };
 
 }  // namespace sky

@@ -50,7 +50,7 @@ void BillboardPass::Init() {
       float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
       dot_->SetPixel(x, y, Color(1, 1, 1, a * a * (3 - 2 * a)));
     }
-  dot_->wrapMode = WrapMode::Clamp;
+  dot_->wrapMode = TextureWrap::Clamp;
   // A soft dot needs no mip levels, and plain bilinear halves its sampling cost.
   dot_->mipmaps = false;
   dot_->Apply();

@@ -260,7 +260,7 @@ struct RenderService::Impl {
   GLuint lowSampler[2] = {0, 0};
   GLuint LowSampler(const Texture* t) {
     if (!t || t->filterMode != FilterMode::Bilinear || !t->mipmaps) return 0;
-    int i = t->wrapMode == WrapMode::Repeat ? 0 : 1;
+    int i = t->wrapMode == TextureWrap::Repeat ? 0 : 1;
     if (!lowSampler[i]) {
       glGenSamplers(1, &lowSampler[i]);
       glSamplerParameteri(lowSampler[i], GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);

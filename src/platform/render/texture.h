@@ -17,7 +17,7 @@
 namespace sky {
 
 enum class FilterMode { Point, Bilinear };
-enum class WrapMode { Repeat, Clamp };
+enum class TextureWrap { Repeat, Clamp };
 
 class Texture : public Asset {
  public:
@@ -27,7 +27,7 @@ class Texture : public Asset {
   int width() const { return width_; }
   int height() const { return height_; }
   FilterMode filterMode = FilterMode::Bilinear;
-  WrapMode wrapMode = WrapMode::Repeat;
+  TextureWrap wrapMode = TextureWrap::Repeat;
   bool mipmaps = true;
   std::vector<uint8_t> pixels;  // width × height × 4
 

@@ -9,6 +9,7 @@
 #include "platform/core/assets.h"
 #include "platform/core/settings.h"
 #include "platform/store/prefs_store.h"
+#include "support/temp_dir.h"
 
 namespace sky::app {
 namespace {
@@ -107,7 +108,8 @@ TEST(OptionsTest, ParsesEveryOptionAndRejectsBadValues) {
 }
 
 TEST(AppTest, ExitStatusForANormalRunBadUsageAndAMissingScene) {
-  std::string data = (std::filesystem::temp_directory_path() / "skyramp-app-test").string();
+  test::TempDir dir("skyramp-app-test");
+  std::string data = dir.str();
   std::string content = std::string(SKY_TEST_DIR) + "/platform/core/data";
   EXPECT_EQ(RunWith({"--headless", "--seconds", "1", "--data", data, "--content", content}), 0);
   EXPECT_TRUE(std::filesystem::exists(data + "/prefs.db"));
@@ -136,9 +138,8 @@ namespace {
 // The last frames of a run, one numbered file each, and nothing before them.
 TEST(AppTest, ScreenshotFramesWritesTheLastFramesNumbered) {
   namespace fs = std::filesystem;
-  fs::path data = fs::temp_directory_path() / "skyramp-app-series";
-  fs::remove_all(data);
-  fs::create_directories(data);
+  test::TempDir dir("skyramp-app-series");
+  fs::path data = dir.path();
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   std::string png = (data / "s.png").string();
   ASSERT_EQ(RunWith({"--scene", "Sandbox", "--screenshot", png, "--screenshot-frames", "3", "--seconds", "0.25",
@@ -149,14 +150,12 @@ TEST(AppTest, ScreenshotFramesWritesTheLastFramesNumbered) {
     if (e.path().extension() == ".png") files.push_back(e.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"s-01.png", "s-02.png", "s-03.png"}));
-  fs::remove_all(data);
 }
 
 TEST(AppTest, ScreenshotOfTheSandboxShowsSkyCarAndHud) {
-  std::string data = (std::filesystem::temp_directory_path() / "skyramp-app-shot").string();
+  test::TempDir dir("skyramp-app-shot");
+  std::string data = dir.str();
   std::string png = data + "/sandbox.png";
-  std::filesystem::create_directories(data);
-  std::filesystem::remove(png);
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   ASSERT_EQ(RunWith({"--scene", "Sandbox", "--screenshot", png, "--seconds", "1", "--data", data, "--size", "640x360"}), 0);
   int w = 0, h = 0, n = 0;

@@ -12,6 +12,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 namespace sky {
 namespace {
@@ -410,7 +411,8 @@ TEST_F(AudioLoopbackTest, MusicDecodedInTheBackgroundIsHeardOnceReady) {
   EXPECT_GT(test::Rms(Listen(0.5f)), 0.01f);
   // A broken OGG still loads, as silence, with the reason said.
   log::Capture cap;
-  std::string bad = (std::filesystem::temp_directory_path() / "skyramp-bad.ogg").string();
+  test::TempDir dir("skyramp-bad-ogg");
+  std::string bad = (dir / "bad.ogg").string();
   { std::ofstream(bad) << "OggS but not really"; }
   auto broken = AudioClip::LoadFile(bad);
   EXPECT_TRUE(broken->empty());

@@ -21,6 +21,7 @@
 #include "platform/render/render_settings.h"
 #include "platform/render/window.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 namespace sky {
 namespace {
@@ -168,7 +169,7 @@ class RenderTest : public test::EngineTest {
   }
 
   Picture Shot(const std::string& name) {
-    fs::path file = fs::temp_directory_path() / ("skyramp_" + name + ".png");
+    fs::path file = shots_ / (name + ".png");
     EXPECT_TRUE(window_->SaveScreenshot(file.string()));
     Picture p;
     int n = 0;
@@ -193,6 +194,7 @@ class RenderTest : public test::EngineTest {
   Light* sun_ = nullptr;
   MeshRenderer* cube_ = nullptr;
   ParticleSystem* particles_ = nullptr;
+  test::TempDir shots_{"skyramp-render-shots"};
   std::string lastShot_;
 };
 
