@@ -87,6 +87,7 @@ void StuntVehicleController::AirborneStep(float) {
   // Not a state the stunt aids foresee: a car wedged or sunk for a few
   // seconds would end the level only by its clock, so it is put back.
   float step = sky::Time::fixedDeltaTime();
+  if (Rigidbody* body = rigidbody(); body && !carInAirCheck) lastGroundY_ = body->worldCenterOfMass().y;
   wedgedFor_ = IsWedged() ? wedgedFor_ + step : 0;
   sunkFor_ = IsSunk() ? sunkFor_ + step : 0;
   if (wedgedFor_ >= putBackSeconds || sunkFor_ >= sunkPutBackSeconds) PutBack();
@@ -100,10 +101,14 @@ bool StuntVehicleController::IsWedged() const {
 bool StuntVehicleController::IsSunk() const {
   Rigidbody* rb = rigidbody();
   if (!rb || AnyWheelGrounded()) return false;
-  // A ray down from 4 m above the body's middle meets the top of something
-  // solid that is not the car: the car is inside or under it.
+  // Below where its wheels last stood, and a ray down from above the body's
+  // middle meets the top of something solid that is not the car: it is
+  // inside a deck or has just gone through one. (A car that hops under a
+  // gate's crossbar is not below its own road.)
   Vec3 centre = rb->worldCenterOfMass();
-  for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(centre + Vec3(0, 4, 0), Vec3(0, -1, 0), 4.0f,
+  if (centre.y > lastGroundY_ - 0.5f) return false;
+  constexpr float kProbe = 4.0f;  // metres
+  for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(centre + Vec3(0, kProbe, 0), Vec3(0, -1, 0), kProbe,
                                                              sky::Physics::kDefaultRaycastLayers,
                                                              sky::QueryTriggerInteraction::Ignore))
     if (hit.rigidbody != rb && hit.normal.y > 0.5f) return true;
@@ -130,6 +135,7 @@ void StuntVehicleController::PutBack() {
   rb->SetAngularVelocity(Vec3(0));
   speed = 0;
   wedgedFor_ = sunkFor_ = 0;
+  lastGroundY_ = at.y;
   ++putBacks;
 }
 

@@ -104,6 +104,7 @@ class StuntVehicleController : public sky::VehicleController {
 
  private:
   float wedgedFor_ = 0, sunkFor_ = 0;  // s of scaled time
+  float lastGroundY_ = 1e9f;           // m, the body's height when a wheel last touched
   sky::Vec3 startPosition_{0.0f};
   sky::Quat startRotation_ = sky::math::Identity();
 };

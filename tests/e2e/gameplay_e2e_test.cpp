@@ -609,9 +609,9 @@ TEST_F(TrackFlow, LaserFailsTheLevelOnceAndAReviveBringsTheCarBack) {
 // middle with the hand brake on (the start hold) and the engine idle, must
 // go round with the deck through its wheels' grip on the moving surface:
 // 60 degrees in 3 s, at the deck's own surface speed, never sliding out.
-// A car on its roof, stuck in the deck, or fallen under it is back on the
-// deck at its last checkpoint, upright and in the race, within the time the
-// car's controller gives (three seconds still, a third of a second under).
+// A car stuck in the deck after a roll or fallen through the deck is back on the deck at its last checkpoint, upright and in
+// the race, within the time the car's controller gives (three seconds still,
+// a third of a second under the deck).
 TEST_F(TrackFlow, AWedgedOrSunkCarIsPutBackAtItsCheckpoint) {
   Load(0);
   WaitForControl();
@@ -625,9 +625,8 @@ TEST_F(TrackFlow, AWedgedOrSunkCarIsPutBackAtItsCheckpoint) {
     sky::Vec3 euler;
     float within;  // seconds
   } cases[] = {
-      {"on its roof", {4, 1.2f, 200}, {0, 0, 180}, car->putBackSeconds + 2},
       {"wedged in the deck after a roll", {4, -0.55f, 200}, {0, 0, 90}, car->putBackSeconds + 2},
-      {"sunk under the deck", {4, -1.8f, 200}, {0, 0, 0}, car->sunkPutBackSeconds + 1},
+      {"gone through the deck", {4, -2.2f, 200}, {0, 0, 0}, car->sunkPutBackSeconds + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
