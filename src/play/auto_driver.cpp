@@ -267,6 +267,13 @@ void AutoDriver::Decide(bool want[kButtons]) {
     sky::Vec3 prev = index_ > 0 ? points_[index_ - 1].position : pos;
     sky::Vec3 dir = Flat(target - prev);
     bool passed = glm::length(dir) > 1e-3f && glm::dot(Flat(pos - target), dir) > 0;
+    // A point that doubles back on the stretch before it (placed a few
+    // metres behind the last, to line the car up) counts as passed once the
+    // car is past it the way it came: going back for it would turn the car round.
+    if (!passed && index_ > 1) {
+      sky::Vec3 before = Flat(points_[index_ - 1].position - points_[index_ - 2].position);
+      passed = glm::dot(before, dir) < 0 && glm::dot(Flat(pos - target), before) > 0;
+    }
     if (glm::length(Flat(target - pos)) < reachRadius || passed) {
       ++index_;
       stuckTimer_ = 0;
