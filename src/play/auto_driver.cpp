@@ -301,6 +301,19 @@ void AutoDriver::Decide(bool want[kButtons]) {
     for (int b = 0; b < kButtons; ++b) want[b] = false;
     return;
   }
+  // Nose against a wall or the end of a rail: it backs off for a moment, as
+  // a player would, before it gives up and retries.
+  // Once per point: a car that is stuck again after backing off retries.
+  if (backedOffAt_ != index_ && !person && grounded && stuckTimer_ > 2.0f && reverseFor_ <= 0 && car.up().y > 0.8f) {
+    reverseFor_ = 1.0f;
+    backedOffAt_ = index_;
+  }
+  if (reverseFor_ > 0) {
+    reverseFor_ -= dt;
+    for (int b = 0; b < kButtons; ++b) want[b] = false;
+    want[Brake] = true;  // held once stopped, the brake reverses
+    return;
+  }
 
   // Steering by the angle to the point, with a dead band between the angle
   // that presses a steer button and the one that lets it go, so the car does

@@ -114,6 +114,8 @@ class AutoDriver : public sky::Component {
   bool hudWasOn_ = false;
   float stuckTimer_ = 0;
   float upsideTimer_ = 0;
+  float reverseFor_ = 0;  // s left of backing off a wall
+  int backedOffAt_ = -1;  // the point it last backed off on the way to
   int retries_ = 0;
   int airSteps_ = 0;
   sky::Vec3 lastPos_{0.0f};

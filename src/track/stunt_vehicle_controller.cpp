@@ -95,7 +95,10 @@ void StuntVehicleController::AirborneStep(float) {
 
 bool StuntVehicleController::IsWedged() const {
   Rigidbody* rb = rigidbody();
-  return rb && !AnyWheelGrounded() && glm::length(rb->velocity()) < 1.0f;
+  if (!rb || glm::length(rb->velocity()) >= 1.0f) return false;
+  // Still, and resting on its body (no wheel down), or hung tilted on an
+  // edge (a rail, a kerb's lip) with some wheels in the air.
+  return !AnyWheelGrounded() || (!AllWheelsGrounded() && transform()->up().y < 0.95f);
 }
 
 bool StuntVehicleController::IsSunk() const {

@@ -130,7 +130,7 @@ Vec3 LoopExit(float radius, float offset) {
   return f.Centre(radius, 2 * math::kPi);
 }
 
-MeshData Loop(float radius, float width, float offset, float thickness, int segments) {
+MeshData Loop(float radius, float width, float offset, float thickness, int segments, bool rails) {
   MeshData m;
   LoopFrame f(radius, offset);
   int n = std::max(segments, 8);
@@ -163,6 +163,7 @@ MeshData Loop(float radius, float width, float offset, float thickness, int segm
     // A rail along each edge, so that a car that slides across the band is
     // held in its lane and leaves straight, clear of the entry beside it.
     for (float side : {-1.0f, 1.0f}) {
+      if (!rails) break;
       Vec3 e0 = c0 + s0 * (side * hw), e1 = c1 + s1 * (side * hw);
       Vec3 w0 = s0 * (side * kLoopRailWidth), w1 = s1 * (side * kLoopRailWidth);
       Vec3 h0 = in0 * kLoopRailHeight, h1 = in1 * kLoopRailHeight;

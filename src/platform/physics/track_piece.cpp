@@ -21,6 +21,7 @@ SKY_REGISTER(TrackPiece) {
   t.Field("radius", &TrackPiece::radius);
   t.Field("offset", &TrackPiece::offset);
   t.Field("segments", &TrackPiece::segments);
+  t.Field("rails", &TrackPiece::rails);
 }
 
 namespace {
@@ -58,7 +59,7 @@ MeshData TrackPiece::GenerateShape() const {
     case TrackPieceKind::ramp: return track_kit::Ramp(L, W, H);
     case TrackPieceKind::kicker: return track_kit::Kicker(L, W, angle, S);
     case TrackPieceKind::quarterPipe: return track_kit::QuarterPipe(R, W, angle, T, S);
-    case TrackPieceKind::loop: return track_kit::Loop(R, W, offset, T, S * 4);
+    case TrackPieceKind::loop: return track_kit::Loop(R, W, offset, T, S * 4, rails);
     case TrackPieceKind::platform: return track_kit::Platform(L, W, H);
     case TrackPieceKind::wall: return track_kit::Wall(W, H, T);
     case TrackPieceKind::pillar: return track_kit::Pillar(R, H, S);

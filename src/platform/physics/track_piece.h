@@ -26,6 +26,7 @@ class TrackPiece : public Collider, public MeshProvider {
   float radius = 8.0f;     // metres: quarter pipe, loop (to the driving surface), pillar
   float offset = 7.0f;     // metres: sideways move of the loop's lane per turn
   int segments = 24;       // curve subdivisions (kicker, quarter pipe, pillar; x4 for the loop)
+  bool rails = true;       // loop: rails along the band's edges
 
   const MeshData& ProvidedMesh() const override;
   uint64_t MeshRevision() const override { return revision_; }
