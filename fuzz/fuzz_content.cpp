@@ -3,7 +3,11 @@
 //   1 scene, 2 template, 3 level, 4 vehicle, 5 material, 6 build list.
 // The game's content is copied to a scratch folder once, and the input takes
 // the place of one file in it, so that templates, materials and sounds the
-// input names are the real ones.
+// input names are the real ones. A level and a vehicle take the place of the
+// first career level and the first car and are loaded by the gameplay scene
+// itself, with the game's services (physics, the vehicle package, sound on
+// the null device): its level manager builds the level, its spawner loads
+// the car by reference and the countdown starts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/app/app.h"
+#include "platform/app/services.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -33,8 +39,8 @@ const char* InputFile() {
   switch (FUZZ_KIND) {
     case 1: return "scenes/Fuzz.json";
     case 2: return "resources/Fuzz/Input.json";
-    case 3: return "resources/Levels/Fuzz.json";
-    case 4: return "vehicles/Fuzz.json";
+    case 3: return "resources/Levels/Level1.json";
+    case 4: return "vehicles/Car0.json";
     case 5: return "materials/Fuzz.json";
     default: return "build.json";
   }
@@ -66,6 +72,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Write(InputFile(), data, size);
   Assets::ClearCache();
   auto engine = std::make_unique<Engine>();
+  if (FUZZ_KIND == 3 || FUZZ_KIND == 4) {
+    auto services = std::make_unique<app::Services>();
+    app::Options o;
+    o.headless = true;
+    std::string err;
+    if (services->Start(*engine, o, err)) {
+      PrefsStore::SetInt("SelectedMode", 0);
+      PrefsStore::SetInt("SelectedLevel", 0);
+      PrefsStore::SetInt("SelectedCar", 0);
+      engine->LoadSceneNow("GamePlay", LoadSceneMode::Single);
+      // Past the level build, the asset unload and the vehicle's load.
+      for (int i = 0; i < 40; ++i) engine->Frame(1.0f / 60.0f);
+    }
+    services.reset();  // before the engine they serve
+    engine.reset();
+    Assets::ClearCache();
+    return 0;
+  }
   if (FUZZ_KIND == 1) {
     engine->LoadSceneNow("Fuzz", LoadSceneMode::Single);
   } else if (FUZZ_KIND == 6) {
@@ -84,10 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Assets::Load<Material>("materials/Fuzz.json");
   } else {
     engine->NewScene("Fuzz");
-    std::shared_ptr<Template> t = FUZZ_KIND == 2   ? Resources::Load("Fuzz/Input")
-                                  : FUZZ_KIND == 3 ? Resources::Load("Levels/Fuzz")
-                                                   : Assets::Load<Template>("vehicles/Fuzz.json");
-    if (t) Instantiate(*t);
+    if (std::shared_ptr<Template> t = Resources::Load("Fuzz/Input")) Instantiate(*t);
   }
   for (int i = 0; i < 3; ++i) engine->Frame(1.0f / 60.0f);
   engine.reset();

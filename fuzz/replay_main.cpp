@@ -1,6 +1,7 @@
 // Runs a fuzz target's code on saved inputs, for the normal tests: every
-// file of the folders given (the seed corpus and the inputs that once broke
-// the target) goes through LLVMFuzzerTestOneInput once. A crash fails the test.
+// file of the folders given, and of their subfolders (the seed corpus, the
+// shipped content of that kind, the inputs that once broke the target) goes
+// through LLVMFuzzerTestOneInput once. A crash fails the test.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,8 +20,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::error_code ec;
     if (std::filesystem::is_directory(argv[i], ec)) {
-      for (auto& e : std::filesystem::directory_iterator(argv[i], ec))
-        if (e.is_regular_file()) files.push_back(e.path());
+      // Folders of shipped content hold their files in subfolders.
+      for (auto& e : std::filesystem::recursive_directory_iterator(argv[i], ec))
+        if (e.is_regular_file() && e.path().filename().string()[0] != '.') files.push_back(e.path());
     } else if (std::filesystem::is_regular_file(argv[i], ec)) {
       files.emplace_back(argv[i]);
     }

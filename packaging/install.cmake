@@ -41,7 +41,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # open at run time (GL, EGL and Mesa's drivers, the software rasteriser
 # included, for machines with no GPU) is named by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, libgl1-mesa-dri, libegl-mesa0, libglx-mesa0")
+# The UI's three faces (content/ui/style.json): without them an installed game
+# falls back to the built-in bitmap font and loses its icons.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libgl1, libegl1, libgl1-mesa-dri, libegl-mesa0, libglx-mesa0, fonts-dejavu-core, fonts-bebas-neue, fonts-material-design-icons-iconfont")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libopenal-data")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -189,7 +189,10 @@ PlayLists ReadPlayLists() {
     if (!obj.is_object()) return;
     if (obj.contains("components") && obj["components"].is_array())
       for (const auto& c : obj["components"]) {
-        std::string type = c.value("type", "");
+        // A component that is not an object, or a type that is not a string,
+        // is the loader's to name; here it simply is not one of ours.
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+        const std::string& type = c["type"].get_ref<const std::string&>();
         if (type == "MyLevelManager") {
           l.levels[0] = size(c, "LevelName");
           l.levels[1] = size(c, "GtStunt_LevelName");
@@ -355,6 +358,13 @@ class Campaign {
         return;
       }
       Tap(Find(ui, "MainMenu/Buy"), now);
+      return;
+    }
+    // A car on show that is not owned (the menu opens on the last one
+    // driven, which may have been a level's random pick) has Buy, not Play:
+    // browse on to an owned one, as a player would.
+    if (GameMainMenuManager::carNum != 0 && !GameMainMenuManager::IsCarOwned(GameMainMenuManager::carNum)) {
+      Tap(Find(ui, "MainMenu/NextCar"), now);
       return;
     }
     Tap(Find(ui, "MainMenu/Play"), now);

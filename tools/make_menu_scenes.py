@@ -12,6 +12,13 @@ import json
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "scenes")
+# Colours and text sizes come from the UI's style sheet, as the faces do in
+# the game: a change of style is one edit there.
+with open(os.path.join(ROOT, "..", "ui", "style.json")) as _f:
+    STYLE = json.load(_f)
+C = STYLE["colors"]
+S = STYLE["sizes"]
+K = STYLE["panel"]
 ART = "sprites/menu/"
 MENU = "MenuManager"
 LEVELS = 20
@@ -23,7 +30,7 @@ ENV_ART = [4, 1, 2, 3, 0]
 ENV_TINT = [[1, 1, 1, 1], [1, 1, 1, 1], [1, 1, 1, 1], [1, 1, 1, 1], [1, 1, 1, 1]]
 MODES = ["Career", "Gt Stunt", "Mega Ramp"]
 # The lists dim the showroom behind them (the car keeps turning there).
-LIST_BACKDROP = "#0d1b2ac0"
+LIST_BACKDROP = C["backdrop"]
 AVATARS = 4
 FLAGS = [("France", 0), ("Germany", 1), ("Japan", 2), ("Sweden", 3), ("Italy", 4), ("Brazil", 5)]
 
@@ -49,8 +56,12 @@ def image(sprite=None, color=None, raycast=True):
     return c
 
 
-def text(t, size=26, align="MiddleCenter", color="#ffffff"):
-    return {"type": "Text", "text": t, "fontSize": size, "alignment": align, "color": color, "raycastTarget": False}
+def text(t, size=26, align="MiddleCenter", color=None, face=None):
+    c = {"type": "Text", "text": t, "fontSize": size, "alignment": align, "color": color or C["text"],
+         "raycastTarget": False}
+    if face:
+        c["font"] = face
+    return c
 
 
 def call(method, arg=None, target=MENU, component=None, arg_object=None):
@@ -82,9 +93,9 @@ def obj(name, comps=None, children=None, active=True, tag=None, **kw):
     return o
 
 
-def label(name, t, pos=(0, 0), size=(300, 40), font=26, anchor=(0.5, 0.5), align="MiddleCenter", color="#ffffff",
-          active=True):
-    return obj(name, [rect(pos, size, anchor), text(t, font, align, color)], active=active)
+def label(name, t, pos=(0, 0), size=(300, 40), font=26, anchor=(0.5, 0.5), align="MiddleCenter", color=None,
+          active=True, face=None):
+    return obj(name, [rect(pos, size, anchor), text(t, font, align, color, face)], active=active)
 
 
 def button(name, caption, clicks, pos, size=(260, 84), sprite="button_blue", anchor=(0.5, 0.5), font=30, extra=None,
@@ -96,7 +107,8 @@ def button(name, caption, clicks, pos, size=(260, 84), sprite="button_blue", anc
         comps += extra
     kids = []
     if caption is not None:
-        kids.append(obj("Caption", [rect(stretch=True), text(caption, font)]))
+        # Captions in the display face, as the in-level panels have them.
+        kids.append(obj("Caption", [rect(stretch=True), text(caption, round(font * S["button"] / 30), face="Display")]))
     kids += children or []
     return obj(name, comps, kids, active=active)
 
@@ -119,8 +131,8 @@ def panel(name, children, active=False, backdrop=None):
     return obj(name, comps, children, active=active)
 
 
-def title(t, y=-120):
-    return label("Title", t, (0, y), (900, 60), 44, anchor=(0.5, 1))
+def title(t, y=-134):
+    return label("Title", t, (0, y), (900, 64), S["title"], anchor=(0.5, 1), color=C["accent"], face="Display")
 
 
 def fader():
@@ -142,25 +154,25 @@ def popup():
 
 
 def hint(name, action, caption, pos, anchor=(0, 0)):
-    return obj(name, [rect(pos, (170, 30), anchor), text(caption, 20, "MiddleLeft", "#b3e5fc"),
+    return obj(name, [rect(pos, (170, 30), anchor), text(caption, 20, "MiddleLeft", C["muted"]),
                       {"type": "ControlHint", "action": action, "caption": caption, "newLine": False}])
 
 
 # ---- the menu --------------------------------------------------------------------------------
 
 def top_bar():
-    return obj("TopBar", [rect((0, -46), (1280, 92), (0.5, 1)), image(color="#0d1b2ac0", raycast=False),
+    return obj("TopBar", [rect((0, -46), (1280, 92), (0.5, 1)), image(color=C["backdrop"], raycast=False),
                           {"type": "TopBarManager", "coinText": "MenuCanvas/TopBar/Coins/Amount",
                            "gemText": "MenuCanvas/TopBar/Gems/Amount"}], [
         icon_button("Back", "back", [call("Back", target="MenuCanvas/TopBar", component="TopBarManager")],
                     (52, 0), 64, (0, 0.5)),
-        label("Brand", "SKYRAMP", (200, 0), (220, 50), 34, anchor=(0, 0.5), color="#ffd54f"),
+        label("Brand", "SKYRAMP", (200, 0), (220, 50), S["brand"], anchor=(0, 0.5), color=C["accent"], face="Display"),
         obj("Coins", [rect((-560, 0), (210, 56), (1, 0.5)), image("panel", raycast=False)], [
             obj("Icon", [rect((28, 0), (44, 44), (0, 0.5)), image("coin", raycast=False)]),
-            obj("Amount", [rect((16, 0), (140, 44)), text("0", 28, "MiddleRight")])]),
+            obj("Amount", [rect((16, 0), (140, 44)), text("0", S["figure"] + 6, "MiddleRight", face="Display")])]),
         obj("Gems", [rect((-380, 0), (150, 56), (1, 0.5)), image("panel", raycast=False)], [
             obj("Icon", [rect((28, 0), (44, 44), (0, 0.5)), image("gem", raycast=False)]),
-            obj("Amount", [rect((16, 0), (80, 44)), text("0", 28, "MiddleRight")])]),
+            obj("Amount", [rect((16, 0), (80, 44)), text("0", S["figure"] + 6, "MiddleRight", face="Display")])]),
         icon_button("Settings", "settings", [call("SeetingClick", target="MenuCanvas/TopBar")], (-250, 0), 60, (1, 0.5)),
         icon_button("RateUs", "star", [call("RateUs", target="MenuCanvas/TopBar")], (-180, 0), 60, (1, 0.5)),
         icon_button("MoreApps", "more", [call("MoreApps", target="MenuCanvas/TopBar")], (-110, 0), 60, (1, 0.5)),
@@ -172,12 +184,12 @@ def spec_row(i, name, unit):
     y = 70 - i * 56
     base = "MenuCanvas/MainMenu/Specs/" + name
     return obj(name, [rect((0, y), (330, 50))], [
-        label("Label", name.upper(), (-110, 10), (110, 26), 18, align="MiddleLeft", color="#b3e5fc"),
-        obj("Bar", [rect((20, -10), (220, 14)), image(color="#263238"),
+        label("Label", name.upper(), (-110, 10), (110, 26), 18, align="MiddleLeft", color=C["muted"]),
+        obj("Bar", [rect((20, -10), (220, 14)), image(color=C["barTrack"]),
                     {"type": "Slider", "value": 0.5, "fillRect": base + "/Bar/Fill", "interactable": False}], [
             obj("Fill", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0]},
-                         image(color="#4fc3f7", raycast=False)])]),
-        label("Value", "00 " + unit, (110, 10), (120, 26), 18, align="MiddleRight"),
+                         image(color=C["bar"], raycast=False)])]),
+        label("Value", "00", (110, 10), (120, 26), S["label"], align="MiddleRight"),
     ])
 
 
@@ -189,11 +201,12 @@ def main_menu():
             obj("Avatar", [rect((50, 0), (80, 80), (0, 0.5)), image("avatar_0", raycast=False)]),
             label("Name", "NO NAME", (60, 14), (180, 34), 24, align="MiddleLeft"),
             obj("Flag", [rect((-40, -22), (48, 32), (0.5, 0.5)), image("flag_0", raycast=False)]),
-            label("Edit", "EDIT PROFILE", (50, -22), (120, 24), 14, color="#b3e5fc")]),
-        icon_button("PrevCar", "arrow_left", [call("Prev")], (90, 0), 84, (0, 0.5)),
-        icon_button("NextCar", "arrow_right", [call("Next")], (-420, 0), 84, (1, 0.5)),
+            label("Edit", "EDIT PROFILE", (50, -22), (120, 24), 14, color=C["muted"])]),
+        # Beside the stand, at its height: never over the car's nose or tail.
+        icon_button("PrevCar", "arrow_left", [call("Prev")], (330, -175), 84, (0, 0.5)),
+        icon_button("NextCar", "arrow_right", [call("Next")], (-330, -175), 84, (1, 0.5)),
         obj("Specs", [rect((-190, 10), (340, 260), (1, 0.5)), image("panel", raycast=False)],
-            [label("Heading", "SPECIFICATIONS", (0, 108), (300, 30), 22, color="#ffd54f")] +
+            [label("Heading", "SPECIFICATIONS", (0, 108), (300, 30), 22, color=C["accent"])] +
             [spec_row(i, n, u) for i, (n, u) in enumerate(specs)]),
         button("Buy", None, [call("BuyBike")], (0, 70), (300, 90), "button_orange", (0.5, 0), active=False, children=[
             obj("Coin", [rect((50, 0), (48, 48), (0, 0.5)), image("coin", raycast=False)]),
@@ -256,7 +269,7 @@ def level_button(i):
         obj("Lock", [rect(stretch=True), image(color="#00000090", raycast=False)], [
             obj("Video", [rect((0, -12), (64, 64)), image("video", raycast=False)], active=False),
             obj("Padlock", [rect((0, -12), (60, 60)), image("padlock", raycast=False)])]),
-        obj("Mode", [rect((0, -50), (180, 34))], [obj("Text", [rect(stretch=True), text("Career", 20, color="#b3e5fc")])]),
+        obj("Mode", [rect((0, -50), (180, 34))], [obj("Text", [rect(stretch=True), text("Career", 20, color=C["muted"])])]),
     ])
 
 
@@ -277,38 +290,54 @@ def level_selection():
     ], backdrop=LIST_BACKDROP)
 
 
+def kit_card(size, pos=(0, 0)):
+    """The card every panel stands on, in the game and in the menu."""
+    return [rect(pos, size), {"type": "Image", "color": K["card"], "sprite": "ui/panel.json", "imageType": "Sliced"}]
+
+
+def kit_button(name, caption, clicks, pos, size, primary=False, font=32):
+    """A panel button: white with a navy caption, or the orange main action."""
+    comps = [rect(pos, size), {"type": "Image", "color": K["primary"] if primary else K["button"],
+                               "sprite": "ui/button.json", "imageType": "Sliced"},
+             {"type": "Button", "onClick": clicks + [click_sound()]}]
+    cap = text(caption, font, color=K["primaryText"] if primary else K["buttonText"], face="Display")
+    return obj(name, comps, [obj("Caption", [rect(stretch=True), cap])])
+
+
 def step_row(name, y, minus, plus, slider=None, text_name=None):
     base = "MenuCanvas/SettingPanel/Box/" + name
-    kids = [label("Label", name.upper(), (-200, 0), (160, 40), 24, align="MiddleLeft", color="#b3e5fc"),
-            button("Minus", "-" if slider else "<", [minus], (-60, 0), (64, 64), "button_blue", font=34),
-            button("Plus", "+" if slider else ">", [plus], (220, 0), (64, 64), "button_blue", font=34)]
+    kids = [label("Label", name.upper(), (-200, 0), (160, 40), 34, align="MiddleLeft", color=K["label"], face="Display"),
+            kit_button("Minus", "-" if slider else "<", [minus], (-60, 0), (56, 56)),
+            kit_button("Plus", "+" if slider else ">", [plus], (220, 0), (56, 56))]
     if slider:
-        kids.append(obj("Slider", [rect((80, 0), (200, 18)), image(color="#263238"),
+        kids.append(obj("Slider", [rect((80, 0), (200, 22)), image(color=K["barTrack"]),
                                    {"type": "Slider", "value": 0.5, "fillRect": base + "/Slider/Fill",
                                     "interactable": False}], [
             obj("Fill", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0]},
-                         image(color="#7cff6b", raycast=False)])]))
+                         image(color=K["bar"], raycast=False)])]))
     if text_name:
-        kids.append(label(text_name, "HIGH", (80, 0), (200, 44), 30, color="#ffd54f"))
+        kids.append(label(text_name, "HIGH", (80, 0), (200, 44), 40, color=K["label"], face="Display"))
     return obj(name, [rect((0, y), (560, 70))], kids)
 
 
 def settings_panel():
     s = "MenuCanvas/SettingPanel/Box"
     return panel("SettingPanel", [
-        obj("Box", [rect((0, -20), (640, 470)), image("panel"),
+        # The same kit as the pause panel's settings: one settings panel look.
+        obj("Box", kit_card((640, 490), (0, -20)) + [
                     {"type": "Settings", "qualityPreButton": s + "/Quality/Minus", "qualityNextButton": s + "/Quality/Plus",
                      "qualityText": s + "/Quality/Value", "soundSlider": s + "/Sound/Slider",
                      "soundPlusButton": s + "/Sound/Plus", "soundNagtiveButton": s + "/Sound/Minus",
                      "musicSlider": s + "/Music/Slider", "musicPlusButton": s + "/Music/Plus",
                      "musicNagtiveButton": s + "/Music/Minus"}, popup()], [
-            label("Heading", "SETTINGS", (0, 190), (400, 60), 44, color="#ffd54f"),
+            label("Heading", "SETTINGS", (0, 180), (400, 70), S["title"] + 8, color=C["accent"], face="Display"),
             step_row("Quality", 90, call("QualityNext", 0, target=s), call("QualityNext", 1, target=s), text_name="Value"),
             step_row("Sound", 0, call("SoundIncDec", 0, target=s), call("SoundIncDec", 1, target=s), slider=True),
             step_row("Music", -90, call("MusicIncDec", 0, target=s), call("MusicIncDec", 1, target=s), slider=True),
-            button("Controls", "CONTROLS", [call("Open", target="MenuCanvas/SettingPanel/Controls",
-                                                  component="ControlsPanel")], (-130, -180), (240, 76), "button_blue"),
-            button("Done", "DONE", [call("Done_Button_Click", target=s)], (130, -180), (240, 76), "button_green"),
+            kit_button("Controls", "CONTROLS", [call("Open", target="MenuCanvas/SettingPanel/Controls",
+                                                      component="ControlsPanel")], (-130, -180), (240, 64)),
+            kit_button("Done", "DONE", [call("Done_Button_Click", target=s)], (130, -180), (240, 64), primary=True,
+                       font=38),
         ]),
         # The controls page covers the settings while it is open; it closes with them.
         obj("Controls", [rect((0, -20), (1180, 600)), image("panel"),
@@ -319,8 +348,8 @@ def settings_panel():
 def exit_panel():
     return panel("ExitPanel", [
         obj("Box", [rect((0, 0), (620, 320)), image("panel"), popup()], [
-            label("Question", "LEAVE SKYRAMP?", (0, 80), (560, 60), 42, color="#ffd54f"),
-            label("Hint", "Your progress is saved.", (0, 20), (560, 40), 24, color="#b3e5fc"),
+            label("Question", "LEAVE SKYRAMP?", (0, 80), (560, 60), 42, color=C["accent"]),
+            label("Hint", "Your progress is saved.", (0, 20), (560, 40), 24, color=C["muted"]),
             button("Yes", "YES", [call("Exit")], (-130, -90), (220, 80), "button_orange"),
             button("No", "NO", [call("Back")], (130, -90), (220, 80), "button_green"),
         ])], backdrop="#000000a0")
@@ -339,7 +368,7 @@ def profile_canvas():
     post = "ProfileCanvas/PostGameProfile/Box"
     pre_panel = panel("PreGameProfile", [
         obj("Box", [rect((0, 0), (720, 560)), image("panel")], [
-            label("Heading", "CREATE YOUR PROFILE", (0, 230), (640, 60), 40, color="#ffd54f"),
+            label("Heading", "CREATE YOUR PROFILE", (0, 230), (640, 60), 40, color=C["accent"]),
             obj("Avatar", [rect((0, 110), (150, 150)), image("avatar_0", raycast=False)]),
             icon_button("Previous", "arrow_left", [call("PreGameAvatarPrevious", target="ProfileHandler")], (-150, 110), 72),
             icon_button("Next", "arrow_right", [call("PreGameAvatarNext", target="ProfileHandler")], (150, 110), 72),
@@ -364,12 +393,12 @@ def profile_canvas():
                                          "flagImageRefrence": "%s/Flags/Flag%d/Picture" % (post, i),
                                          "countryNameText": "%s/Flags/Flag%d/Name" % (post, i),
                                          "gameMenuManager": MENU}], [
-            obj("Border", [rect((0, 10), (112, 78)), image(color="#ffd54f", raycast=False)], active=(i == 0)),
+            obj("Border", [rect((0, 10), (112, 78)), image(color=C["accent"], raycast=False)], active=(i == 0)),
             obj("Picture", [rect((0, 10), (100, 66)), image(raycast=False)]),
             obj("Name", [rect((0, -38), (120, 22)), text(country, 16)])]))
     post_panel = panel("PostGameProfile", [
         obj("Box", [rect((0, -10), (1000, 600)), image("panel")], [
-            label("Heading", "PROFILE", (0, 250), (600, 60), 42, color="#ffd54f"),
+            label("Heading", "PROFILE", (0, 250), (600, 60), 42, color=C["accent"]),
             obj("Avatar", [rect((-330, 120), (150, 150)), image("avatar_0", raycast=False)]),
             input_field("Name", post + "/Name", (-330, -10), (300, 56)),
             obj("Avatars", [rect((-330, -120), (320, 80)),
@@ -436,6 +465,9 @@ def menu_scene():
                "menuManager": MENU}
     objects = [
         obj(MENU, [manager]),
+        # Back at the native render size whatever a level lowered it to.
+        obj("Quality", [{"type": "QualitySettingsAdjuster", "thisSceneType": "Mainmenu", "timerForFPS_Low": 5,
+                                          "physicsStepLength": 0.02}]),
         obj("ProfileHandler", [profile]),
         obj("SoundManager", [{"type": "SoundManager", "buttonSoundClip": "sounds/button_click.wav",
                               "OtherSoundsClip": ["sounds/purchase.wav"],
@@ -444,7 +476,7 @@ def menu_scene():
                               "gamePlayAudioSource": "SoundManager/GameMusic"}], [
             obj("MenuMusic", [{"type": "AudioSource", "clip": "sounds/music_menu.ogg", "loop": True,
                                "playOnAwake": False}]),
-            obj("GameMusic", [{"type": "AudioSource", "clip": "sounds/music_game.ogg", "loop": True,
+            obj("GameMusic", [{"type": "AudioSource", "clip": "sounds/music_env0.ogg", "loop": True,
                                "playOnAwake": False}])], tag="SoundManager"),
         canvas("Backgrounds", -10, [
             obj("Bg%d" % i, [rect(stretch=True), image("bg_%d" % i, [0.5176, 0.5176, 0.5176, 1], raycast=False)],
@@ -472,19 +504,26 @@ def menu_scene():
         canvas("LoadingCanvas", 20, [
             # The main loading overlay: its bar fills in about 4 s and then
             # waits, full, for the menu to take the overlay away.
-            obj("MainLoading", [rect(stretch=True), image(color="#0d1b2af0"),
+            obj("MainLoading", [rect(stretch=True), image(color=C["overlay"]),
                                 {"type": "loadingscreen1", "loadingBar": "LoadingCanvas/MainLoading/Bar"}], [
-                label("Text", "LOADING...", (0, 0), (600, 80), 54, color="#ffd54f"),
-                obj("Bar", [rect((0, -130), (600, 16)), image(color="#263238"),
+                label("Text", "LOADING...", (0, 0), (600, 80), 54, color=C["accent"]),
+                obj("Bar", [rect((0, -130), (600, 16)), image(color=C["barTrack"]),
                             {"type": "Slider", "value": 0, "fillRect": "LoadingCanvas/MainLoading/Bar/Fill",
                              "interactable": False}], [
                     obj("Fill", [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 1],
-                                  "sizeDelta": [0, 0]}, image(color="#ffd54f", raycast=False)])]),
+                                  "sizeDelta": [0, 0]}, image(color=C["accent"], raycast=False)])]),
                 label("Hint", "Tip: a kicker at full nitro clears the longest gaps.", (0, -70), (900, 40), 24,
-                      color="#b3e5fc")], active=False)]),
+                      color=C["muted"])], active=False)]),
         fader(),
     ]
     next(o for o in objects if o["name"] == "Backgrounds")["components"][0]["behindScene"] = True
+    # Where a keyboard or pad player's focus starts in each window: one
+    # press of Enter per window takes them from the menu into Level 01.
+    for path in ["MenuCanvas/MainMenu/Play", "MenuCanvas/MainMenu/Buy", "MenuCanvas/EnvironmentSelection/Env0",
+                 "MenuCanvas/ModeSelection/Mode0", "MenuCanvas/LevelSelection/Scroller/Content/Level01",
+                 "MenuCanvas/SettingPanel/Box/Done", "MenuCanvas/ExitPanel/Box/No",
+                 "ProfileCanvas/PreGameProfile/Box/Accept", "ProfileCanvas/PostGameProfile/Box/Accept"]:
+        main_action(objects, path)
     return {"comment": "The main menu: window stack, play flow, showroom controls, profile, settings and exit. "
                        "Written by tools/make_menu_scenes.py.", "objects": objects}
 
@@ -496,7 +535,7 @@ def hop_scene():
                 obj("Hop", [{"type": "WaitForNextScene"}]),
                 canvas("Canvas", 0, [
                     obj("Back", [rect(stretch=True), image("bg_0", [0.5176, 0.5176, 0.5176, 1], raycast=False)]),
-                    label("Title", "SKYRAMP", (0, 40), (800, 120), 96, color="#ffd54f"),
+                    label("Title", "SKYRAMP", (0, 40), (800, 120), 96, color=C["accent"]),
                     label("Hint", "LOADING...", (0, -60), (600, 60), 36)]),
                 fader()]}
 
@@ -551,8 +590,13 @@ def showroom_scene():
                        "effect. Written by tools/make_menu_scenes.py.",
             "objects": [
                 obj("Sun", [{"type": "Light", "intensity": 1.15, "shadows": True}], rotation=[45, -35, 0]),
+                # A turntable: a gold ring at the foot and a steel deck on it
+                # that turns (its grain shows the turn), the car riding along.
+                obj("StandRing", [{"type": "TrackPiece", "kind": "pillar", "radius": 2.9, "height": 0.22},
+                                  {"type": "MeshRenderer", "material": "materials/finish_gold.json"}],
+                    position=[0, -0.08, 0]),
                 obj("CarStand", [{"type": "TrackPiece", "kind": "pillar", "radius": 2.7, "height": 0.3},
-                                 {"type": "MeshRenderer", "material": "materials/finish_gold.json"}],
+                                 {"type": "MeshRenderer", "material": "materials/showroom_stand.json"}],
                     position=[0, 0, 0], children=[
                         obj("Spot", position=[0, 0.45, 0], rotation=[0, 115, 0]),
                         obj("LookAt", position=[0, -0.2, 0]),
@@ -569,13 +613,23 @@ def showroom_scene():
                                   "carInitposition": "CarStand/Spot",
                                   "carSelecctionParticals": "showroom/change_effect.json",
                                   "carParticalsPosition": "CarStand/EffectPoint",
-                                  "carChangeSound": "Showroom", "Particels": "Sparkles"},
+                                  "carChangeSound": "Showroom", "Particels": "Sparkles",
+                                  "turntable": "CarStand", "turntableSpeed": 12},
                                  {"type": "AudioSource", "clip": "sounds/checkpoint.wav", "playOnAwake": False}]),
                 obj("Sparkles", [{"type": "ParticleSystem", "emissionRate": 12, "startLifetime": 2.5, "startSpeed": 0.6,
                                   "startSize": 0.08, "startColor": [1, 0.9, 0.5, 1], "endColor": [1, 0.8, 0.3, 0],
                                   "gravityModifier": -0.05, "spreadAngle": 80, "emitRadius": 3,
                                   "material": "materials/confetti.json"}], position=[0, 0.2, 0]),
             ]}
+
+
+def main_action(objects, path):
+    """Marks the control at `path` as its window's main action."""
+    names = path.split("/")
+    o = next(o for o in objects if o["name"] == names[0])
+    for n in names[1:]:
+        o = next(c for c in o["children"] if c["name"] == n)
+    next(c for c in o["components"] if c["type"] in ("Button", "Toggle"))["mainAction"] = True
 
 
 def write(name, data):

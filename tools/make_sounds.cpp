@@ -5,12 +5,14 @@
 // Everything is made from sines, filtered noise and envelopes, so the clips
 // are ours, small, and can be remade whenever a sound needs changing. The
 // effects are written as 16-bit mono WAV (mono so that the engine can place
-// them in 3D); the two music loops as stereo OGG Vorbis.
+// them in 3D); the music as stereo OGG Vorbis. scripts/make-sounds rebuilds
+// them and checks that the committed files are what the tool makes.
 //
 // Loops (engine, music) are rendered onto a circle: a note that rings past
 // the end of the loop wraps round to its start, and filters run over the loop
 // twice so that their state matches at the seam. The loop point is then just
 // another sample, with no click.
+#include <ebur128.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -41,6 +43,14 @@ struct Noise {
     return static_cast<float>(state) / 2147483648.0f - 1.0f;
   }
 };
+
+// Noise for a loop, drawn once: filters run over a loop twice (see the top),
+// and both passes must hear the same noise for the seam to match.
+std::vector<float> LoopNoise(Noise& noise, size_t n) {
+  std::vector<float> v(n);
+  for (float& x : v) x = noise();
+  return v;
+}
 
 // A mono or stereo signal; with `circular` set, writes past the end wrap.
 struct Track {
@@ -193,7 +203,7 @@ bool WriteOgg(const std::filesystem::path& file, const Track& t, const char* tit
   std::ofstream out(file, std::ios::binary);
   vorbis_info vi;
   vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, 2, kRate, 0.3f) != 0) return false;
+  if (vorbis_encode_init_vbr(&vi, 2, kRate, -0.1f) != 0) return false;  // about 45 kbit/s: the music is long
   vorbis_comment vc;
   vorbis_comment_init(&vc);
   vorbis_comment_add_tag(&vc, "TITLE", title);
@@ -246,34 +256,6 @@ bool WriteOgg(const std::filesystem::path& file, const Track& t, const char* tit
 }
 
 // -------------------------------------------------------------------- sounds
-
-// The car's engine at idle-to-cruise: a 55 Hz firing note with its harmonics,
-// a slow throb and some filtered rumble. The game bends its pitch with speed.
-Track EngineLoop() {
-  const float len = 1.0f;  // whole cycles of every component fit in one second
-  Track t(len, true);
-  Noise noise(1);
-  std::vector<float> raw(t.size()), rumble(t.size());
-  for (float& v : raw) v = noise();
-  LowPass lp(380);
-  for (int pass = 0; pass < 2; ++pass)  // the second pass starts with the state the loop ends with
-    for (size_t i = 0; i < t.size(); ++i) {
-      float y = lp(raw[i]);
-      if (pass) rumble[i] = y;
-    }
-  const float harm[] = {1.0f, 0.8f, 0.55f, 0.45f, 0.25f, 0.18f, 0.1f, 0.06f};
-  for (size_t i = 0; i < t.size(); ++i) {
-    float s = static_cast<float>(i) / kRate;
-    float v = 0;
-    for (int h = 0; h < 8; ++h) v += harm[h] * std::sin(kTau * 55.0f * (h + 1) * s + h * 0.7f);
-    float firing = 0.75f + 0.25f * std::sin(kTau * 27.0f * s);  // cylinders beating at half the note
-    float throb = 0.9f + 0.1f * std::sin(kTau * 3.0f * s);
-    float out = (v * firing + 1.8f * rumble[i]) * throb;
-    t.Add(static_cast<long>(i), out, 0.0f);
-  }
-  Normalize(t, 0.7f);
-  return t;
-}
 
 Track CountdownTick() {
   Track t(0.35f);
@@ -450,6 +432,333 @@ Track Purchase() {
   return t;
 }
 
+// ------------------------------------------------------------------ engines
+//
+// An engine is a train of firing pulses: every cylinder fires once per two
+// turns of the crank, and each firing rings the exhaust's resonances. What
+// makes one car sound unlike another is how many cylinders there are, how
+// evenly they fire (a cross-plane eight lopes, a straight six purrs), the
+// shape of each pulse and the pipes it rings. Each car has three loops,
+// recorded at a fixed engine speed that the game bends with the revs:
+//   idle   960 rpm, lumpy and soft
+//   load   3000 rpm, the throttle open: hard pulses, bright, intake roar
+//   off    3000 rpm, the throttle shut: thin pulses, dull, a few pops
+// Every loop lasts one second, which holds a whole number of engine cycles
+// at both speeds (8 and 25 cycles), so the seam is just the next firing.
+
+struct EngineCharacter {
+  const char* name;
+  int cylinders;
+  std::vector<float> firing;  // when each cylinder fires, as a fraction of the cycle (empty: evenly)
+  std::vector<float> level;   // how hard each cylinder fires (empty: all alike)
+  float pulse;                // pulse width, as a fraction of the firing interval
+  float res1, res2;           // exhaust resonances, Hz
+  float q1, q2;
+  float body;                 // weight of the low, round part of the note
+  float rasp;                 // noise riding on every firing
+  float whistle;              // a turbo's whine, 0 for none
+  float crackle;              // pops on the overrun
+  float drive;                // saturation of the pipe
+  float jitter;               // cycle-to-cycle roughness
+};
+
+const EngineCharacter kEngines[] = {
+    // The hatch: a straight four, a busy, slightly nasal buzz.
+    {"car0", 4, {}, {}, 0.45f, 820, 2100, 3.0f, 4.0f, 0.8f, 0.25f, 0, 0.15f, 1.6f, 0.05f},
+    // The coupe: a straight six, smooth, rich and even.
+    {"car1", 6, {}, {}, 0.5f, 640, 1650, 2.5f, 3.5f, 1.0f, 0.15f, 0, 0.2f, 1.4f, 0.03f},
+    // The wedge: a high-strung ten, thin pulses, a shriek at the top.
+    {"car2", 10, {}, {}, 0.35f, 1450, 3300, 3.5f, 5.0f, 0.5f, 0.2f, 0, 0.35f, 2.0f, 0.02f},
+    // The off-roader: a big five, a warble and diesel-like clatter.
+    {"car3", 5, {}, {1.0f, 0.85f, 1.1f, 0.9f, 1.05f}, 0.6f, 380, 1100, 2.0f, 3.0f, 1.4f, 0.5f, 0, 0.05f, 1.3f, 0.08f},
+    // The muscle car: a cross-plane eight, the lope of uneven firing.
+    {"car4", 8, {0.0f, 0.125f, 0.3125f, 0.375f, 0.5f, 0.625f, 0.8125f, 0.875f}, {1.1f, 0.9f, 1.0f, 1.05f, 0.95f, 1.1f, 0.9f, 1.0f},
+     0.55f, 300, 900, 2.2f, 3.0f, 1.5f, 0.2f, 0, 0.5f, 2.2f, 0.06f},
+    // The city car: a little three, a thrum with an off-beat.
+    {"car5", 3, {}, {1.0f, 0.8f, 0.9f}, 0.5f, 950, 2500, 3.0f, 4.0f, 0.6f, 0.3f, 0, 0.05f, 1.4f, 0.06f},
+    // The pickup: a big slow eight, deep and heavy, more rumble than bark.
+    {"car6", 8, {0.0f, 0.125f, 0.3125f, 0.375f, 0.5f, 0.625f, 0.8125f, 0.875f}, {}, 0.7f, 210, 620, 1.8f, 2.5f, 1.8f, 0.3f, 0,
+     0.1f, 1.8f, 0.05f},
+    // The rally hatch: a hard four with a turbo's whistle and overrun bangs.
+    {"car7", 4, {}, {}, 0.4f, 1100, 2700, 3.5f, 4.5f, 0.7f, 0.4f, 0.05f, 0.8f, 2.4f, 0.04f},
+};
+
+constexpr float kIdleRpm = 960, kDriveRpm = 3000;
+
+enum class EngineLayer { Idle, Load, Off };
+
+Track EngineVoice(const EngineCharacter& e, EngineLayer layer, uint32_t seed) {
+  const float rpm = layer == EngineLayer::Idle ? kIdleRpm : kDriveRpm;
+  const float cycleHz = rpm / 120;  // a four-stroke cycle is two turns
+  const int cycles = static_cast<int>(std::lround(cycleHz));
+  Track t(1.0f, true);
+  const long n = static_cast<long>(t.size());
+  Noise noise(seed);
+  const float amp = layer == EngineLayer::Load ? 1.0f : layer == EngineLayer::Idle ? 0.55f : 0.3f;
+  const float width = e.pulse * (layer == EngineLayer::Load ? 0.8f : layer == EngineLayer::Off ? 1.4f : 1.1f);
+  const float jitter = e.jitter * (layer == EngineLayer::Idle ? 2.5f : 1.0f);
+  std::vector<float> exc(t.size()), env(t.size());
+  const float interval = 1.0f / (cycleHz * e.cylinders);
+  const long w = std::max(8L, static_cast<long>(width * interval * kRate));
+  for (int c = 0; c < cycles; ++c)
+    for (int k = 0; k < e.cylinders; ++k) {
+      float off = e.firing.empty() ? static_cast<float>(k) / e.cylinders : e.firing[static_cast<size_t>(k)];
+      float lvl = e.level.empty() ? 1.0f : e.level[static_cast<size_t>(k)];
+      float a = amp * lvl * (1 + jitter * noise());
+      long at = static_cast<long>((c + off) / cycleHz * kRate + jitter * 0.1f * interval * kRate * noise());
+      for (long i = 0; i < w; ++i) {
+        float x = static_cast<float>(i) / w;
+        float shape = std::sin(std::numbers::pi_v<float> * x);
+        long j = ((at + i) % n + n) % n;
+        exc[static_cast<size_t>(j)] += a * shape * shape * (1 - 0.6f * x);
+        env[static_cast<size_t>(j)] += a * shape;
+      }
+    }
+  // Overrun pops: a few sharp cracks among the firings.
+  std::vector<float> pops(t.size());
+  if (layer == EngineLayer::Off && e.crackle > 0) {
+    int count = static_cast<int>(6 * e.crackle) + 1;
+    for (int p = 0; p < count; ++p) {
+      long at = static_cast<long>(std::fabs(noise()) * n);
+      for (long i = 0; i < 300; ++i)
+        pops[static_cast<size_t>((at + i) % n)] += e.crackle * noise() * std::exp(-i / 60.0f);
+    }
+  }
+  std::vector<float> nz = LoopNoise(noise, t.size());
+  BandPass r1(e.res1 * (layer == EngineLayer::Off ? 0.8f : 1.0f), e.q1), r2(e.res2, e.q2);
+  BandPass raspBand(layer == EngineLayer::Load ? 2400 : 1500, 1.2f), popBand(1700, 1.5f);
+  LowPass bodyLp(layer == EngineLayer::Load ? 420 : 260), tone(layer == EngineLayer::Off ? 1800 : 7000);
+  float whistlePh = 0;
+  for (int pass = 0; pass < 2; ++pass)  // the second pass starts where the loop ends: no seam
+    for (size_t i = 0; i < t.size(); ++i) {
+      float x = exc[i];
+      float v = e.body * bodyLp(x) * 3 + r1(x) * 1.2f + 0.5f * r2(x);
+      float grit = raspBand(nz[i]) * env[i] * e.rasp * (layer == EngineLayer::Load ? 1.6f : 0.6f);
+      v += grit + popBand(pops[i]);
+      if (layer == EngineLayer::Load && e.whistle > 0) {
+        whistlePh += kTau * 3000 / kRate;  // 3 kHz at 3000 rpm: 3000 cycles fill the second exactly
+        v += e.whistle * std::sin(whistlePh);
+      }
+      v = std::tanh(v * e.drive) / std::tanh(e.drive);
+      v = tone(v);
+      if (pass) t.l[i] = t.r[i] = v;
+    }
+  return t;
+}
+
+// ------------------------------------------------------------ car and world
+
+// Tyres at the limit: a squeal of close, wandering tones over a hiss of rubber.
+Track SkidLoop() {
+  Track t(2.0f, true);
+  Noise noise(31);
+  BandPass a(1150, 18), b(1720, 20), c(2480, 16);
+  LowPass hiss(3500);
+  std::vector<float> nz = LoopNoise(noise, t.size());
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < t.size(); ++i) {
+      float s = static_cast<float>(i) / kRate;
+      float x = nz[i];
+      // The squeal breathes at 3 and 5 per loop (whole cycles: the seam matches).
+      float wob = 0.7f + 0.3f * std::sin(kTau * 1.5f * s) * std::sin(kTau * 2.5f * s);
+      float v = wob * (a(x) * 1.0f + b(x) * 0.7f + c(x) * 0.4f) + 0.08f * hiss(x);
+      if (pass) t.l[i] = t.r[i] = v;
+    }
+  return t;
+}
+
+// Air over the body: low roar with slow gusts.
+Track WindLoop() {
+  Track t(4.0f, true);
+  Noise noise(37);
+  LowPass lp(600), lp2(140);
+  BandPass whistle(900, 4);
+  std::vector<float> nz = LoopNoise(noise, t.size());
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < t.size(); ++i) {
+      float s = static_cast<float>(i) / kRate;
+      float x = nz[i];
+      float gust = 0.75f + 0.25f * std::sin(kTau * 0.5f * s) + 0.1f * std::sin(kTau * 1.25f * s);
+      float v = gust * (lp(x) * 1.5f + lp2(x) * 2.0f + 0.15f * whistle(x) * gust);
+      if (pass) t.l[i] = t.r[i] = v;
+    }
+  return t;
+}
+
+// Metal dragged over concrete: a harsh band of noise full of little catches.
+Track ScrapeLoop() {
+  Track t(2.0f, true);
+  Noise noise(41);
+  BandPass a(2600, 3), b(5200, 4), grind(380, 2);
+  std::vector<float> catches(t.size());
+  for (int k = 0; k < 40; ++k) {
+    long at = static_cast<long>(std::fabs(noise()) * t.size());
+    for (long i = 0; i < 400; ++i) catches[static_cast<size_t>((at + i) % t.size())] += noise() * std::exp(-i / 90.0f);
+  }
+  std::vector<float> nz = LoopNoise(noise, t.size());
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < t.size(); ++i) {
+      float x = nz[i];
+      float v = a(x) * 0.9f + b(x) * 0.5f + grind(x) * 0.6f + 1.5f * a(catches[i]);
+      if (pass) t.l[i] = t.r[i] = v;
+    }
+  return t;
+}
+
+// Wheels back on the ground: a heavy low thud and the clunk of the springs.
+Track LandThump() {
+  Track t(0.6f);
+  Noise noise(43);
+  float ph = 0;
+  LowPass lp(900);
+  BandPass clunk(520, 6);
+  for (size_t i = 0; i < t.size(); ++i) {
+    float s = static_cast<float>(i) / kRate;
+    ph += kTau * (48 + 70 * std::exp(-s * 22)) / kRate;
+    float thud = std::sin(ph) * Envelope(s, 0.002f, 0.3f, 0.6f, 0.05f);
+    float n = noise();
+    float rattle = clunk(n) * Envelope(s - 0.015f, 0.001f, 0.08f, 0.5f) * 1.6f + lp(n) * Envelope(s, 0.001f, 0.05f, 0.6f);
+    t.Add(static_cast<long>(i), thud + 0.6f * rattle, 0.0f);
+  }
+  FadeTail(t, 0.05f);
+  return t;
+}
+
+// The body hitting something: a crunch of sheet metal and its ring.
+Track BodyHit() {
+  Track t(0.8f);
+  Noise noise(47);
+  const std::vector<Partial> panel = {{1, 1, 0.35f}, {1.71f, 0.7f, 0.25f}, {2.93f, 0.5f, 0.2f}, {4.2f, 0.3f, 0.12f}};
+  Voice(t, 0.0f, 310, 0.8f, 0.001f, panel, 0.5f);
+  BandPass crunch(1800, 1.5f), low(160, 2);
+  for (size_t i = 0; i < t.size(); ++i) {
+    float s = static_cast<float>(i) / kRate;
+    float n = noise();
+    float v = crunch(n) * (Envelope(s, 0.0005f, 0.07f, 0.8f) + 0.5f * Envelope(s - 0.05f, 0.001f, 0.1f, 0.7f)) * 1.4f;
+    v += low(n) * Envelope(s, 0.001f, 0.15f, 0.8f) * 3;
+    t.Add(static_cast<long>(i), v, 0.0f);
+  }
+  FadeTail(t, 0.08f);
+  return t;
+}
+
+// Nitro: a rushing burst whose band sweeps up, with a deep thump under it.
+Track NitroBurst() {
+  Track t(1.4f);
+  Noise noise(53);
+  float ph = 0;
+  float low = 0, band = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    float s = static_cast<float>(i) / kRate;
+    float hz = 300 + 2600 * (1 - std::exp(-s * 3));
+    float f = 2 * std::sin(std::numbers::pi_v<float> * hz / kRate);
+    float x = noise();
+    low += f * band;
+    float high = x - low - 0.7f * band;
+    band += f * high;
+    ph += kTau * 55 / kRate;
+    float v = band * Envelope(s, 0.03f, 1.4f, 1.4f, 0.3f) + 0.8f * std::sin(ph) * Envelope(s, 0.005f, 0.25f, 1.4f);
+    t.Add(static_cast<long>(i), v, 0.0f);
+  }
+  return t;
+}
+
+// The laser's beam: a buzzing hum with a slow shimmer (a loop).
+Track LaserHum() {
+  Track t(1.0f, true);
+  for (size_t i = 0; i < t.size(); ++i) {
+    float s = static_cast<float>(i) / kRate;
+    float v = 0;
+    for (int h = 1; h <= 9; ++h) v += std::sin(kTau * 120.0f * h * s + h) / h;
+    v *= 0.8f + 0.2f * std::sin(kTau * 6 * s);
+    v += 0.25f * std::sin(kTau * 1800 * s) * (0.5f + 0.5f * std::sin(kTau * 3 * s));
+    t.l[i] = t.r[i] = v;
+  }
+  return t;
+}
+
+// The laser firing: a downward zap.
+Track LaserZap() {
+  Track t(0.45f);
+  float ph = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    float s = static_cast<float>(i) / kRate;
+    ph += kTau * (2400 * std::exp(-s * 9) + 180) / kRate;
+    float v = (std::sin(ph) + 0.4f * std::sin(3 * ph)) * Envelope(s, 0.001f, 0.35f, 0.45f, 0.03f);
+    t.Add(static_cast<long>(i), v, 0.0f);
+  }
+  return t;
+}
+
+// The hammer's strike: a heavy wooden slam with a metallic edge.
+Track HammerStrike() {
+  Track t(0.9f);
+  Noise noise(59);
+  const std::vector<Partial> beam = {{1, 1, 0.4f}, {2.3f, 0.5f, 0.25f}, {3.8f, 0.35f, 0.15f}, {6.1f, 0.2f, 0.08f}};
+  Voice(t, 0.0f, 95, 0.9f, 0.001f, beam, 0.9f);
+  BandPass crack(1200, 2), lowBand(120, 1.5f);
+  for (size_t i = 0; i < t.size(); ++i) {
+    float s = static_cast<float>(i) / kRate;
+    float n = noise();
+    t.Add(static_cast<long>(i), crack(n) * Envelope(s, 0.0005f, 0.05f, 0.9f) * 2 + lowBand(n) * Envelope(s, 0.001f, 0.3f, 0.9f) * 3,
+          0.0f);
+  }
+  FadeTail(t, 0.1f);
+  return t;
+}
+
+// A fire ball going off: a roaring whoomp that crackles away.
+Track FireBall() {
+  Track t(1.8f);
+  Noise noise(61);
+  LowPass roar(500), roar2(150);
+  BandPass crackle(2200, 2);
+  for (size_t i = 0; i < t.size(); ++i) {
+    float s = static_cast<float>(i) / kRate;
+    float n = noise();
+    float v = (roar(n) * 2 + roar2(n) * 3) * Envelope(s, 0.04f, 1.5f, 1.8f, 0.3f);
+    if (std::fabs(noise()) > 0.997f) v += 4 * noise() * Envelope(s, 0.1f, 1.2f, 1.8f);
+    v += crackle(n) * 0.3f * Envelope(s, 0.2f, 1.0f, 1.8f, 0.3f);
+    t.Add(static_cast<long>(i), v, 0.0f);
+  }
+  return t;
+}
+
+// Something big swinging past: a swelling, falling whoosh.
+Track PendulumSwish() {
+  Track t(1.1f);
+  Noise noise(67);
+  float low = 0, band = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    float s = static_cast<float>(i) / kRate;
+    float swell = std::sin(std::numbers::pi_v<float> * s / 1.1f);
+    float hz = 250 + 700 * swell;
+    float f = 2 * std::sin(std::numbers::pi_v<float> * hz / kRate);
+    low += f * band;
+    float high = noise() - low - 0.5f * band;
+    band += f * high;
+    t.Add(static_cast<long>(i), band * swell * swell, 0.0f);
+  }
+  return t;
+}
+
+// The turntable's motor and gears: a low hum and a rolling clatter (a loop).
+Track TurntableHum() {
+  Track t(2.0f, true);
+  Noise noise(71);
+  BandPass gear(700, 5);
+  std::vector<float> nz = LoopNoise(noise, t.size());
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < t.size(); ++i) {
+      float s = static_cast<float>(i) / kRate;
+      float v = 0.6f * std::sin(kTau * 50 * s) + 0.3f * std::sin(kTau * 100 * s) + 0.15f * std::sin(kTau * 150 * s);
+      float tick = std::pow(0.5f + 0.5f * std::sin(kTau * 12 * s), 8.0f);  // teeth passing, 24 per loop
+      v += gear(nz[i]) * (0.3f + 1.5f * tick);
+      if (pass) t.l[i] = t.r[i] = v;
+    }
+  return t;
+}
+
 // ---------------------------------------------------------------------- music
 
 struct Drums {
@@ -491,86 +800,201 @@ struct Chord {
   }
 };
 
-// The menu: relaxed, 120 beats a minute, six bars of soft pad, plucked
-// arpeggios, a round bass and light drums. 12 s.
-Track MenuMusic() {
-  const float beat = 0.5f, bar = 4 * beat;
-  const Chord prog[] = {{0, false}, {7, false}, {9, true}, {5, false}, {2, true}, {7, false}};  // C G Am F Dm G
-  Track t(6 * bar, true);
+
+
+// A longer piece for a world: four sections of eight bars (intro, theme,
+// bridge, theme again with a counter-melody) over the world's own chords,
+// tempo and instruments; long enough (at least 90 s) that a level never
+// hears it twice, and on the circle like every loop.
+struct SongStyle {
+  const char* title;
+  float bpm;
+  int key;                            // MIDI of the tonic, around C4
+  std::vector<Chord> theme, bridge;   // four bars each, relative to the key
+  std::vector<Partial> lead, pad, pluck, bass;
+  float leadVibrato;
+  float drums;      // 0 none .. 1 full kit
+  bool fourOnFloor;  // a kick on every beat
+  float swing;       // 0 straight .. 0.3 lazy eighths
+  uint32_t seed;
+};
+
+Track Song(const SongStyle& st, float minSeconds) {
+  const float beat = 60.0f / st.bpm, bar = 4 * beat;
+  int bars = 32;
+  while (bars * bar < minSeconds) bars += 4;
+  Track t(bars * bar, true);
   Drums d;
-  auto pad = Harmonics(6, 1.8f, 6.0f);
-  auto pluck = Harmonics(6, 1.3f, 0.45f);
-  auto bass = std::vector<Partial>{{1, 1, 1.2f}, {2, 0.35f, 0.6f}, {3, 0.1f, 0.3f}};
-  for (int b = 0; b < 6; ++b) {
+  d.noise = Noise(st.seed);
+  Noise pick(st.seed * 7 + 1);
+  // Two four-bar melodies made once from the chord tones and reused, so the
+  // piece has tunes that come back rather than notes at random.
+  auto melody = [&](const std::vector<Chord>& prog) {
+    std::vector<std::vector<int>> m;
+    for (const Chord& c : prog) {
+      std::vector<int> notes = c.Notes(st.key + 12);
+      std::vector<int> barNotes;
+      int prev = notes[0];
+      for (int q = 0; q < 8; ++q) {
+        int choice = notes[static_cast<size_t>(std::fabs(pick()) * 2.99f)];
+        if (std::fabs(pick()) < 0.3f) choice += 12;
+        if (std::fabs(choice - prev) > 7) choice = prev + (choice > prev ? 2 : -2);
+        barNotes.push_back(std::fabs(pick()) < 0.2f ? -1 : choice);  // -1 rests
+        prev = choice;
+      }
+      m.push_back(barNotes);
+    }
+    return m;
+  };
+  auto themeTune = melody(st.theme), bridgeTune = melody(st.bridge);
+  for (int b = 0; b < bars; ++b) {
+    int section = (b / 8) % 4;  // 0 intro, 1 theme, 2 bridge, 3 theme + counter
+    bool bridge = section == 2;
+    const auto& prog = bridge ? st.bridge : st.theme;
+    const Chord& c = prog[static_cast<size_t>(b % 4)];
+    const auto& tune = bridge ? bridgeTune : themeTune;
     float t0 = b * bar;
-    const Chord& c = prog[b];
-    std::vector<int> notes = c.Notes(60);
-    // The pad swells through the bar, detuned a little between the ears.
+    std::vector<int> notes = c.Notes(st.key);
     for (size_t k = 0; k < notes.size(); ++k) {
-      Voice(t, t0, NoteHz(notes[k]) * 0.998f, bar + 0.4f, 0.5f, pad, 0.07f, -0.6f);
-      Voice(t, t0, NoteHz(notes[k]) * 1.002f, bar + 0.4f, 0.5f, pad, 0.07f, 0.6f);
+      Voice(t, t0, NoteHz(notes[k]) * 0.998f, bar + 0.5f, 0.4f, st.pad, 0.05f, -0.6f);
+      Voice(t, t0, NoteHz(notes[k]) * 1.002f, bar + 0.5f, 0.4f, st.pad, 0.05f, 0.6f);
     }
-    // Arpeggio in eighths: up the chord and an octave.
-    const int order[] = {0, 1, 2, 1, 0, 1, 2, 3};
+    int root = st.key - 24 + c.root;
     for (int e = 0; e < 8; ++e) {
-      int n = order[e] == 3 ? notes[0] + 12 : notes[order[e]];
-      Voice(t, t0 + e * beat / 2, NoteHz(n + 12), 0.5f, 0.003f, pluck, 0.12f, e % 2 ? 0.4f : -0.4f);
+      float at = t0 + e * beat / 2 + (e % 2 ? st.swing * beat / 2 : 0.0f);
+      if (section > 0 || e % 4 == 0)
+        Voice(t, at, NoteHz(root + ((e == 3 || e == 7) ? 7 : 0)), beat * 0.45f, 0.004f, st.bass, 0.26f);
+      if (section != 1 || b % 2) {  // the arpeggio drops out under the first theme's odd bars
+        const int order[] = {0, 1, 2, 1, 2, 1, 0, 1};
+        Voice(t, at, NoteHz(notes[static_cast<size_t>(order[e])] + 12), beat * 0.6f, 0.002f, st.pluck, 0.07f,
+              e % 2 ? 0.45f : -0.45f);
+      }
     }
-    // Bass on beats one and three, a passing note on four.
-    int root = 36 + c.root;
-    Voice(t, t0, NoteHz(root), 0.9f, 0.01f, bass, 0.35f);
-    Voice(t, t0 + 2 * beat, NoteHz(root), 0.9f, 0.01f, bass, 0.3f);
-    Voice(t, t0 + 3.5f * beat, NoteHz(root + 7), 0.45f, 0.01f, bass, 0.22f);
-    for (int q = 0; q < 4; ++q) {
-      if (q == 0 || q == 2) d.Kick(t, t0 + q * beat, 0.4f);
-      if (q == 1 || q == 3) d.Snare(t, t0 + q * beat, 0.12f);
-      d.Hat(t, t0 + q * beat + beat / 2, 0.08f, 0.3f);
+    if (section == 1 || section == 3 || (bridge && b % 2 == 0)) {
+      const auto& line = tune[static_cast<size_t>(b % 4)];
+      for (int q = 0; q < 8; ++q) {
+        if (line[static_cast<size_t>(q)] < 0) continue;
+        float at = t0 + q * beat / 2 + (q % 2 ? st.swing * beat / 2 : 0.0f);
+        Voice(t, at, NoteHz(line[static_cast<size_t>(q)]), beat * 0.5f, 0.01f, st.lead, 0.09f, 0.15f, st.leadVibrato);
+      }
+    }
+    if (section == 3)  // the counter-melody: the bridge tune an octave down, on the other side
+      for (int q = 0; q < 8; q += 2) {
+        int n = bridgeTune[static_cast<size_t>(b % 4)][static_cast<size_t>(q)];
+        if (n >= 0) Voice(t, t0 + q * beat / 2, NoteHz(n - 12), beat * 0.9f, 0.02f, st.lead, 0.05f, -0.4f);
+      }
+    if (st.drums > 0 && section > 0) {
+      for (int q = 0; q < 4; ++q) {
+        if (st.fourOnFloor || q == 0 || q == 2) d.Kick(t, t0 + q * beat, 0.45f * st.drums);
+        if (q == 1 || q == 3) d.Snare(t, t0 + q * beat, 0.16f * st.drums);
+        d.Hat(t, t0 + q * beat + beat / 2 + st.swing * beat / 2, 0.08f * st.drums, 0.3f);
+        if (section == 3) d.Hat(t, t0 + q * beat, 0.04f * st.drums, -0.3f);
+      }
+      if (b % 8 == 7)  // a fill into the next section
+        for (int k = 0; k < 4; ++k) d.Snare(t, t0 + 3 * beat + k * beat / 4, 0.1f * st.drums * (1 + 0.3f * k));
     }
   }
   Normalize(t, 1.0f);
-  SoftLimit(t, 1.4f);
-  Normalize(t, 0.8f);
+  SoftLimit(t, 1.5f);
   return t;
 }
 
-// In the level: driving, 150 beats a minute in A minor, eight bars. 12.8 s.
-Track GameMusic() {
-  const float beat = 0.4f, bar = 4 * beat;
-  const Chord prog[] = {{9, true}, {5, false}, {0, false}, {7, false},
-                        {9, true}, {5, false}, {7, false}, {4, false}};  // Am F C G Am F G E
-  Track t(8 * bar, true);
-  Drums d;
-  auto stab = Harmonics(8, 1.0f, 0.25f);
-  auto bass = Harmonics(5, 1.2f, 0.35f);
-  auto lead = Harmonics(6, 1.4f, 0.8f);
-  const int melody[8][4] = {{76, 74, 72, 71}, {72, 69, 72, 74}, {76, 79, 76, 74}, {74, 71, 74, 79},
-                            {81, 79, 76, 74}, {72, 74, 76, 77}, {79, 77, 74, 71}, {68, 71, 74, 76}};
-  for (int b = 0; b < 8; ++b) {
-    float t0 = b * bar;
-    const Chord& c = prog[b];
-    std::vector<int> notes = c.Notes(c.root > 6 ? 48 : 60);
-    // Chord stabs on the off-beats, spread left and right.
-    for (int q = 0; q < 4; ++q)
-      for (size_t k = 0; k < notes.size(); ++k)
-        Voice(t, t0 + q * beat + beat / 2, NoteHz(notes[k]), 0.2f, 0.004f, stab, 0.05f, k == 0 ? -0.5f : 0.5f);
-    // Eighth-note bass, octave jumps on the off-beats.
-    int root = 33 + (c.root + 3) % 12;  // around A1
-    for (int e = 0; e < 8; ++e)
-      Voice(t, t0 + e * beat / 2, NoteHz(root + (e % 2 ? 12 : 0)), 0.19f, 0.003f, bass, 0.3f);
-    // The lead sings a note a beat.
-    for (int q = 0; q < 4; ++q)
-      Voice(t, t0 + q * beat, NoteHz(melody[b][q]), beat * 0.95f, 0.01f, lead, 0.1f, 0.15f, 0.006f);
-    for (int q = 0; q < 4; ++q) {
-      d.Kick(t, t0 + q * beat, 0.5f);
-      if (q == 1 || q == 3) d.Snare(t, t0 + q * beat, 0.2f);
-      d.Hat(t, t0 + q * beat + beat / 2, 0.1f, -0.3f);
-      d.Hat(t, t0 + q * beat, 0.05f, 0.3f);
+// The worlds' tracks, in the order of the environment list.
+std::vector<SongStyle> WorldSongs() {
+  auto soft = Harmonics(6, 1.8f, 5.0f);
+  auto reed = Harmonics(7, 1.3f, 1.2f);
+  auto marimba = std::vector<Partial>{{1, 1, 0.35f}, {4, 0.25f, 0.08f}, {10, 0.05f, 0.03f}};
+  auto twang = Harmonics(8, 1.1f, 0.7f);
+  auto synth = Harmonics(9, 0.9f, 0.6f);
+  auto bell = std::vector<Partial>{{1, 1, 1.4f}, {2.0f, 0.5f, 0.9f}, {2.76f, 0.3f, 0.5f}, {5.4f, 0.15f, 0.25f}};
+  auto roundBass = std::vector<Partial>{{1, 1, 0.6f}, {2, 0.3f, 0.3f}, {3, 0.1f, 0.2f}};
+  auto punchBass = Harmonics(6, 1.0f, 0.3f);
+  return {
+      {"Skyramp: sunny isles", 112, 62, {{0, false}, {7, false}, {9, true}, {5, false}},
+       {{5, false}, {7, false}, {4, true}, {9, true}}, Harmonics(5, 1.5f, 0.9f), soft, marimba, roundBass, 0.004f, 0.8f,
+       false, 0.18f, 101},
+      {"Skyramp: sunset canyon", 92, 57, {{0, true}, {10, false}, {8, false}, {7, false}},
+       {{5, true}, {0, true}, {3, false}, {7, false}}, twang, reed, twang, roundBass, 0.008f, 0.7f, false, 0.25f, 202},
+      {"Skyramp: night city", 124, 57, {{0, true}, {8, false}, {3, false}, {10, false}},
+       {{5, true}, {8, false}, {10, false}, {7, true}}, synth, Harmonics(8, 1.2f, 4.0f), synth, punchBass, 0.003f, 1.0f,
+       true, 0.0f, 303},
+      {"Skyramp: snow peaks", 100, 64, {{0, false}, {2, false}, {9, true}, {7, false}},
+       {{5, false}, {2, false}, {4, true}, {7, false}}, bell, soft, bell, roundBass, 0.0f, 0.5f, false, 0.0f, 404},
+      {"Skyramp: green valley", 118, 60, {{0, false}, {5, false}, {7, false}, {0, false}},
+       {{9, true}, {5, false}, {2, true}, {7, false}}, reed, soft, twang, roundBass, 0.006f, 0.8f, false, 0.12f, 505},
+  };
+}
+
+SongStyle MenuSong() {
+  return {"Skyramp menu", 104, 60, {{0, false}, {7, false}, {9, true}, {5, false}},
+          {{2, true}, {7, false}, {4, true}, {5, false}}, Harmonics(5, 1.6f, 1.0f), Harmonics(6, 1.8f, 6.0f),
+          Harmonics(6, 1.3f, 0.45f), std::vector<Partial>{{1, 1, 1.2f}, {2, 0.35f, 0.6f}, {3, 0.1f, 0.3f}}, 0.004f,
+          0.6f, false, 0.1f, 606};
+}
+
+// ----------------------------------------------------------------- loudness
+//
+// Every clip leaves here at its category's loudness (EBU R128 integrated,
+// measured by libebur128), with its true peak under the ceiling; the
+// loudness test over content/sounds holds the same table. A clip shorter
+// than one 400 ms gating block is measured with silence after it up to
+// 400 ms, in the tool and in the test alike.
+
+struct Loudness {
+  double lufs = -HUGE_VAL, peakDb = -HUGE_VAL;
+};
+
+Loudness Measure(const Track& t, int channels) {
+  Loudness out;
+  ebur128_state* st = ebur128_init(static_cast<unsigned>(channels), kRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+  if (!st) return out;
+  size_t frames = std::max(t.size(), static_cast<size_t>(0.4 * kRate));
+  std::vector<float> buf(frames * static_cast<size_t>(channels));
+  for (size_t i = 0; i < t.size(); ++i) {
+    float l = std::clamp(t.l[i], -1.0f, 1.0f), r = std::clamp(t.r[i], -1.0f, 1.0f);
+    if (channels == 1) buf[i] = static_cast<float>(std::lround(0.5f * (l + r) * 32767)) / 32768.0f;
+    else {
+      buf[2 * i] = static_cast<float>(std::lround(l * 32767)) / 32768.0f;
+      buf[2 * i + 1] = static_cast<float>(std::lround(r * 32767)) / 32768.0f;
     }
   }
-  Normalize(t, 1.0f);
-  SoftLimit(t, 1.6f);
-  Normalize(t, 0.8f);
-  return t;
+  ebur128_add_frames_float(st, buf.data(), frames);
+  ebur128_loudness_global(st, &out.lufs);
+  double peak = 0;
+  for (int c = 0; c < channels; ++c) {
+    double p = 0;
+    ebur128_true_peak(st, static_cast<unsigned>(c), &p);
+    peak = std::max(peak, p);
+  }
+  out.peakDb = peak > 0 ? 20 * std::log10(peak) : -HUGE_VAL;
+  ebur128_destroy(&st);
+  return out;
+}
+
+constexpr double kPeakCeilingDb = -1.0;
+
+// Gain to the target, then (when the peaks would pass the ceiling) a soft
+// limiter and another gain, a few rounds until both hold.
+Loudness MatchLoudness(Track& t, int channels, double target) {
+  Normalize(t, 0.5f);  // within the sample range before the first measure
+  Loudness m = Measure(t, channels);
+  for (int round = 0; round < 8; ++round) {
+    float g = static_cast<float>(std::pow(10.0, (target - m.lufs) / 20));
+    for (size_t i = 0; i < t.size(); ++i) {
+      t.l[i] *= g;
+      t.r[i] *= g;
+    }
+    m = Measure(t, channels);
+    if (m.peakDb <= kPeakCeilingDb - 0.2) break;
+    float ceiling = static_cast<float>(std::pow(10.0, (kPeakCeilingDb - 0.6) / 20));
+    for (size_t i = 0; i < t.size(); ++i) {
+      t.l[i] = ceiling * std::tanh(t.l[i] / ceiling);
+      t.r[i] = ceiling * std::tanh(t.r[i] / ceiling);
+    }
+    m = Measure(t, channels);
+    if (std::fabs(m.lufs - target) < 0.3 && m.peakDb <= kPeakCeilingDb - 0.1) break;
+  }
+  return m;
 }
 
 }  // namespace
@@ -580,30 +1004,59 @@ int main(int argc, char** argv) {
                                        : std::filesystem::path(SKY_CONTENT_DIR) / "sounds";
   std::filesystem::create_directories(dir);
   bool ok = true;
-  auto wav = [&](const char* name, const Track& t) {
-    bool w = WriteWav(dir / name, t, 1);
-    std::printf("%s %s (%.2f s)\n", w ? "wrote" : "FAILED", (dir / name).c_str(), t.size() / double(kRate));
+  // Targets in LUFS, by what a clip is: the same table as the loudness test.
+  constexpr double kCue = -18, kHit = -18, kLoop = -20, kMusic = -20;
+  constexpr double kLoud = -16;  // the squeal of tyres: over the engine, as it is on a real car
+  auto report = [&](const std::filesystem::path& f, bool w, const Track& t, const Loudness& l) {
+    std::printf("%s %s (%.2f s, %.1f LUFS, %.1f dBTP)\n", w ? "wrote" : "FAILED", f.c_str(), t.size() / double(kRate),
+                l.lufs, l.peakDb);
     ok &= w;
   };
-  auto ogg = [&](const char* name, const Track& t, const char* title) {
-    bool w = WriteOgg(dir / name, t, title);
-    std::printf("%s %s (%.2f s)\n", w ? "wrote" : "FAILED", (dir / name).c_str(), t.size() / double(kRate));
-    ok &= w;
+  auto wav = [&](const std::string& name, Track t, double target) {
+    Loudness l = MatchLoudness(t, 1, target);
+    report(dir / name, WriteWav(dir / name, t, 1), t, l);
   };
-  wav("engine_loop.wav", EngineLoop());
-  wav("countdown_tick.wav", CountdownTick());
-  wav("countdown_go.wav", CountdownGo());
-  wav("checkpoint.wav", Checkpoint());
-  wav("level_complete.wav", LevelComplete());
-  wav("cheer_1.wav", Cheer(21, 2.4f));
-  wav("cheer_2.wav", Cheer(77, 2.8f));
-  wav("coin.wav", Coin());
-  wav("crate.wav", Crate());
-  wav("ball.wav", Ball());
-  wav("pin.wav", Pin());
-  wav("button_click.wav", ButtonClick());
-  wav("purchase.wav", Purchase());
-  ogg("music_menu.ogg", MenuMusic(), "Skyramp menu");
-  ogg("music_game.ogg", GameMusic(), "Skyramp level");
+  auto ogg = [&](const std::string& name, Track t, const char* title) {
+    Loudness l = MatchLoudness(t, 2, kMusic);
+    report(dir / name, WriteOgg(dir / name, t, title), t, l);
+  };
+  std::string only = argc > 2 ? argv[2] : "";  // a single file by name, for quick work on one sound
+  auto want = [&](const std::string& name) { return only.empty() || only == name; };
+  for (size_t i = 0; i < std::size(kEngines); ++i) {
+    const EngineCharacter& e = kEngines[i];
+    std::string base = std::string("engine_") + e.name;
+    uint32_t seed = static_cast<uint32_t>(100 + 10 * i);
+    if (want(base + "_idle.wav")) wav(base + "_idle.wav", EngineVoice(e, EngineLayer::Idle, seed), kLoop);
+    if (want(base + "_load.wav")) wav(base + "_load.wav", EngineVoice(e, EngineLayer::Load, seed + 1), kLoop);
+    if (want(base + "_off.wav")) wav(base + "_off.wav", EngineVoice(e, EngineLayer::Off, seed + 2), kLoop - 2);
+  }
+  struct Clip {
+    const char* name;
+    Track (*make)();
+    double target;
+  };
+  const Clip clips[] = {
+      {"countdown_tick.wav", CountdownTick, kCue}, {"countdown_go.wav", CountdownGo, kCue},
+      {"checkpoint.wav", Checkpoint, kCue},        {"level_complete.wav", LevelComplete, kCue},
+      {"coin.wav", Coin, kCue},                    {"button_click.wav", ButtonClick, kCue},
+      {"purchase.wav", Purchase, kCue},            {"crate.wav", Crate, kHit},
+      {"ball.wav", Ball, kHit},                    {"pin.wav", Pin, kHit},
+      {"land_thump.wav", LandThump, kHit},         {"body_hit.wav", BodyHit, kHit},
+      {"nitro_burst.wav", NitroBurst, kHit},       {"laser_zap.wav", LaserZap, kHit},
+      {"hammer_strike.wav", HammerStrike, kHit},   {"fire_ball.wav", FireBall, kHit},
+      {"pendulum_swish.wav", PendulumSwish, kHit}, {"skid_loop.wav", SkidLoop, kLoud},
+      {"wind_loop.wav", WindLoop, kLoop},          {"scrape_loop.wav", ScrapeLoop, kLoop},
+      {"laser_hum.wav", LaserHum, kLoop},          {"turntable_hum.wav", TurntableHum, kLoop},
+  };
+  for (const Clip& c : clips)
+    if (want(c.name)) wav(c.name, c.make(), c.target);
+  if (want("cheer_1.wav")) wav("cheer_1.wav", Cheer(21, 2.4f), kCue);
+  if (want("cheer_2.wav")) wav("cheer_2.wav", Cheer(77, 2.8f), kCue);
+  if (want("music_menu.ogg")) ogg("music_menu.ogg", Song(MenuSong(), 90), "Skyramp menu");
+  std::vector<SongStyle> songs = WorldSongs();
+  for (size_t i = 0; i < songs.size(); ++i) {
+    std::string name = "music_env" + std::to_string(i) + ".ogg";
+    if (want(name)) ogg(name, Song(songs[i], 90), songs[i].title);
+  }
   return ok ? 0 : 1;
 }

@@ -1,9 +1,16 @@
 #include "audio/my_sounds_manager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/assets.h"
 #include "platform/core/codecs.h"
+#include "platform/core/time.h"
+#include "platform/store/prefs_store.h"
 #include "play/game_action_manager.h"
+#include "state/database_strings.h"
 
 SKY_REGISTER(MySoundsManager) {
   t.Field("defaultSoundSourceVolume", &MySoundsManager::defaultSoundSourceVolume);
@@ -19,6 +26,9 @@ SKY_REGISTER(MySoundsManager) {
   t.Field("CheckPoint", &MySoundsManager::CheckPoint);
   t.Field("AppSounds", &MySoundsManager::AppSounds);
   t.Field("propHitClip", &MySoundsManager::propHitClip);
+  t.Field("environmentMusic", &MySoundsManager::environmentMusic);
+  t.Field("duckSeconds", &MySoundsManager::duckSeconds);
+  t.Field("duckReturnSeconds", &MySoundsManager::duckReturnSeconds);
   t.Method("PropHitSoundPlay", &MySoundsManager::PropHitSoundPlay);
   t.Method("Stop_PlayingSound", &MySoundsManager::Stop_PlayingSound);
   t.Method("PlayMusic_Menu", &MySoundsManager::PlayMusic_Menu);
@@ -33,6 +43,34 @@ SKY_REGISTER(MySoundsManager) {
   t.Method("HudAccelHandingStatus", &MySoundsManager::HudAccelHandingStatus);
 }
 
+float MySoundsManager::StoredMusicFactor() {
+  float stored = sky::PrefsStore::GetFloat(DatabaseStrings::MusicVolume, 0.5f);
+  return std::isnan(stored) ? 1.0f : std::clamp(stored / 0.5f, 0.0f, 2.0f);
+}
+
+// Every volume given to the level's music passes through the player's own
+// music setting: stored at 0, the level is as silent as the menu.
+float MySoundsManager::LevelMusic(float v) const { return std::clamp(v * StoredMusicFactor(), 0.0f, 1.0f); }
+
+void MySoundsManager::ApplyMusicVolume() {
+  if (!musicSource) return;
+  GameActionManager* gam = GameActionManager::instance.get();
+  bool on = gam ? gam->gameAudio : true;
+  musicSource->SetVolume(on ? LevelMusic(gam ? gam->musicVolume : defaultMusicSourceVolume) : 0.0f);
+  duckedAt_ = -1;
+}
+
+// The world's track is chosen before anything starts, so the music that the
+// game action manager starts is already the right one, and no other track is
+// loaded.
+void MySoundsManager::Awake() {
+  if (environmentMusic.empty() || !musicSource) return;
+  int env = sky::PrefsStore::GetInt(DatabaseStrings::EnviornmnetSelection, 0);
+  env = std::clamp(env, 0, static_cast<int>(environmentMusic.size()) - 1);
+  const std::string& path = environmentMusic[static_cast<size_t>(env)];
+  if (!path.empty()) musicSource->clip = sky::Assets::Load<sky::AudioClip>(path);
+}
+
 void MySoundsManager::Start() {
   instance = this;
   GameActionManager* gam = GameActionManager::instance.get();
@@ -41,7 +79,21 @@ void MySoundsManager::Start() {
   Set_SoundStatus(gam->gameSound);
   // The manager's volumes win over the switches' defaults.
   if (soundSource) soundSource->SetVolume(gam->soundVolume);
-  if (musicSource) musicSource->SetVolume(gam->musicVolume);
+  if (musicSource) musicSource->SetVolume(LevelMusic(gam->musicVolume));
+}
+
+void MySoundsManager::Update() {
+  if (duckedAt_ < 0 || !musicSource) return;
+  // The dip lasts a moment, then the music returns to where it was, on the
+  // real clock (a slow-motion jump does not stretch it).
+  double since = sky::Time::unscaledTime() - duckedAt_ - duckSeconds;
+  if (since < 0) return;
+  GameActionManager* gam = GameActionManager::instance.get();
+  float target = LevelMusic(gam ? gam->musicVolume : 0.4f);
+  if (gam && !gam->gameAudio) target = 0;
+  float k = duckReturnSeconds > 0 ? std::clamp(static_cast<float>(since) / duckReturnSeconds, 0.0f, 1.0f) : 1.0f;
+  musicSource->SetVolume(duckFrom_ + (target - duckFrom_) * k);
+  if (k >= 1) duckedAt_ = -1;
 }
 
 void MySoundsManager::PlaySound(std::shared_ptr<sky::AudioClip> _clip) {
@@ -98,7 +150,7 @@ void MySoundsManager::UnPause() {
 }
 
 void MySoundsManager::Set_MusicStatus(bool _val) {
-  if (musicSource) musicSource->SetVolume(_val ? defaultMusicSourceVolume : 0.0f);
+  if (musicSource) musicSource->SetVolume(_val ? LevelMusic(defaultMusicSourceVolume) : 0.0f);
   if (GameActionManager::instance) GameActionManager::instance->gameAudio = _val;
 }
 
@@ -112,16 +164,20 @@ void MySoundsManager::Set_SoundVolume(float _val) {
 }
 
 void MySoundsManager::Set_MusicVolume(float _val) {
-  if (musicSource) musicSource->SetVolume(_val);
+  if (musicSource) musicSource->SetVolume(LevelMusic(_val));
 }
 
-// Engine noise takes over while the accelerator is held: the music steps back.
+// The engine takes over as the car pulls away: the music steps back for a
+// moment (see Update), and comes back on release at once.
 void MySoundsManager::HudAccelHandingStatus(bool _pressed) {
   if (!musicSource) return;
+  GameActionManager* gam = GameActionManager::instance.get();
   if (_pressed) {
     musicSource->SetVolume(musicSource->volume() - 0.2f);
+    duckedAt_ = sky::Time::unscaledTime();
+    duckFrom_ = musicSource->volume();
   } else {
-    GameActionManager* gam = GameActionManager::instance.get();
-    musicSource->SetVolume(gam ? gam->musicVolume : 0.4f);
+    musicSource->SetVolume(LevelMusic(gam ? gam->musicVolume : 0.4f));
+    duckedAt_ = -1;
   }
 }

@@ -1,9 +1,17 @@
 // The gameplay scene's sounds: one effect source, one music source, the clips
 // of the in-level events, the music and effect switches and the music dip
-// while the accelerator is held.
+// when the accelerator is pressed.
+//
+// The music is the track of the world being played (`environmentMusic`, by
+// the stored environment), and the player's stored music volume scales it:
+// at the stored default (0.5) the level music plays at the manager's own
+// volumes (0.4), at 0 it is silent, at 1 twice as loud (at most 1). The dip
+// under the accelerator is brief: after `duckSeconds` of real time the music
+// comes back up even while the pedal is held.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -31,8 +39,23 @@ class MySoundsManager : public sky::Component {
   std::shared_ptr<sky::AudioClip> CheckPoint;
   std::vector<std::shared_ptr<sky::AudioClip>> AppSounds;    // cheers
   std::vector<std::shared_ptr<sky::AudioClip>> propHitClip;  // 0 box, 1 ball, 2 pin, 3 coin
+  // The music of each world, by environment index ("sounds/music_env0.ogg",
+  // ...); only the one played is loaded. Empty: `musicSource` keeps its clip.
+  std::vector<std::string> environmentMusic;
+  float duckSeconds = 1.5f;  // real seconds the music stays dipped under a held accelerator
+  float duckReturnSeconds = 1.0f;  // real seconds it takes to come back up
 
+  // The stored music volume as a factor on the level's music volumes:
+  // stored / 0.5, within 0..2 (1 with nothing stored).
+  static float StoredMusicFactor();
+  // Sets the music source from GameActionManager's music volume, the music
+  // switch and the stored music volume (the settings panel calls it when the
+  // player changes the music volume in the level).
+  void ApplyMusicVolume();
+
+  void Awake() override;
   void Start() override;
+  void Update() override;
 
   void PlaySound(std::shared_ptr<sky::AudioClip> _clip);
   void PlaySoundAfterStop(std::shared_ptr<sky::AudioClip> _clip);
@@ -49,4 +72,9 @@ class MySoundsManager : public sky::Component {
   void Set_SoundVolume(float _val);
   void Set_MusicVolume(float _val);
   void HudAccelHandingStatus(bool _pressed);
+
+ private:
+  float LevelMusic(float v) const;
+  double duckedAt_ = -1;   // real seconds of the last dip, < 0 none pending
+  float duckFrom_ = 0;     // the music volume the dip went down to
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/my_sounds_manager.h"
 #include "menu/game_main_menu_manager.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/codecs.h"
@@ -95,8 +96,11 @@ void Settings::MusicIncDec(int incVal) {
   m_value = std::clamp(m_value, 0.0f, 1.0f);
   PrefsStore::SetFloat(DatabaseStrings::MusicVolume, m_value);
   Show(musicSlider, m_value);
-  // In the gameplay scene there is no menu music to follow: the value is only stored.
   if (GameMainMenuManager::instance) GameMainMenuManager::instance->SetMusicVolume(m_value);
+  // In a level the music follows the setting too: a player who turns it down
+  // in the pause panel expects to hear it lower when play resumes.
+  if (MySoundsManager* snd = MySoundsManager::instance.get(); snd && snd->gameObject()->activeInHierarchy())
+    snd->ApplyMusicVolume();
 }
 
 void Settings::Done_Button_Click() {

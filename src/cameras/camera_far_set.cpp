@@ -1,4 +1,5 @@
 #include "cameras/camera_far_set.h"
+#include "flow/graphics_level.h"
 
 #include "platform/core/codecs.h"
 #include "platform/core/settings.h"
@@ -14,9 +15,11 @@ float CameraFarSet::FarFor(int graphicLevel) {
 
 void CameraFarSet::Start() {
   cam = GetComponent<sky::Camera>();
-  if (!cam) return;
-  // The device level counts from the top (0 High, 1 Standered, 2 Low); the
-  // quality levels count from the bottom.
-  int top = static_cast<int>(sky::QualitySettings::names().size()) - 1;
-  cam->farClipPlane = FarFor(top - sky::QualitySettings::GetQualityLevel());
+  Update();
+}
+
+// Every frame: the level can drop mid-level (the frame-rate adjuster) or
+// change on the pause panel's settings.
+void CameraFarSet::Update() {
+  if (sky::Camera* c = cam.get()) c->farClipPlane = FarFor(graphics::EffectiveLevel());
 }

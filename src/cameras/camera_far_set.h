@@ -14,6 +14,7 @@ class CameraFarSet : public sky::Component {
   sky::Ref<sky::Camera> cam;
 
   void Start() override;
+  void Update() override;
   // The far distance for a graphics level (0 top, 1 middle, other values low).
   static float FarFor(int graphicLevel);
 };

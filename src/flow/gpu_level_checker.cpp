@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
+#include "platform/store/prefs_store.h"
 
 using Level = GPULevelChecker::GraphicLevelGPUBased;
 
@@ -80,8 +81,12 @@ void GPULevelChecker::Start() {
 }
 
 void GPULevelChecker::OnLowMemory() {
-  // Every set is already committed, so quitting loses nothing stored.
   sky::log::Info("Memory Low");
   sky::log::Info("Quiting Application");
-  sky::Application::Quit();
+  // Every set is committed as it is made; one a locked or full disk refused
+  // gets its last try now, and the player is told why the game closes.
+  bool saved = sky::PrefsStore::RetryUnsaved() || sky::PrefsStore::allSaved();
+  sky::Application::Quit(saved ? "The game closed because the computer is running out of memory. Your progress is saved."
+                               : "The game closed because the computer is running out of memory. The last progress "
+                                 "could not be written to the save file.");
 }

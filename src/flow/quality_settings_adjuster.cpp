@@ -1,5 +1,6 @@
 #include "flow/quality_settings_adjuster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -115,6 +116,56 @@ void QualitySettingsAdjuster::AdjustResolution() {
   if (s.factor < 0.75f) GPULevelChecker::LowerOneStep();
 }
 
+float QualitySettingsAdjuster::FactorAt(int steps) {
+  return steps <= 0 ? 1.0f : kSteps[std::min(steps, 4) - 1].factor;
+}
+
+// A lowered size is not a life sentence: a busy moment (another program, a
+// heavy stretch of track) passes, and the picture should come back sharp.
+// One step up at a time, each only when the rate measured at the current
+// size, scaled by the pixels the larger size adds, still leaves a margin
+// over the low mark, so the adjuster does not swing between two sizes.
+void QualitySettingsAdjuster::RoomToRaise(float dt) {
+  if (counter <= 0 || measured_ <= raisedAt_ + 1) {
+    roomTimer_ = 0;
+    return;
+  }
+  float ratio = FactorAt(counter) / FactorAt(counter - 1);
+  if (currentFrameRate * ratio * ratio < kRoomFrameRate) {
+    roomTimer_ = 0;
+    return;
+  }
+  roomTimer_ += dt;
+  if (roomTimer_ < std::max(timerForFPS_Low, kRoomSeconds)) return;
+  roomTimer_ = 0;
+  RaiseResolution();
+}
+
+void QualitySettingsAdjuster::RaiseResolution() {
+  if (counter <= 0) return;
+  --counter;
+  raisedAt_ = measured_;
+  if (counter == 0) {
+    UseOriginalResolution();
+    PrefsStore::DeleteKey(kScreenWidth);
+    PrefsStore::DeleteKey(kScreenHeight);
+    PrefsStore::DeleteKey(kScreenCounter);
+    sky::log::Info("quality: frame rate has room: rendering at the native size");
+    return;
+  }
+  float f = FactorAt(counter);
+  int w = static_cast<int>(std::floor(screenWidth * f));
+  int h = static_cast<int>(std::floor(screenHeight * f));
+  SetRenderSize(w, h);
+  PrefsStore::BeginBatch();
+  PrefsStore::SetInt(kScreenWidth, w);
+  PrefsStore::SetInt(kScreenHeight, h);
+  PrefsStore::SetInt(kScreenCounter, kSteps[counter - 1].storedCounter);
+  PrefsStore::EndBatch();
+  sky::log::Info("quality: frame rate has room: rendering at ", w, "x", h, " (",
+                 static_cast<int>(std::lround(f * 100)), " %)");
+}
+
 void QualitySettingsAdjuster::ResetTimeLeft() { timeleft = 1 / updateRate; }
 
 void QualitySettingsAdjuster::UseOptimalResolution() {
@@ -158,7 +209,12 @@ void QualitySettingsAdjuster::Update() {
   // In whole frames a second, as the overlay reads it: a 30 Hz display's
   // frame times add up to a hair under 30 (and a 29.97 Hz one's to 29.97),
   // and that is not a slow machine.
-  if (!hasMeasurement() || std::round(currentFrameRate) >= kLowFrameRate || holdSteps) return;
+  if (!hasMeasurement() || holdSteps) return;
+  if (std::round(currentFrameRate) >= kLowFrameRate) {
+    RoomToRaise(dt);
+    return;
+  }
+  roomTimer_ = 0;
   timer += dt;
   if (timer < timerForFPS_Low) return;
   GPULevelChecker::graphicLevelGPUBased = GPULevelChecker::GraphicLevelGPUBased::Low;
@@ -177,5 +233,9 @@ std::string QualitySettingsAdjuster::FpsText() const {
 
 void QualitySettingsAdjuster::OnGUI() {
   if (!showFps && !showFpsEverywhere) return;
-  sky::GUI::Label(0, 0, FPS_BOX_WIDTH, FPS_BOX_HEIGHT, FpsText(), 22);
+  // A thin strip along the top edge, in the middle: the top-left corner is
+  // the HUD's level and coin card, and the overlay must not hide what it
+  // is there to help tune.
+  int x = std::max(0, (sky::Screen::width() - FPS_BOX_WIDTH) / 2);
+  sky::GUI::Label(x, 0, FPS_BOX_WIDTH, kOverlayHeight, FpsText(), 18);
 }

@@ -37,7 +37,12 @@ class QualitySettingsAdjuster : public sky::Component {
 
   static constexpr int FPS_BOX_WIDTH = 420;
   static constexpr int FPS_BOX_HEIGHT = 64;
+  static constexpr int kOverlayHeight = 26;  // drawn height: clear of the HUD's top row
   static constexpr float kLowFrameRate = 30;
+  // A step back up needs the rate the larger size would give to stay at or
+  // above this, for at least kRoomSeconds (or timerForFPS_Low if longer).
+  static constexpr float kRoomFrameRate = 45;
+  static constexpr float kRoomSeconds = 3;
   // --show-fps: the overlay in every scene, whatever the scene data says.
   static inline bool showFpsEverywhere = false;
   // A timed run (--bench-frames) measures one size at one level: it
@@ -62,7 +67,14 @@ class QualitySettingsAdjuster : public sky::Component {
   // which holds the scene load, never counts).
   bool hasMeasurement() const { return measured_ > 1; }
 
+  // One step back up towards the native size (nothing at the native size).
+  void RaiseResolution();
+
  private:
   static void SetRenderSize(int width, int height);
+  static float FactorAt(int steps);  // the share of the native size after `steps` steps
+  void RoomToRaise(float dt);
   int measured_ = 0;  // intervals completed in this scene
+  int raisedAt_ = -1;  // measured_ at the last step up
+  float roomTimer_ = 0;  // seconds with room to raise
 };

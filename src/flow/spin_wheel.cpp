@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "flow/scene_fader.h"
@@ -11,6 +12,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
+#include "platform/input/controls.h"
 #include "platform/render/texture.h"
 #include "platform/store/prefs_store.h"
 #include "platform/ui/button.h"
@@ -53,6 +55,27 @@ int SpinWheel::Today() {
 
 bool SpinWheel::FreeSpinAvailable() { return PrefsStore::GetInt(DayKey, 0) != Today(); }
 
+int SpinWheel::SecondsToNextFreeSpin() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::tm midnight = local;
+  midnight.tm_hour = midnight.tm_min = midnight.tm_sec = 0;
+  midnight.tm_mday += 1;
+  midnight.tm_isdst = -1;  // a day that changes the clock is still one night away
+  return std::max(0, static_cast<int>(std::difftime(std::mktime(&midnight), now)));
+}
+
+std::string SpinWheel::NextFreeSpinText(int seconds) {
+  seconds = std::max(0, seconds);
+  int minutes = (seconds + 59) / 60;  // rounded up: never promise it early
+  if (seconds < 60) return "Next free spin in less than a minute";
+  char buf[64];
+  if (minutes < 60) std::snprintf(buf, sizeof buf, "Next free spin in %d min", minutes);
+  else std::snprintf(buf, sizeof buf, "Next free spin in %d h %02d min", minutes / 60, minutes % 60);
+  return buf;
+}
+
 float SpinWheel::EasedAngle(float total, float t, float duration) {
   if (duration <= 0 || t >= duration) return total;
   if (t <= 0) return 0;
@@ -73,10 +96,11 @@ int SpinWheel::SectorAt(float a) const {
 void SpinWheel::PayOwed(const char* why) {
   int owed = PrefsStore::GetInt(OwedKey, 0);
   if (owed <= 0) return;
-  int total = AddCoinsSaturating(PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0), owed);
-  if (!PrefsStore::SetInts({{DatabaseStrings::TotalCoins, total}, {OwedKey, 0}})) return;
+  // The prize and its paid mark in one write: paid once, whatever stops us.
+  PayCoinsFor(owed, {{OwedKey, 0}});
   sky::log::Info("spin wheel: paid ", owed, " coins (", why, ")");
-  if (statusText) statusText->SetText("You won " + std::to_string(owed) + " coins!");
+  wonLine_ = "You won " + std::to_string(owed) + " coins!";
+  if (statusText) statusText->SetText(wonLine_);
 }
 
 void SpinWheel::Start() {
@@ -117,19 +141,20 @@ void SpinWheel::Refresh() {
   if (spinButton) spinButton->interactable = free;
   if (coinsText) coinsText->SetText(std::to_string(PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0)));
   if (statusText && !spinning_ && statusText->text.empty())
-    statusText->SetText(free ? "One free spin a day: spin it!" : "Come back tomorrow for your next free spin");
+    statusText->SetText(free ? "One free spin a day: spin it!" : NextFreeSpinText(SecondsToNextFreeSpin()));
 }
 
 void SpinWheel::Spin() {
   if (spinning_ || prizes.empty()) return;
   if (!FreeSpinAvailable()) {
-    if (statusText) statusText->SetText("Come back tomorrow for your next free spin");
+    if (statusText) statusText->SetText(NextFreeSpinText(SecondsToNextFreeSpin()));
     return;
   }
   int n = static_cast<int>(prizes.size());
   prizeIndex_ = sky::Random::Range(0, n);
   // Owed and spent in one write: from here a kill still pays it, once.
-  if (!PrefsStore::SetInts({{DayKey, Today()}, {OwedKey, prizes[static_cast<size_t>(prizeIndex_)]}})) return;
+  // A refused write stays in memory with both values, retried as one.
+  PrefsStore::SetInts({{DayKey, Today()}, {OwedKey, prizes[static_cast<size_t>(prizeIndex_)]}});
   float sector = 360.0f / static_cast<float>(n);
   float middle = (static_cast<float>(prizeIndex_) + 0.5f + sky::Random::Range(-kLandingSpread, kLandingSpread)) * sector;
   float stop = std::fmod(360.0f - middle, 360.0f);  // the wheel angle that puts `middle` under the pointer
@@ -144,6 +169,15 @@ void SpinWheel::Spin() {
 }
 
 void SpinWheel::Update() {
+  // Escape, Backspace or the pad's B leave the wheel, as Back does.
+  if (sky::Controls::Pressed(sky::InputAction::MenuBack)) Back();
+  // The wait for the next free spin counts down while the player looks.
+  double now = sky::Time::unscaledTime();
+  if (!spinning_ && statusText && now - statusAt_ >= 1.0) {
+    statusAt_ = now;
+    if (!FreeSpinAvailable())
+      statusText->SetText((wonLine_.empty() ? "" : wonLine_ + "\n") + NextFreeSpinText(SecondsToNextFreeSpin()));
+  }
   if (spinning_) {
     t_ += sky::Time::deltaTime();
     angle_ = from_ + EasedAngle(travel_, t_, spinSeconds);

@@ -48,6 +48,11 @@ class SpinWheel : public sky::Component {
   // The local calendar day as yyyymmdd.
   static int Today();
   static bool FreeSpinAvailable();
+  // Seconds from now to the local midnight, when the next free spin comes.
+  static int SecondsToNextFreeSpin();
+  // "Next free spin in 5 h 07 min" (under an hour: "in 12 min"; under a
+  // minute: "in less than a minute").
+  static std::string NextFreeSpinText(int seconds);
   bool spinning() const { return spinning_; }
   float angle() const { return angle_; }  // degrees, clockwise
   // Where the wheel stands `t` seconds into a spin of `duration` seconds
@@ -67,4 +72,6 @@ class SpinWheel : public sky::Component {
   int prizeIndex_ = -1;
   float paintedAngle_ = -1;
   std::vector<float> pixelAngle_, pixelCover_;
+  double statusAt_ = 0;  // real time of the last countdown refresh
+  std::string wonLine_;  // the prize this visit paid, kept above the countdown
 };

@@ -1,4 +1,5 @@
 #include "menu/car_selection_scene.h"
+#include "flow/graphics_level.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "menu/game_main_menu_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/codecs.h"
+#include "platform/core/time.h"
 #include "platform/core/content_loader.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -52,6 +54,8 @@ SKY_REGISTER(CarSelectionScene) {
   t.Field("carParticalsPosition", &CarSelectionScene::carParticalsPosition);
   t.Field("carChangeSound", &CarSelectionScene::carChangeSound);
   t.Field("Particels", &CarSelectionScene::Particels);
+  t.Field("turntable", &CarSelectionScene::turntable);
+  t.Field("turntableSpeed", &CarSelectionScene::turntableSpeed);
   t.Method("GenrateCar", &CarSelectionScene::GenrateCar);
   t.Method("ChangeCar", &CarSelectionScene::ChangeCar);
   t.Method("CheckForNextCarToUnlock5Levels", &CarSelectionScene::CheckForNextCarToUnlock5Levels);
@@ -60,10 +64,11 @@ SKY_REGISTER(CarSelectionScene) {
 }
 
 namespace {
-// Full bars: figures no car of the game reaches.
-constexpr float kFullSpeedKmh = 400;     // top speed
+// Full bars: figures no car of the game reaches (speed and braking are in
+// the class, for the figures the menu prints).
+constexpr float kFullSpeedKmh = CarSelectionScene::kFullSpeedKmh;
 constexpr float kFullGrip = 4.0f;        // tyre grip (greatest force over load)
-constexpr float kFullBrakeMs2 = 20;      // m/s² of braking on all four wheels
+constexpr float kFullBrakeMs2 = CarSelectionScene::kFullBrakeMs2;
 constexpr float kRefSteerDegrees = 34;   // the starting car's lock
 constexpr float kRefMassKg = 1200;       // the starting car's mass
 constexpr float kDownForceGrip = 0.01f;  // grip per N/(km/h) of down force
@@ -78,19 +83,29 @@ bool CarSelectionScene::SpecFromVehicle(const std::string& path, CarSpeccificati
     return false;
   }
   const nlohmann::json& root = doc["object"];
-  std::string name = root.value("name", "GameObject");
+  // Names and types of the wrong kind are the loader's to name; here they
+  // read as absent, never as an abort.
+  auto text = [](const nlohmann::json& o, const char* k, const char* def) {
+    auto it = o.find(k);
+    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string(def);
+  };
+  std::string name = text(root, "name", "GameObject");
   std::map<std::string, float> fig;
   float gripSum = 0;
   int wheels = 0;
   auto number = [](const nlohmann::json& c, const char* k, float& v) {
     if (!c.contains(k) || !c[k].is_number()) return false;
-    v = c[k].get<float>();
+    double d = c[k].get<double>();
+    if (!(std::fabs(d) <= 1e9)) return false;  // past any car's figures: not a figure
+    v = static_cast<float>(d);
     return true;
   };
   auto visit = [&](auto&& self, const nlohmann::json& o) -> void {
+    if (!o.is_object()) return;
     if (o.contains("components") && o["components"].is_array())
       for (const auto& c : o["components"]) {
-        std::string type = c.value("type", "");
+        if (!c.is_object()) continue;
+        std::string type = text(c, "type", "");
         float v = 0;
         if (type == "Rigidbody" && number(c, "mass", v)) fig["Rigidbody.mass"] = v;
         if (type == "StuntVehicleController" || type == "VehicleController")
@@ -98,7 +113,7 @@ bool CarSelectionScene::SpecFromVehicle(const std::string& path, CarSpeccificati
             if (number(c, k, v)) fig[std::string("VehicleController.") + k] = v;
         if (type == "WheelCollider") {
           if (!number(c, "frictionSlip", v)) {
-            error = path + ": " + name + "/" + o.value("name", "GameObject") +
+            error = path + ": " + name + "/" + text(o, "name", "GameObject") +
                     ": WheelCollider.frictionSlip: missing (the showroom's grip bar is made from it)";
             wheels = -1000;
             return;
@@ -144,8 +159,8 @@ void CarSelectionScene::Awake() {
     std::string error;
     if (!SpecFromVehicle(c.carRefrence.path(), c.carSpeccificationValues, error)) sky::log::Warn("CarSelectionScene: ", error);
   }
-  // The decorative particles are a high-end extra; a desktop counts as one.
-  if (Particels) Particels->SetActive(true);
+  // The decorative particles are a high-end extra.
+  if (Particels) Particels->SetActive(graphics::ExtrasOn());
 }
 
 void CarSelectionScene::Start() {
@@ -265,8 +280,34 @@ void CarSelectionScene::CheckForNextCarToUnlock5Levels() {
   }
 }
 
+void CarSelectionScene::Update() {
+  // Follows the graphics level while the showroom is up.
+  bool extras = graphics::ExtrasOn();
+  if (GameObject* p = Particels.get(); p && p->activeSelf() != extras) p->SetActive(extras);
+}
+
+// In the physics steps: the car is a kinematic body, turned the way such a
+// body is moved, so the step does not put it back.
+void CarSelectionScene::FixedUpdate() {
+  float turn = turntableSpeed * sky::Time::fixedDeltaTime();
+  if (turn == 0) return;
+  sky::Quat q = glm::angleAxis(glm::radians(turn), sky::Vec3(0, 1, 0));
+  if (sky::Transform* t = turntable.get()) t->SetRotation(q * t->rotation());
+  if (GameObject* car = _car.get()) {
+    sky::Quat to = q * car->transform()->rotation();
+    if (auto* rb = car->GetComponent<sky::Rigidbody>()) rb->MoveRotation(to);
+    else car->transform()->SetRotation(to);
+  }
+}
+
 void CarSelectionScene::GenerateParticles() {
   sky::Vec3 at = carParticalsPosition ? carParticalsPosition->position() : sky::Vec3(0.0f);
+  // Below the top graphics level the change is heard, not sparkled.
+  if (!graphics::ExtrasOn()) {
+    if (GameObject* p = _carSelectionParticels.get()) p->SetActive(false);
+    if (carChangeSound) carChangeSound->Play();
+    return;
+  }
   if (GameObject* p = _carSelectionParticels.get()) {
     if (p->activeSelf()) p->SetActive(false);
     p->transform()->SetPosition(at);

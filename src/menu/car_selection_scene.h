@@ -35,6 +35,10 @@ class CarSelectionScene : public sky::Component {
   sky::Ref<sky::Transform> carParticalsPosition;
   sky::Ref<sky::AudioSource> carChangeSound;
   sky::Ref<sky::GameObject> Particels;
+  // The stand the car is shown on turns slowly, the car with it, so every
+  // car is seen from every side. Scene data; 0 keeps it still.
+  sky::Ref<sky::Transform> turntable;
+  float turntableSpeed = 0;  // degrees per second
 
   int totalCars = 0;
   int carNum = 0;
@@ -48,6 +52,8 @@ class CarSelectionScene : public sky::Component {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
   void OnDisable() override;
 
   void GenrateCar(int index);
@@ -59,6 +65,9 @@ class CarSelectionScene : public sky::Component {
   // is what the car does. False with a message naming the file, the object
   // and the field when a figure is missing; `out` is then left alone.
   static bool SpecFromVehicle(const std::string& path, CarSpeccificationValues& out, std::string& error);
+  // What full bars stand for: figures no car of the game reaches.
+  static constexpr float kFullSpeedKmh = 400;  // top speed
+  static constexpr float kFullBrakeMs2 = 20;   // m/s² of braking on all four wheels
   int GetCarPrice(int index) const;
   void CheckForNextCarToUnlock5Levels();
   void GenerateParticles();

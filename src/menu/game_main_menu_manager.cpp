@@ -1,6 +1,8 @@
 #include "menu/game_main_menu_manager.h"
+#include "flow/graphics_level.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "ads/fire_base_ga_event_calls.h"
@@ -32,6 +34,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "state/career.h"
+#include "state/coins.h"
 #include "state/database_strings.h"
 #include "state/record_codec.h"
 
@@ -147,9 +150,6 @@ void SetActive(GameObject* g, bool on) {
   if (g) g->SetActive(on);
 }
 
-// The device graphics level (0 High): a desktop is a high-end device, so the
-// optional highlights show.
-constexpr int kGraphicLevel = 0;
 
 void SetPulse(GameObject* g, bool on) { SetButtonPulse(g, on); }
 
@@ -311,6 +311,14 @@ sky::Routine GameMainMenuManager::LoadScene() {
 }
 
 void GameMainMenuManager::Update() {
+  // The highlights follow the graphics level down (a slow machine, the
+  // player's LOW) and back up, without waiting for the next menu start.
+  if (bool extras = graphics::ExtrasOn(); extras != extrasShown_) {
+    extrasShown_ = extras;
+    LevelsInitilize();
+    UnlockEnvCheck();
+    UnlockModeCheck();
+  }
   if (backgroundTransition && !bgImages.empty()) {
     int count = static_cast<int>(bgImages.size());
     if (k_bgTime > backgroundWaitTime) {
@@ -346,7 +354,17 @@ void GameMainMenuManager::Update() {
   // The device back key: the player's "Menu back" binding (Escape or
   // Backspace, the pad's B by default). A key a widget used (Escape in a
   // text field) never reaches here.
-  if (sky::Controls::Pressed(sky::InputAction::MenuBack)) Back();
+  if (sky::Controls::Pressed(sky::InputAction::MenuBack)) {
+    // Back closes the topmost window only: the profile panels stand over the
+    // stack. The first-run panel stays until it is accepted.
+    ProfileHandler* ph = profileHandler.get();
+    sky::GameObject* post = ph ? ph->postGameProfilePanel.get() : nullptr;
+    sky::GameObject* pre = ph ? ph->preGameProfilePanel.get() : nullptr;
+    if (post && post->activeInHierarchy())
+      post->SetActive(false);
+    else if (!(pre && pre->activeInHierarchy()))
+      Back();
+  }
   if (windowsState == WindowsState::LevelSelection) ShowVideoReady();
 }
 
@@ -422,8 +440,7 @@ void GameMainMenuManager::LevelsInitilize() {
   }
   if (GameObject* top = levelsButtons[static_cast<size_t>(levelsLockState - 1)].get()) {
     SetPulse(top, true);
-    if (kGraphicLevel == 0)
-      if (auto* img = top->GetComponent<sky::Image>()) img->SetMaterial(envImageMaterial);
+    if (auto* img = top->GetComponent<sky::Image>()) img->SetMaterial(graphics::ExtrasOn() ? envImageMaterial : nullptr);
   }
   if (levelsLockState < n) {
     if (GameObject* next = levelsButtons[static_cast<size_t>(levelsLockState)].get()) {
@@ -441,9 +458,8 @@ void GameMainMenuManager::OpenUnlocked(const std::vector<sky::Ref<sky::Button>>&
     if (!b) continue;
     b->SetInteractable(true);
     GameObject* g = b->gameObject();
-    if (kGraphicLevel == 0)
-      if (GameObject* hl = Child(g, 2))
-        if (auto* img = hl->GetComponent<sky::Image>()) img->SetMaterial(envImageMaterial);
+    if (GameObject* hl = Child(g, 2))
+      if (auto* img = hl->GetComponent<sky::Image>()) img->SetMaterial(graphics::ExtrasOn() ? envImageMaterial : nullptr);
     SetActive(Child(g, 3), false);
     if (i == highest) {
       SetButtonPulse(g, true);
@@ -574,14 +590,21 @@ void GameMainMenuManager::SetCarSpecValues(int carIndex) {
   CarSelectionScene* s = CarSelectionScene::Insatnce();
   if (!s) return;
   CarSpeccificationValues v = s->GetCarinfoValues(carIndex);
-  auto show = [](const sky::Ref<sky::Slider>& slider, const sky::Ref<sky::Text>& text, float value, const char* unit) {
+  // Speed and braking are the car's own figures in units a player knows;
+  // handling and grip are blends with no unit of their own, so those bars
+  // carry their rating out of 100 alone (a "WATT" of grip would mislead).
+  auto show = [](const sky::Ref<sky::Slider>& slider, const sky::Ref<sky::Text>& text, float value,
+                 const std::string& figure) {
     if (slider) slider->SetValueWithoutNotify(value);
-    if (text) text->text = TwoDigits(static_cast<int>(value * 100)) + " " + unit;
+    if (text) text->text = figure;
   };
-  show(speedSlider, speedValueText, v.speed, "MPH");
-  show(handlingSlider, handlingValueText, v.handling, "MS/2");
-  show(brakeSlider, brakeValueText, v.brake, "WATT");
-  show(gripSlider, gripValueText, v.grip, "WATT");
+  auto rating = [](float value) { return TwoDigits(static_cast<int>(value * 100)); };
+  show(speedSlider, speedValueText, v.speed,
+       std::to_string(static_cast<int>(std::lround(v.speed * CarSelectionScene::kFullSpeedKmh))) + " km/h");
+  show(handlingSlider, handlingValueText, v.handling, rating(v.handling));
+  show(brakeSlider, brakeValueText, v.brake,
+       std::to_string(static_cast<int>(std::lround(v.brake * CarSelectionScene::kFullBrakeMs2))) + " m/s\u00b2");
+  show(gripSlider, gripValueText, v.grip, rating(v.grip));
 }
 
 void GameMainMenuManager::ChnageButtonLockState(bool lockState) {
@@ -600,8 +623,9 @@ void GameMainMenuManager::BuyBike() {
   }
   SetActive(Buy, false);
   SetActive(Play, true);
-  PrefsStore::SetInt(DatabaseStrings::TotalCoins, coins - price);
-  PrefsStore::SetInt(DatabaseStrings::CarKey(carNum), 1);
+  // The price and the car in one write: a kill between two writes used to
+  // take the coins and leave the car unbought.
+  PayCoinsFor(-static_cast<long long>(price), {{DatabaseStrings::CarKey(carNum), 1}});
   if (soundManager) soundManager->PlayOtherSound(0);
   SetActive(congratesText, true);
   Invoke(&GameMainMenuManager::HideParticals, 2);
@@ -629,7 +653,9 @@ void GameMainMenuManager::ProfileAtStart() {
   if (playerNameText)
     playerNameText->text = PrefsStore::HasKey(DatabaseStrings::PlayerName)
                                ? sky::LimitCharacters(PrefsStore::GetString(DatabaseStrings::PlayerName), kPlayerNameLimit)
-                               : "NO NAME";
+                               // The name the profile panels offer: the menu and the
+                               // panel must not name the player two ways.
+                               : "PLAYER";
   if (playerFlagImage) playerFlagImage->SetSprite(GetFlag());
 }
 

@@ -197,6 +197,7 @@ class GameMainMenuManager : public sky::Component {
   void Exit();
 
  private:
+  bool extrasShown_ = true;  // the graphics level let the highlights show when last drawn
   sky::GameObject* WindowAt(size_t position) const;
   void OpenUnlocked(const std::vector<sky::Ref<sky::Button>>& buttons, int highest);
 };

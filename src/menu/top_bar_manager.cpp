@@ -19,9 +19,20 @@ SKY_REGISTER(TopBarManager) {
   t.Method("PrivacyPolicy", &TopBarManager::PrivacyPolicy);
 }
 
-void TopBarManager::OnEnable() {
-  if (coinText) coinText->text = std::to_string(PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0));
-  if (gemText) gemText->text = std::to_string(PrefsStore::GetInt(DatabaseStrings::TotalGems, 0));
+void TopBarManager::OnEnable() { ShowBalance(); }
+
+// The balance changes under the bar while it stays up (a purchase, a spin
+// prize, a reward): a figure the store no longer holds misleads the player,
+// so the bar follows the store every frame, after the frame's presses.
+void TopBarManager::LateUpdate() { ShowBalance(); }
+
+void TopBarManager::ShowBalance() {
+  auto show = [](sky::Text* t, int value) {
+    std::string s = std::to_string(value);
+    if (t && t->text != s) t->text = s;
+  };
+  show(coinText.get(), PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0));
+  show(gemText.get(), PrefsStore::GetInt(DatabaseStrings::TotalGems, 0));
 }
 
 namespace {

@@ -20,11 +20,15 @@ class TopBarManager : public sky::Component {
   sky::Ref<sky::Text> gemText;
 
   void OnEnable() override;
+  void LateUpdate() override;
   void Back();
   void SeetingClick();
   void RateUs();
   void MoreApps();
   void PrivacyPolicy();
+
+ private:
+  void ShowBalance();
 };
 
 // Cross-promotion links and their icons, exposed by the service registry.

@@ -137,8 +137,10 @@ struct Checker {
     std::error_code ec;
     if (!fs::is_directory(root / dir, ec)) return out;
     auto add = [&](const fs::directory_entry& e) {
-      if (e.is_regular_file() && e.path().extension() == ".json")
-        out.push_back(fs::relative(e.path(), root, ec).generic_string());
+      // Not only regular files: a pipe, a device or a link out of the folder
+      // under a content name is refused by the loader, and named here.
+      if (!e.is_directory(ec) && e.path().extension() == ".json")
+        out.push_back(e.path().lexically_relative(root).generic_string());  // not through links
     };
     if (recursive)
       for (const auto& e : fs::recursive_directory_iterator(root / dir, ec)) add(e);

@@ -14,6 +14,7 @@
 SKY_REGISTER(DesktopInput) {
   t.Field("triggerThreshold", &DesktopInput::triggerThreshold);
   t.Field("steerDeadZone", &DesktopInput::steerDeadZone);
+  t.Field("touchControls", &DesktopInput::touchControls);
 }
 
 namespace {
@@ -64,8 +65,28 @@ void DesktopInput::Update() {
 
 void DesktopInput::Poll() {
   polledFrame_ = sky::Time::frameCount();
+  const float t = triggerThreshold, d = steerDeadZone;
+  // Through the intro the gas is the Skip button: a player who presses it
+  // wants to drive, not to find the button. Still held once the HUD is up,
+  // it reaches the HUD as a fresh press below.
+  bool gasNow = HeldWith(InputAction::Gas, t, d);
+  if (gasNow && !introGas_) {
+    GameActionManager* gam = GameActionManager::instance.get();
+    HUDListnerController* intro = gam && gam->Ui_Canves ? gam->Ui_Canves->GetComponent<HUDListnerController>() : nullptr;
+    if (!intro) intro = HUDListnerController::instance.get();
+    if (intro && intro->skipShowing()) intro->OnPress_SkipStartAnimation();
+  }
+  introGas_ = gasNow;
   HUDListnerController* hud = HUDListnerController::instance.get();
   if (!hud) return;  // no HUD yet: nothing to drive
+
+  bool keysDrive = gasNow || HeldWith(InputAction::Brake, t, d) || HeldWith(InputAction::SteerLeft, t, d) ||
+                   HeldWith(InputAction::SteerRight, t, d) || HeldWith(InputAction::Handbrake, t, d) ||
+                   HeldWith(InputAction::Nitro, t, d);
+  bool touched = false;
+  for (const sky::PointerEvent& ev : sky::Input::pointerEvents()) touched |= ev.type == sky::PointerEvent::Type::Down;
+  if (touched) ShowTouchControls(true);
+  else if (keysDrive) ShowTouchControls(false);
 
   // An empty tank ends the boost even while the key is held (checked before
   // this frame's presses, as the HUD's own keyboard poll does).
@@ -77,8 +98,7 @@ void DesktopInput::Poll() {
     if (now != last) now ? press() : release();
     last = now;
   };
-  const float t = triggerThreshold, d = steerDeadZone;
-  edge(HeldWith(InputAction::Gas, t, d), gas_, [&] { hud->OnPress_Gas(); }, [&] { hud->OnRelease_Gas(); });
+  edge(gasNow, gas_, [&] { hud->OnPress_Gas(); }, [&] { hud->OnRelease_Gas(); });
   edge(HeldWith(InputAction::Brake, t, d), brake_, [&] { hud->OnPress_Brake(); }, [&] { hud->OnRelease_Brake(); });
   edge(HeldWith(InputAction::Handbrake, t, d), handbrake_, [&] { hud->OnPress_Handbrake(); },
        [&] { hud->OnRelease_Handbrake(); });
@@ -122,8 +142,15 @@ void DesktopInput::Poll() {
     if (sky::VehicleCamera* cam = sky::VehicleCamera::instance.get()) cam->ChangeCamera();
 }
 
+void DesktopInput::ShowTouchControls(bool show) {
+  if (show == touchShown_) return;
+  touchShown_ = show;
+  for (auto& g : touchControls)
+    if (sky::GameObject* o = g.get()) o->SetActive(show);
+}
+
 void DesktopInput::OnDisable() {
   // A held key must not stay pressed across a scene or a panel.
-  gas_ = brake_ = handbrake_ = nitro_ = false;
+  gas_ = brake_ = handbrake_ = nitro_ = introGas_ = false;
   steer_ = 0;
 }

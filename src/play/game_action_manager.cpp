@@ -105,7 +105,9 @@ void GameActionManager::Start() {
   // The level is a short, intense run: draw as fast as the device can.
   if (sky::Application::targetFrameRate() != 600) sky::Application::SetTargetFrameRate(600);
   nosCount = 0;
-  sky::AudioListener::SetVolume(0.6f);
+  // The player's stored sound volume from the first frame (a fixed 0.6 here
+  // would hold until the first pause, whatever the player had chosen).
+  sky::AudioListener::SetVolume(PrefsStore::GetFloat(DatabaseStrings::SoundVolume, 0.5f));
   sky::Time::SetTimeScale(1);
   sky::QualitySettings::SetVSyncCount(0);
   sky::QualitySettings::SetAntiAliasing(0);
@@ -241,8 +243,20 @@ void GameActionManager::StuntWinPanelShowDelay() {
 }
 
 void GameActionManager::Restart() {
+  // After a win the stored level is already the next one; a restart plays
+  // the level just won again, as the button says.
+  if (levelWon_) PrefsStore::SetInt(DatabaseStrings::SelectedLevel, currentLevel);
   Loading(0.7f);
-  Invoke(&GameActionManager::GamePlayScene, 0.7f);
+  AfterRealSeconds(0.7f, [this] { GamePlayScene(); });
+}
+
+void GameActionManager::AfterRealSeconds(float seconds, std::function<void()> then) {
+  StartCoroutine(RealWait(seconds, std::move(then)));
+}
+
+sky::Routine GameActionManager::RealWait(float seconds, std::function<void()> then) {
+  co_await sky::wait::RealSeconds{seconds};
+  then();
 }
 
 // The loading bar has been up for the restart's 0.7 s: the level comes back

@@ -3,6 +3,7 @@
 // the scene-wide references other components reach through `instance`.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/core/component.h"
@@ -94,6 +95,12 @@ class GameActionManager : public sky::Component {
   void DelayIntertital();
   void Vehicle_Canves_Status(bool check);
 
+  // A panel button's wait before the scene changes runs on real time: the
+  // panels open over slow motion (the finish's 0.3), and a press must not
+  // wait three times as long for it. Runs on this always-active object.
+  void AfterRealSeconds(float seconds, std::function<void()> then);
+
  private:
   bool levelWon_ = false;  // LevelCompleted has run in this scene
+  sky::Routine RealWait(float seconds, std::function<void()> then);
 };

@@ -201,10 +201,14 @@ void HUD::WaitForRespawn() {
 void HUD::OnPress_SkipStartAnimation() {
   ButtonClick();
   if (skipStartCinematicBtn) skipStartCinematicBtn->gameObject()->SetActive(false);
-  OnPress_Gas();
-  // A skip that only pressed the gas would leave the player watching the
-  // whole count: it hands over control now.
+  // Skip hands over control and nothing more: holding the gas for the
+  // player here left it held with no key down (only a release lets go), so
+  // the car drove off, and won, by itself.
   if (CountDownAtStart* count = CountDownAtStart::instance.get()) count->SkipCountdown();
+}
+
+bool HUD::skipShowing() const {
+  return skipStartCinematicBtn && skipStartCinematicBtn->gameObject()->activeInHierarchy();
 }
 
 void HUD::SetStatus_SkipAnimationButton(bool val) {

@@ -71,6 +71,7 @@ class HUDListnerController : public sky::Component, public sky::VehicleInputSour
 
   // For other components and scene events.
   void SetStatus_SkipAnimationButton(bool val);
+  bool skipShowing() const;  // the intro's Skip button is up
   void Set_CarControls(bool val);
   void ShowTutorial();
   void StartTimer_Status(bool val);

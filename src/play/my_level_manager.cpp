@@ -127,7 +127,17 @@ void MyLevelManager::nexLevel() {
   updatedLevelIndex += 1;
   LevelIndexCheck += 1;
   GlobalScript::FadinStatus = false;
-  Invoke(&MyLevelManager::LoadScene, 0.7f);
+  // The press shows at once (the loading bar), and the wait is real time:
+  // the win panel stands over the finish's slow motion.
+  if (GameActionManager* gam = GameActionManager::instance.get()) {
+    gam->Loading(0.7f);
+    sky::Ref<MyLevelManager> self(this);
+    gam->AfterRealSeconds(0.7f, [self] {
+      if (self) self->LoadScene();
+    });
+  } else {
+    Invoke(&MyLevelManager::LoadScene, 0.7f);
+  }
 }
 
 void MyLevelManager::LoadScene() {

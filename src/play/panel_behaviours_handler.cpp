@@ -39,8 +39,14 @@ void PanelBehavioursHandler::OnPress_Home() {
   sky::Time::SetTimeScale(1);
   ButtonClick();
   GlobalScript::FadinStatus = false;
-  if (GameActionManager::instance) GameActionManager::instance->Loading(0.7f);
-  Invoke(&PanelBehavioursHandler::GotoHome, 0.7f);
+  // Real time, on the game action manager: this panel's object may be the
+  // win panel's inactive button holder, and slow motion may come back.
+  if (GameActionManager* gam = GameActionManager::instance.get()) {
+    gam->Loading(0.7f);
+    gam->AfterRealSeconds(0.7f, [] { SceneFader::Go(scenes::kMainMenu); });
+  } else {
+    Invoke(&PanelBehavioursHandler::GotoHome, 0.7f);
+  }
 }
 
 void PanelBehavioursHandler::GotoHome() { SceneFader::Go(scenes::kMainMenu); }

@@ -4,6 +4,7 @@
 // network cases check that a server that is down, empty, slow or broken
 // costs the player nothing but the ad.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <signal.h>
 #include <spawn.h>
@@ -456,6 +457,85 @@ TEST(NetworkSource, FillsTestUnitsAndRefusesSlowOversizedAndForeignAnswers) {
   // Only web addresses make a source.
   EXPECT_EQ(ads::MakeNetworkSource("file:///etc/passwd", limits, err), nullptr);
   EXPECT_NE(err.find("http://"), std::string::npos);
+}
+
+// A server that answers with fields of the wrong type: every one is a failed
+// request (or a failed start), never an abort of the game.
+TEST(NetworkSource, AnswersWithFieldsOfTheWrongTypeFailTheRequest) {
+  struct Case {
+    const char* init;  // the /v1/init answer
+    const char* ad;    // the /v1/ad answer
+    bool started, filled;
+  } cases[] = {
+      {R"({"ok":"yes"})", R"({"fill":false})", false, false},
+      {R"({"ok":1})", R"({"fill":false})", false, false},
+      {R"({"ok":true,"network":7})", R"({"fill":false})", false, false},
+      {R"([true])", R"({"fill":false})", false, false},
+      {R"({"ok":true})", R"({"fill":"true"})", true, false},
+      {R"({"ok":true})", R"({"fill":1})", true, false},
+      {R"({"ok":true})", R"({"fill":null})", true, false},
+      {R"({"ok":true})", R"({"fill":true,"ad":"house"})", true, false},
+      {R"({"ok":true})", R"({"fill":true,"ad":{"id":5}})", true, false},
+      {R"({"ok":true})", R"({"fill":true,"ad":{}})", true, false},
+      {R"({"ok":true})", R"({"fill":true,"ad":{"id":"a","title":["x"]}})", true, false},
+      {R"({"ok":true})", R"({"fill":true,"ad":{"id":"a","test":"no"}})", true, false},
+      {R"({"ok":true})", R"({"fill":true,"ad":{"id":"a","reward":5}})", true, false},
+      {R"({"ok":true})", R"({"fill":true,"ad":{"id":"a","reward":{"amount":"9"}}})", true, false},
+      {R"({"ok":true})", R"({"fill":true,"ad":{"id":"a","videoSeconds":"15"}})", true, false},
+      {R"({"ok":true})", R"({"fill":true,"ad":{"id":"a","image":3}})", true, false},
+      {R"({"ok":true})", R"({"fill":true,"ad":{"id":"a","image":"http://elsewhere/x.png"}})", true, false},
+      // Well typed, with values past any sane range: filled, and made sane.
+      {R"({"ok":true,"network":"n"})", R"({"fill":true,"ad":{"id":"a","videoSeconds":1e300,"reward":{"amount":-4}}})",
+       true, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.init) + " / " + k.ad);
+    httplib::Server srv;
+    srv.Get("/v1/init", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content(k.init, "application/json");
+    });
+    srv.Get("/v1/ad", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content(k.ad, "application/json");
+    });
+    int port = srv.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serve([&] { srv.listen_after_bind(); });
+    std::string err;
+    auto source = ads::MakeNetworkSource("http://127.0.0.1:" + std::to_string(port), ads::NetworkLimits{}, err);
+    ASSERT_NE(source, nullptr) << err;
+    std::mutex m;
+    std::condition_variable cv;
+    int answers = 0;
+    bool started = false;
+    ads::AdResponse got;
+    source->Init([&](bool ok, std::string) {
+      std::lock_guard<std::mutex> l(m);
+      started = ok;
+      ++answers;
+      cv.notify_all();
+    });
+    source->Request("unit", ads::AdFormat::Rewarded, [&](ads::AdResponse r) {
+      std::lock_guard<std::mutex> l(m);
+      got = std::move(r);
+      ++answers;
+      cv.notify_all();
+    });
+    {
+      std::unique_lock<std::mutex> l(m);
+      EXPECT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return answers == 2; }));
+    }
+    source.reset();
+    srv.stop();
+    serve.join();
+    EXPECT_EQ(started, k.started);
+    EXPECT_EQ(got.filled, k.filled) << got.error;
+    if (k.filled) {
+      EXPECT_LE(got.creative->videoSeconds, 60);
+      EXPECT_GE(got.creative->rewardAmount, 0);
+    } else {
+      EXPECT_FALSE(got.error.empty());
+    }
+  }
 }
 
 TEST(AdServerCommandLine, HelpDocumentsEveryOption) {

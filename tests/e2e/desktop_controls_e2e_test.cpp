@@ -31,6 +31,7 @@
 #include "platform/ui/ui_service.h"
 #include "play/auto_driver.h"
 #include "play/game_action_manager.h"
+#include "play/desktop_input.h"
 #include "play/hud_listner_controller.h"
 #include "play/my_level_manager.h"
 #include "state/database_strings.h"
@@ -102,6 +103,11 @@ class DesktopFlow : public ::testing::Test {
   static GameActionManager* Gam() { return GameActionManager::instance.get(); }
   static bool HudOn() { return Gam() && Gam()->Ui_Canves && Gam()->Ui_Canves->activeInHierarchy(); }
   static sky::Vec3 CarPos() { return Gam()->selectedVehicle->transform()->position(); }
+  // The pedals' own captions are what these flows read: they stay up, as on
+  // a touch screen, instead of hiding once the pad drives.
+  static void KeepTouchControls() {
+    if (auto* d = sky::GameObject::FindObjectOfType<DesktopInput>()) d->touchControls.clear();
+  }
   void WaitForControl() {
     ASSERT_TRUE(RunUntil([] { return Gam() && static_cast<bool>(Gam()->selectedVehicle); }, 5));
     ASSERT_TRUE(RunUntil(HudOn, 40));  // the intro's half speed stretches the count
@@ -111,6 +117,48 @@ class DesktopFlow : public ::testing::Test {
   std::unique_ptr<sky::Engine> engine_;
   std::unique_ptr<sky::app::Services> services_;
 };
+
+// On a desktop the pedals and steering buttons only cover the view: a key
+// that drives hides them, and the first touch brings them back.
+TEST_F(DesktopFlow, TouchControlsHideOnceAKeyDrivesAndComeBackAtATouch) {
+  Load(0);
+  WaitForControl();
+  const char* controls[] = {"Gas", "Brake", "LeftSteer", "RightSteer", "Handbrake", "NOS"};
+  auto shown = [&](bool want) {
+    for (const char* c : controls) {
+      sky::Transform* t = sky::GameObject::Find("HUD")->transform()->Find(c);
+      if (!t || t->gameObject()->activeInHierarchy() != want) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(shown(true));  // a touch screen shows them from the start
+  sky::Input::SimulateKeyDown(sky::KeyCode::A);
+  Frame();
+  sky::Input::SimulateKeyUp(sky::KeyCode::A);
+  Frame();
+  EXPECT_TRUE(shown(false));
+  EXPECT_TRUE(sky::GameObject::Find("HUD")->transform()->Find("Pause")->gameObject()->activeInHierarchy());
+  sky::Input::SimulatePointerDown(0, {640, 360});
+  Frame();
+  sky::Input::SimulatePointerUp(0, {640, 360});
+  Frame();
+  EXPECT_TRUE(shown(true));
+}
+
+// Each panel answers its first Enter with its main action.
+TEST_F(DesktopFlow, EnterOnThePausePanelResumes) {
+  Load(0);
+  WaitForControl();
+  GameActionManager::instance->Pause();
+  RunFor(0.5f);  // the panel pops up
+  ASSERT_EQ(sky::Time::timeScale(), 0.0f);
+  sky::Input::SimulateKeyDown(sky::KeyCode::Return);
+  Frame();
+  sky::Input::SimulateKeyUp(sky::KeyCode::Return);
+  Frame();
+  EXPECT_EQ(sky::Time::timeScale(), 1.0f);
+  EXPECT_FALSE(GameActionManager::instance->pausePannal->activeInHierarchy());
+}
 
 TEST_F(DesktopFlow, GasBoundToAnotherKeyIsStoredAndDrivesTheCar) {
   // The player moves gas from W (and Up) to K on the controls page.
@@ -258,6 +306,7 @@ TEST_F(DesktopFlow, GamepadUnpluggedAndPluggedBackMidLevelKeepsWorking) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   Load(0);
   WaitForControl();
+  KeepTouchControls();
   ASSERT_TRUE(SDL_WasInit(SDL_INIT_GAMECONTROLLER));
 
   VirtualPad pad;
@@ -304,6 +353,7 @@ TEST_F(DesktopFlow, HudDrawsEachPadFamilysGlyphsAndKeysAsText) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   Load(0);
   WaitForControl();
+  KeepTouchControls();
   auto* ui = engine_->FindService<sky::UIService>();
   ASSERT_TRUE(ui);
   ui->SetDrawWithoutWindow(true);  // record what is drawn

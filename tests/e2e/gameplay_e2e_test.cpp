@@ -36,17 +36,21 @@
 #include "platform/ui/text.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "cameras/look_at_vehicle_cam.h"
+#include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/tween/playable_director.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "e2e/in_process_game.h"
+#include "flow/quality_settings_adjuster.h"
+#include "platform/core/scene.h"
 #include "e2e/run_game.h"
 #include "play/auto_driver.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
 #include "play/my_level_manager.h"
+#include "play/win_celebration.h"
 #include "state/database_strings.h"
 #include "state/global_script.h"
 #include "track/stunt_vehicle_controller.h"
@@ -262,6 +266,16 @@ class GamePlayFlow : public ::testing::Test {
       if (n == name) return true;
     return false;
   }
+  // Real seconds (the frames are 1/60 s of real time) from now to the first
+  // frame of the next gameplay scene; a large figure when it never comes.
+  double RealSecondsUntilTheNextScene(GameActionManager* before) {
+    int frames = 0;
+    while (!(Gam() && Gam() != before) && frames < 600) {
+      Frame();
+      ++frames;
+    }
+    return frames / 60.0;
+  }
   // Spawn, then the countdown: control (the HUD) comes back about 13.5 s later.
   void WaitForControl() {
     ASSERT_TRUE(RunUntil([] { return Gam() && static_cast<bool>(Gam()->selectedVehicle); }, 5));
@@ -298,17 +312,29 @@ TEST_F(GamePlayFlow, WinPaysStoresAndOpensThePanelThenNextReloadsWithTheNextLeve
   // 4 s of scaled time later the win panel opens with the reward and balance.
   ASSERT_TRUE(RunUntil([] { return Active(Gam()->stuntWinPanel.get()); }, 30));
   EXPECT_NEAR(sky::Time::time() - finished, 4.0, 0.1);
+  // The reward counts up from 0 and the stars light, on real time over the
+  // finish's slow motion.
+  EXPECT_EQ(Gam()->stuntWinLevelScoreText->text, "0");
+  auto* party = Gam()->stuntWinPanel->GetComponent<WinCelebration>();
+  ASSERT_NE(party, nullptr);
+  EXPECT_GE(party->starsEarned(), 1);
+  RunFor(1.3f);
   EXPECT_EQ(Gam()->stuntWinLevelScoreText->text, std::to_string(1500 + picked));
+  for (int i = 0; i < 3; ++i) {
+    sky::Text* star = party->stars[static_cast<size_t>(i)].get();
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->color.a == party->litColor.a, i < party->starsEarned()) << i;
+  }
   EXPECT_EQ(Gam()->stuntWinTotalCoinsText->text, std::to_string(40 + 1500 + picked));
   EXPECT_FALSE(Active(Gam()->stuntWinSaveText->gameObject()));  // saved: nothing to say
 
-  // Next: the scene is built again from the stored (advanced) level.
+  // Next: the scene is built again from the stored (advanced) level. The
+  // press shows at once, and its 0.7 s are real time although the panel
+  // stands over the finish's slow motion.
   GameActionManager* before = Gam();
   Tap("Panels", "WinPanel/Next");
-  double pressed = sky::Time::time();
-  ASSERT_TRUE(RunUntil([before] { return Gam() && Gam() != before; }, 10));
-  // Its 0.7 s of game time and no second wait for a fade to black.
-  EXPECT_LT(sky::Time::time() - pressed, 0.8);
+  EXPECT_TRUE(Active(Gam()->LoadingPanel.get()));
+  EXPECT_LT(RealSecondsUntilTheNextScene(before), 1.0);
   EXPECT_EQ(MyLevelManager::updatedLevelIndex, 1);
   EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::SelectedLevel), 1);
   // Index 1 builds the second career level.
@@ -428,8 +454,103 @@ TEST_F(GamePlayFlow, SkipOnTheIntroHandsOverControlAtOnce) {
   EXPECT_TRUE(HudOn());
   EXPECT_FALSE(Active(At("VehicleCanvas", "Skip")));
   EXPECT_LT(sky::Time::time() - at, 3.0);  // not the 13.5 s of the full count
-  // The skip held the gas: the car is on its way.
-  EXPECT_GT(sky::math::Distance(CarPos(), start), 3.0f);
+  // Skip holds nothing: no input is left on, and the car waits for the player.
+  EXPECT_EQ(HUDListnerController::gasInput, 0.0f);
+  EXPECT_FALSE(sky::GameObject::FindObjectOfType<HUDListnerController>()->gasPressed);
+  EXPECT_EQ(HUDListnerController::brakeInput + HUDListnerController::steerInput + HUDListnerController::nosInput +
+                HUDListnerController::handbrakeInput,
+            0.0f);
+  EXPECT_LT(sky::math::Distance(CarPos(), start), 0.5f);
+}
+
+// The gas, by key or pad trigger, is the Skip button while the intro runs;
+// kept held, it then drives off.
+TEST_F(GamePlayFlow, TheGasSkipsTheIntroAndKeptHeldDrives) {
+  struct Case {
+    const char* name;
+    std::function<void(bool)> gas;
+  };
+  const Case cases[] = {
+      {"key W", [](bool d) { d ? sky::Input::SimulateKeyDown(sky::KeyCode::W) : sky::Input::SimulateKeyUp(sky::KeyCode::W); }},
+      {"pad trigger", [](bool d) { sky::Input::SimulateGamepadAxis(sky::GamepadAxis::RightTrigger, d ? 1.0f : 0.0f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "pad trigger") sky::Input::SimulateGamepadConnected(true);
+    Load(0);
+    ASSERT_TRUE(RunUntil([] { return Active(At("VehicleCanvas", "Skip")); }, 5));
+    RunFor(1.0f);
+    EXPECT_FALSE(HudOn());
+    double at = sky::Time::time();
+    sky::Vec3 start = CarPos();
+    c.gas(true);
+    ASSERT_TRUE(RunUntil(HudOn, 1.0f));
+    EXPECT_LT(sky::Time::time() - at, 0.1);
+    EXPECT_FALSE(Active(At("VehicleCanvas", "Skip")));
+    RunFor(2.0f);  // the intro still flies back at its half speed
+    EXPECT_EQ(HUDListnerController::gasInput, 1.0f);
+    EXPECT_GT(sky::math::Distance(CarPos(), start), 1.0f);
+    c.gas(false);
+    RunFor(0.1f);
+    EXPECT_EQ(HUDListnerController::gasInput, 0.0f);
+    sky::Input::SimulateGamepadConnected(false);
+  }
+}
+
+// A level that lowered the render size hands the menu its native size back.
+TEST_F(GamePlayFlow, TheMenuIsAtFullSizeAfterALevelThatLoweredIt) {
+  sky::Screen::SetWindowResolution(1280, 720);
+  sky::Screen::SetResolution(1280, 720, false);
+  Load(0);
+  Frame();
+  auto* quality = sky::GameObject::FindObjectOfType<QualitySettingsAdjuster>();
+  ASSERT_NE(quality, nullptr);
+  quality->AdjustResolution();  // as a slow stretch would, twice
+  quality->AdjustResolution();
+  EXPECT_EQ(sky::Screen::width(), 1024);
+  EXPECT_EQ(sky::Screen::height(), 576);
+  ASSERT_TRUE(RunUntil([] { return Gam() && static_cast<bool>(Gam()->selectedVehicle); }, 5));
+  Gam()->Pause();
+  Tap("Panels", "PausePanel/Home");
+  ASSERT_TRUE(RunUntil([] { return sky::SceneManager::GetActiveScene() && sky::SceneManager::GetActiveScene()->name() == "mainmenu_scene1"; }, 5));
+  Frame();
+  EXPECT_EQ(sky::Screen::width(), 1280);
+  EXPECT_EQ(sky::Screen::height(), 720);
+  // The next level starts at the lowered size again (the frame rate may
+  // raise it once it has room).
+  Load(0);
+  EXPECT_EQ(sky::Screen::width(), 1024);
+}
+
+// Restart on the win panel plays the level just won again (the win had
+// already stored the next one), and answers in real time.
+TEST_F(GamePlayFlow, RestartAfterAWinReplaysThatLevelInRealTime) {
+  PrefsStore::SetInt(DatabaseStrings::SelectedLevel, 0);
+  Load(0);
+  AutoDriver::engaged = true;
+  WaitForControl();
+  ASSERT_TRUE(RunUntil([] { return Active(Gam()->stuntWinPanel.get()); }, 150));
+  ASSERT_EQ(PrefsStore::GetInt(DatabaseStrings::SelectedLevel), 1);
+  int coins = PrefsStore::GetInt(DatabaseStrings::TotalCoins);
+  GameActionManager* before = Gam();
+  Tap("Panels", "WinPanel/Restart");
+  EXPECT_TRUE(Active(Gam()->LoadingPanel.get()));
+  // The interstitial the restart shows is the player's to close; the level
+  // comes back within a second of real time of the press, the ad aside.
+  Frame();
+  auto* ads = sky::ads::AdService::current();
+  double ad = 0;
+  if (ads && ads->screen().kind == sky::ads::ScreenKind::Interstitial) {
+    ASSERT_TRUE(RunUntil([ads] { return ads->screen().closeShown; }, 30));
+    Tap(sky::ads::AdService::kCanvasName, "Interstitial/Close");
+    ad = 1.0 / 60;  // the frame above
+  }
+  EXPECT_LT(ad + RealSecondsUntilTheNextScene(before), 1.0);
+  RunFor(0.2f);
+  EXPECT_EQ(DatabaseStrings::levelIndex, 0);
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::SelectedLevel), 0);
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), coins);  // nothing paid twice
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 1), 1);
 }
 
 TEST_F(GamePlayFlow, HumanProfilePressesAReactionTimeLaterThanTheFullDriver) {

@@ -19,8 +19,10 @@
 #include "e2e/run_game.h"
 #include "ads/google_ad_mob_controller.h"
 #include "audio/sound_manager.h"
+#include "flow/gpu_level_checker.h"
 #include "menu/car_selection_scene.h"
 #include "menu/game_main_menu_manager.h"
+#include "platform/ads/mobile_ads.h"
 #include "platform/analytics/analytics.h"
 #include "platform/app/app.h"
 #include "platform/app/services.h"
@@ -170,27 +172,29 @@ TEST_F(MenuFlow, ShowroomShowsVehicleZeroThenBrowsesAndBuysWithExactCoinsAcrossA
   EXPECT_EQ(Showroom()->_car->name, "Car0");
   EXPECT_TRUE(Active(At(kMain + "Play")));
   EXPECT_FALSE(Active(At(kMain + "Buy")));
-  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "60 MPH");  // the bars come from the car's figures
-  EXPECT_EQ(TextOf(kMain + "Specs/Brake/Value"), "70 WATT");
+  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "240 km/h");  // the bars come from the car's figures
+  EXPECT_EQ(TextOf(kMain + "Specs/Brake/Value"), "14 m/s\u00b2");
+  EXPECT_EQ(TextOf(kMain + "Specs/Grip/Value"), "66");  // a blend: its rating alone
 
   Tap(kMain + "NextCar");
   ASSERT_TRUE(RunUntil([] { return Showroom()->IsCarAvailable(); }, 2));
   EXPECT_EQ(Showroom()->_car->name, "Car1");
-  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "66 MPH");
+  EXPECT_EQ(TextOf(kMain + "Specs/Speed/Value"), "265 km/h");
   EXPECT_EQ(TextOf(kMain + "Buy/Price"), "3000");
   EXPECT_TRUE(Active(At(kMain + "Buy")));
   EXPECT_FALSE(Active(At(kMain + "Play")));
 
+  EXPECT_EQ(TextOf("MenuCanvas/TopBar/Coins/Amount"), "3000");
   Tap(kMain + "Buy");
   EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), 0);
   EXPECT_EQ(PrefsStore::GetInt("Car1"), 1);
+  EXPECT_EQ(TextOf("MenuCanvas/TopBar/Coins/Amount"), "0");  // the bar follows the purchase at once
   EXPECT_TRUE(Active(At(kMain + "Congrates")));
   EXPECT_TRUE(Active(At(kMain + "Play")));
   RunFor(2.1f);
   EXPECT_FALSE(Active(At(kMain + "Congrates")));
 
-  // The top bar shows the balance it had when it opened; after a restart the
-  // vehicle is still owned and the new balance shows.
+  // After a restart the vehicle is still owned and the new balance shows.
   Restart();
   LoadMenu();
   EXPECT_EQ(TextOf("MenuCanvas/TopBar/Coins/Amount"), "0");
@@ -374,12 +378,10 @@ TEST_F(MenuFlow, KeyboardAloneReachesALevel) {
   ASSERT_EQ(ui->focused()->gameObject()->name, "Play");
   Key(KeyCode::Return);
   ASSERT_EQ(State(), WindowsState::EnviornmentSelection);
-  // Focus moves onto the new window; disabled environments are skipped.
-  Key(KeyCode::DownArrow);
-  EXPECT_EQ(ui->focused()->gameObject()->name, "Env1");  // nearest the middle; Env2 is locked
-  Key(KeyCode::LeftArrow);
+  // Focus moves onto the new window's main action; disabled environments
+  // are skipped.
   EXPECT_EQ(ui->focused()->gameObject()->name, "Env0");
-  Key(KeyCode::RightArrow);
+  for (int i = 0; i < 10 && ui->focused()->gameObject()->name != "Env1"; ++i) Key(KeyCode::Tab);
   ASSERT_EQ(ui->focused()->gameObject()->name, "Env1");
   Key(KeyCode::Return);
   ASSERT_EQ(State(), WindowsState::ModeSelection);
@@ -387,12 +389,95 @@ TEST_F(MenuFlow, KeyboardAloneReachesALevel) {
   for (int i = 0; i < 10 && ui->focused()->gameObject()->name != "Mode0"; ++i) Key(KeyCode::LeftArrow);
   Key(KeyCode::Return);
   ASSERT_EQ(State(), WindowsState::LevelSelection);
-  Key(KeyCode::DownArrow);
-  for (int i = 0; i < 10 && ui->focused()->gameObject()->name != "Level01"; ++i) Key(KeyCode::LeftArrow);
+  // Down the list, the banner along the bottom edge never takes the focus.
+  for (int i = 0; i < 4; ++i) {
+    Key(KeyCode::DownArrow);
+    ASSERT_NE(ui->focused(), nullptr);
+    EXPECT_NE(ui->focused()->gameObject()->transform()->root()->gameObject()->name, sky::ads::AdService::kCanvasName);
+  }
+  for (int i = 0; i < 40 && ui->focused()->gameObject()->name != "Level01"; ++i) Key(KeyCode::Tab);
   ASSERT_EQ(ui->focused()->gameObject()->name, "Level01");
   Key(KeyCode::Return);
   EXPECT_EQ(GameMainMenuManager::levelNum, 0);
   EXPECT_TRUE(Active(Menu()->Loading.get()));
+}
+
+// One Enter per window, the fewest the layout allows: each window's first
+// Enter presses its main action, and the focus follows into the next window.
+TEST_F(MenuFlow, FourEntersReachLevelOne) {
+  LoadMenu();
+  auto* ui = engine_->FindService<sky::UIService>();
+  ASSERT_NE(ui, nullptr);
+  const struct {
+    WindowsState opens;
+    const char* focus;  // where the focus then stands
+  } steps[] = {{WindowsState::EnviornmentSelection, "Env0"},
+               {WindowsState::ModeSelection, "Mode0"},
+               {WindowsState::LevelSelection, "Level01"}};
+  for (const auto& s : steps) {
+    Key(KeyCode::Return);
+    ASSERT_EQ(State(), s.opens);
+    ASSERT_NE(ui->focused(), nullptr);
+    EXPECT_EQ(ui->focused()->gameObject()->name, s.focus);
+    EXPECT_TRUE(ui->focusVisible());
+  }
+  Key(KeyCode::Return);
+  EXPECT_EQ(GameMainMenuManager::levelNum, 0);
+  EXPECT_TRUE(Active(Menu()->Loading.get()));
+}
+
+TEST_F(MenuFlow, EscapeOnTheProfilePanelClosesItAndNothingBehind) {
+  LoadMenu();
+  Tap(kMain + "Profile");
+  ASSERT_TRUE(Active(At("ProfileCanvas/PostGameProfile")));
+  Key(KeyCode::Escape);
+  EXPECT_FALSE(Active(At("ProfileCanvas/PostGameProfile")));
+  EXPECT_EQ(State(), WindowsState::MainMenu);
+  EXPECT_FALSE(Active(At("MenuCanvas/ExitPanel")));
+}
+
+// Each car turns slowly on its stand, the deck with it.
+TEST_F(MenuFlow, TheShowroomStandTurnsTheCarSlowly) {
+  LoadMenu();
+  sky::Transform* car = Showroom()->_car->transform();
+  sky::Transform* deck = Showroom()->turntable.get();
+  ASSERT_NE(deck, nullptr);
+  sky::Quat car0 = car->rotation(), deck0 = deck->rotation();
+  RunFor(1.0f);
+  float turned = glm::degrees(glm::angle(glm::inverse(car0) * car->rotation()));
+  EXPECT_NEAR(turned, Showroom()->turntableSpeed, 0.5f);
+  EXPECT_GT(Showroom()->turntableSpeed, 0.0f);
+  EXPECT_NEAR(glm::degrees(glm::angle(glm::inverse(deck0) * deck->rotation())), turned, 0.01f);
+  EXPECT_LT(glm::length(car->position() - deck->position() - sky::Vec3(0, 0.45f, 0)), 0.2f);  // in place
+}
+
+// The optional extras (the showroom's sparkles, the highlight on the level to
+// play) follow the graphics level down and back up, whether the machine or
+// the player lowered it.
+TEST_F(MenuFlow, ShowroomSparklesAndHighlightsObeyTheGraphicsLevel) {
+  LoadMenu();
+  sky::GameObject* sparkles = At("Sparkles");
+  ASSERT_NE(sparkles, nullptr);
+  auto* top = Menu()->levelsButtons[0]->GetComponent<sky::Image>();
+  ASSERT_NE(top, nullptr);
+  ASSERT_TRUE(Menu()->envImageMaterial);
+  EXPECT_TRUE(Active(sparkles));
+  EXPECT_EQ(top->material, Menu()->envImageMaterial);
+  const std::function<void(bool)> lowers[] = {
+      [](bool low) { GPULevelChecker::graphicLevelGPUBased = low ? GPULevelChecker::GraphicLevelGPUBased::Low
+                                                                 : GPULevelChecker::GraphicLevelGPUBased::High; },
+      [](bool low) { sky::QualitySettings::SetQualityLevel(low ? 0 : 2); },
+  };
+  for (const auto& lower : lowers) {
+    lower(true);
+    Frame();
+    EXPECT_FALSE(Active(sparkles));
+    EXPECT_EQ(top->material, nullptr);
+    lower(false);
+    Frame();
+    EXPECT_TRUE(Active(sparkles));
+    EXPECT_EQ(top->material, Menu()->envImageMaterial);
+  }
 }
 
 // The key hints along the bottom edge sit clear of every button, whatever
@@ -451,7 +536,8 @@ TEST_F(MenuFlow, FirstRunProfileNeedsConsentAndSurvivesARestart) {
   LoadMenu(false);
   const std::string pre = "ProfileCanvas/PreGameProfile/Box/";
   ASSERT_TRUE(Active(At("ProfileCanvas/PreGameProfile")));
-  EXPECT_EQ(TextOf(kMain + "Profile/Name"), "NO NAME");
+  // One name for a player who has not given one, on the menu and in the field.
+  EXPECT_EQ(TextOf(kMain + "Profile/Name"), "PLAYER");
   EXPECT_EQ(At(pre + "Name")->GetComponent<sky::InputField>()->text, "PLAYER");
   EXPECT_FALSE(Interactable(pre + "Accept"));
   // Escape while typing the name belongs to the field, not to Back.
@@ -583,6 +669,18 @@ TEST_F(MenuFlow, TheDailySpinIsATapAwayThroughAFadeAndBackThroughTheHop) {
   Tap("Canvas/BackButton");
   ASSERT_TRUE(RunUntil([] { return Menu() != nullptr; }, 5));
   EXPECT_EQ(sky::SceneManager::GetActiveScene()->name(), "mainmenu_scene1");
+  // The menu's own back keys leave the wheel too.
+  for (KeyCode k : {KeyCode::Escape, KeyCode::Backspace}) {
+    SCOPED_TRACE(static_cast<int>(k));
+    ASSERT_TRUE(RunUntil([] { return Showroom() && Showroom()->IsCarAvailable(); }, 3));
+    RunFor(0.2f);
+    ASSERT_TRUE(RunUntil([] { return !Active(Menu()->Loading.get()); }, 8));
+    Tap(kMain + "Spin");
+    ASSERT_TRUE(RunUntil([] { return sky::SceneManager::GetActiveScene()->name() == "SpinWheel"; }, 1.5f));
+    RunFor(1.2f);
+    Key(k);
+    ASSERT_TRUE(RunUntil([] { return Menu() != nullptr; }, 5));
+  }
 }
 
 TEST_F(MenuFlow, TheHopLeadsToTheMenu) {

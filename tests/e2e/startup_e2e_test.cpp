@@ -198,6 +198,8 @@ TEST_F(StartupRuns, LowMemoryQuitsWithTheStoreIntact) {
   EXPECT_TRUE(r.Has("low-memory notice")) << r.output;
   EXPECT_TRUE(r.Has("Memory Low\n"));
   EXPECT_TRUE(r.Has("Quiting Application\n"));
+  // The player is told why the game closed, and that the progress is kept.
+  EXPECT_TRUE(r.Has("running out of memory. Your progress is saved.")) << r.output;
 
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2((data_ / "prefs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);

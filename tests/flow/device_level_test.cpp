@@ -94,6 +94,10 @@ TEST_F(CheckerTest, LowMemoryQuits) {
   EXPECT_FALSE(sky::Application::quitRequested());
   sky::Application::RaiseLowMemory();
   EXPECT_TRUE(sky::Application::quitRequested());
+  // The player is told why, and that what they won is kept.
+  EXPECT_NE(sky::Application::quitReason().find("running out of memory"), std::string::npos);
+  EXPECT_NE(sky::Application::quitReason().find("progress is saved"), std::string::npos);
+  sky::Application::ResetQuit();
 }
 
 // A folder standing in for / with the kernel files the figures come from.
@@ -136,7 +140,7 @@ TEST(LowMemoryWatch, RaisesTheNoticeOncePerShortageAboutOnceASecond) {
   r.Write("proc/meminfo", "MemTotal: 8388608 kB\nMemAvailable: 4194304 kB\n");
   sky::app::LowMemoryWatch w(r.root());
   w.Tick(0.5);
-  r.Write("proc/meminfo", "MemTotal: 8388608 kB\nMemAvailable: 102400 kB\n");  // 100 MB of 8 GB
+  r.Write("proc/meminfo", "MemTotal: 8388608 kB\nMemAvailable: 51200 kB\n");  // 50 MB of 8 GB
   w.Tick(0.4);
   EXPECT_EQ(notices, 0);  // not polled yet
   w.Tick(0.2);
@@ -151,9 +155,23 @@ TEST(LowMemoryWatch, RaisesTheNoticeOncePerShortageAboutOnceASecond) {
   EXPECT_EQ(notices, 2);
   sky::Application::ClearListeners();
 
-  EXPECT_FALSE(sky::app::LowMemoryWatch::IsShort(-1, 0, -1));  // nothing known: no guess
-  EXPECT_TRUE(sky::app::LowMemoryWatch::IsShort(10, 512, -1));  // below 3 % of a small machine
-  EXPECT_FALSE(sky::app::LowMemoryWatch::IsShort(300, 65536, -1));  // 256 MB floor on a big one
+  const struct {
+    int available, total;
+    float stall;
+    bool isShort;
+  } cases[] = {
+      {-1, 0, -1, false},      // nothing known: no guess
+      {10, 512, -1, true},     // below the floor of a small machine
+      {40, 2048, -1, false},   // 1 % of 2 GB is under the floor: the floor holds
+      {30, 2048, -1, true},
+      {144, 24576, -1, false}, // a busy desktop: the game still has room for a scene
+      {60, 24576, -1, true},   // below what a scene load may ask for
+      {300, 65536, -1, false},
+      {4000, 8192, 45, true},  // stalled on memory, whatever the figure says
+  };
+  for (auto c : cases)
+    EXPECT_EQ(sky::app::LowMemoryWatch::IsShort(c.available, c.total, c.stall), c.isShort)
+        << c.available << " of " << c.total << " MB, stall " << c.stall;
 }
 
 // ---------------------------------------------------------------------------
@@ -233,6 +251,37 @@ TEST_F(AdjusterTest, SlowFramesStepTheRenderSizeDownWithTheStoredCounters) {
   EXPECT_EQ(again->counter, 0);
   EXPECT_EQ(Make(QualitySettingsAdjuster::SceneType::Gameplay)->counter, 0);
   EXPECT_EQ(Render(), (sky::Resolution{2340, 1080}));
+}
+
+// A lowered size comes back one step at a time once the frame rate has room,
+// and stays where the next size up would bring the rate near the low mark.
+TEST_F(AdjusterTest, RoomInTheFrameRateRaisesTheSizeStepByStepBackToNative) {
+  auto* q = Make(QualitySettingsAdjuster::SceneType::Gameplay, 2);
+  for (int i = 0; i < 4; ++i) q->AdjustResolution();
+  ASSERT_EQ(Render(), (sky::Resolution{1404, 648}));
+  struct Expect {
+    int counter, w, h;
+  };
+  // 120 fps at 60 %: each larger size still predicts 45 or more.
+  const Expect up[] = {{3, 1638, 756}, {2, 1872, 864}, {1, 2106, 972}, {0, 2340, 1080}};
+  for (const Expect& e : up) {
+    SCOPED_TRACE(e.counter);
+    for (int f = 0; f < 120 * 10 && q->counter != e.counter; ++f) Step(1, 1.0f / 120);
+    EXPECT_EQ(q->counter, e.counter);
+    EXPECT_EQ(Render(), (sky::Resolution{e.w, e.h}));
+  }
+  EXPECT_FALSE(PrefsStore::HasKey("ScreenResolutionWidth"));
+  EXPECT_FALSE(PrefsStore::HasKey("ScreenResolutionCounter"));
+  EXPECT_EQ(Make(QualitySettingsAdjuster::SceneType::Gameplay)->counter, 0);  // the next level starts sharp
+
+  // 50 fps at 80 %: the 90 % size would give about 40, short of the margin.
+  q = Make(QualitySettingsAdjuster::SceneType::Gameplay, 2);
+  q->AdjustResolution();
+  q->AdjustResolution();
+  for (int f = 0; f < 50 * 20; ++f) Step(1, 1.0f / 50);
+  EXPECT_EQ(q->counter, 2);
+  EXPECT_EQ(Render(), (sky::Resolution{1872, 864}));
+  EXPECT_EQ(PrefsStore::GetInt("ScreenResolutionWidth"), 1872);
 }
 
 TEST_F(AdjusterTest, PauseSlowMotionAndFastFramesTakeNoStep) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/spin_wheel.h"
+#include "platform/ui/text.h"
 #include "platform/core/random.h"
 #include "platform/store/prefs_store.h"
 #include "state/database_strings.h"
@@ -27,6 +28,21 @@ TEST(SpinWheelEasing, SlowsSteadilyToAStopAtTheTotal) {
   EXPECT_FLOAT_EQ(SpinWheel::EasedAngle(1800, 0, 5), 0);
   // Constant deceleration: half the time covers three quarters of the way.
   EXPECT_FLOAT_EQ(SpinWheel::EasedAngle(1800, 2.5f, 5), 1350);
+}
+
+TEST(SpinWheelWait, TheNextFreeSpinIsNamedInHoursAndMinutesNeverEarly) {
+  const struct {
+    int seconds;
+    const char* text;
+  } cases[] = {{0, "Next free spin in less than a minute"},   {59, "Next free spin in less than a minute"},
+               {60, "Next free spin in 1 min"},               {61, "Next free spin in 2 min"},
+               {3599, "Next free spin in 1 h 00 min"},        {3600, "Next free spin in 1 h 00 min"},
+               {5 * 3600 + 7 * 60, "Next free spin in 5 h 07 min"}, {86400, "Next free spin in 24 h 00 min"},
+               {-5, "Next free spin in less than a minute"}};
+  for (auto c : cases) EXPECT_EQ(SpinWheel::NextFreeSpinText(c.seconds), c.text) << c.seconds;
+  int left = SpinWheel::SecondsToNextFreeSpin();
+  EXPECT_GT(left, 0);
+  EXPECT_LE(left, 25 * 3600);  // a night with a clock change is 25 h at most
 }
 
 class SpinWheelTest : public sky::test::EngineTest {
@@ -66,9 +82,12 @@ TEST_F(SpinWheelTest, EachSpinLandsOnTheSectorItPaysAndOnlyOnceADay) {
     EXPECT_EQ(w->prizes[static_cast<size_t>(w->SectorAt(w->angle()))], owed);
     EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), 5 + owed);
     EXPECT_EQ(PrefsStore::GetInt(SpinWheel::OwedKey), 0);
-    // The same day: refused.
+    // The same day: refused, and the wheel says when the next one comes.
     w->Spin();
     EXPECT_FALSE(w->spinning());
+    w->statusText = sky::GameObject::Create("Status")->AddComponent<sky::Text>();
+    RunFor(1.1f);
+    EXPECT_NE(w->statusText->text.find("Next free spin in"), std::string::npos) << w->statusText->text;
     EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), 5 + owed);
   }
 }

@@ -62,4 +62,31 @@ TEST(CarSpecs, AMissingFigureIsNamedAndLeavesTheBarsAlone) {
   fs::remove_all(dir);
 }
 
+// Vehicle files with parts of the wrong kind: the showroom reads them as
+// missing and says so, never aborts.
+TEST(CarSpecs, PartsOfTheWrongKindAreAMessageNotAnAbort) {
+  fs::path dir = fs::temp_directory_path() / ("skyramp-carspecs-kinds-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "vehicles");
+  sky::Assets::SetContentRoot(dir.string());
+  const char* wheel = R"({"name": "W", "components": [{"type": "WheelCollider", "frictionSlip": 2}]})";
+  const std::string cases[] = {
+      R"({"object": {"name": 5, "components": [], "children": [)" + std::string(wheel) + "]}}",
+      R"({"object": {"name": "S", "components": ["Rigidbody", 3, null], "children": [)" + std::string(wheel) + "]}}",
+      R"({"object": {"name": "T", "components": [{"type": 7}], "children": [5, )" + std::string(wheel) + "]}}",
+      R"({"object": {"name": "H", "components": [{"type": "Rigidbody", "mass": 1e300}], "children": [)" +
+          std::string(wheel) + "]}}",
+      R"({"object": {"name": "N", "children": [{"name": [], "components": [{"type": "WheelCollider"}]}]}})",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    std::ofstream(dir / "vehicles/Odd.json") << text;
+    CarSpeccificationValues v;
+    std::string error;
+    EXPECT_FALSE(CarSelectionScene::SpecFromVehicle("vehicles/Odd.json", v, error));
+    EXPECT_EQ(error.rfind("vehicles/Odd.json: ", 0), 0u) << error;
+  }
+  sky::Assets::SetContentRoot(SKY_CONTENT_DIR);
+  fs::remove_all(dir);
+}
+
 }  // namespace

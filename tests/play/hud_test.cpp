@@ -79,7 +79,8 @@ TEST_F(HudTest, ButtonsSetTheFiveInputs) {
       {[](HUD* h) { h->OnPress_Brake(); }, 1, 1, 0, 0, 0},
       {[](HUD* h) { h->OnRelease_Brake(); }, 1, 0, 0, 0, 0},
       {[](HUD* h) { h->OnRelease_Gas(); }, 0, 0, 0, 0, 0},
-      {[](HUD* h) { h->OnPress_SkipStartAnimation(); }, 1, 0, 0, 0, 0},  // leaves gas held
+      {[](HUD* h) { h->OnPress_SkipStartAnimation(); }, 0, 0, 0, 0, 0},  // holds nothing for the player
+      {[](HUD* h) { h->OnPress_Gas(); }, 1, 0, 0, 0, 0},
   };
   int i = 0;
   for (auto s : steps) {

@@ -71,10 +71,10 @@ TEST_F(LevelFlowTest, SceneStartSetsTheEngineUpForPlay) {
   EXPECT_EQ(sky::QualitySettings::vSyncCount(), 0);
   EXPECT_EQ(sky::Screen::sleepTimeout(), sky::Screen::NeverSleep);
   EXPECT_TRUE(Find("VehicleCanvas"));
-  // The pause panel's settings leave the master volume alone (initOnEnable
-  // is off there, so that opening the panel keeps the pause silent); they
-  // show the stored values.
-  EXPECT_FLOAT_EQ(sky::AudioListener::volume(), 0.6f);
+  // The stored sound volume holds from the first frame. The pause panel's
+  // settings leave the master volume alone (initOnEnable is off there, so
+  // that opening the panel keeps the pause silent); they show the stored values.
+  EXPECT_FLOAT_EQ(sky::AudioListener::volume(), 0.3f);
   GameActionManager::instance->pausePannal->SetActive(true);
   EXPECT_FLOAT_EQ(GameActionManager::instance->pausePannal->GetComponent<Settings>()->s_value, 0.3f);
 }
@@ -242,17 +242,28 @@ TEST_F(LevelFlowTest, NextLevelReloadsGamePlayOrReturnsToTheMenuAfterPointSevenS
   }
 }
 
-TEST_F(LevelFlowTest, NextLevelWaitsWhileTimeIsFrozen) {
-  LoadGamePlay();
-  Step();
-  GameActionManager::instance->GoMainMenu = true;
-  Find("LevelManager")->GetComponent<MyLevelManager>()->nexLevel();
-  sky::Time::SetTimeScale(0);
-  RunFor(3);
-  EXPECT_TRUE(SceneIs("GamePlay"));
-  sky::Time::SetTimeScale(1);
-  RunFor(0.8f);
-  EXPECT_TRUE(SceneIs("mainmenu_scene1"));
+// The win panel stands over the finish's slow motion (or a frozen game):
+// the press still goes on after 0.7 s of real time. Only the application's
+// own pause (a full-screen ad) holds it.
+TEST_F(LevelFlowTest, NextLevelWaitsRealTimeWhateverTheTimeScale) {
+  for (float scale : {0.0f, 0.3f}) {
+    SCOPED_TRACE(scale);
+    LoadGamePlay();
+    Step();
+    GameActionManager::instance->GoMainMenu = false;
+    GameActionManager* before = GameActionManager::instance.get();
+    Find("LevelManager")->GetComponent<MyLevelManager>()->nexLevel();
+    sky::Time::SetTimeScale(scale);
+    engine->SetAppPaused(true);
+    RunFor(3);
+    EXPECT_EQ(GameActionManager::instance.get(), before);
+    engine->SetAppPaused(false);
+    RunFor(0.6f);
+    EXPECT_EQ(GameActionManager::instance.get(), before);
+    RunFor(0.2f);
+    EXPECT_NE(GameActionManager::instance.get(), before);
+    sky::Time::SetTimeScale(1);
+  }
 }
 
 // ---- countdown ----

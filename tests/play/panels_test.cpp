@@ -18,6 +18,7 @@
 #include "play/watch_video_to_resume.h"
 #include "play/game_action_manager.h"
 #include "play/watchvideo.h"
+#include "play/win_celebration.h"
 
 using sky::GameObject;
 using sky::PrefsStore;
@@ -64,6 +65,14 @@ TEST_F(PanelsTest, FailPanelMutes) {
   sky::AudioListener::SetVolume(0.6f);
   g->SetActive(true);
   EXPECT_EQ(sky::AudioListener::volume(), 0.0f);
+}
+
+TEST_F(PanelsTest, WinStarsFollowTheShareOfTheLevelsCoins) {
+  const struct {
+    int picked, total, stars;
+  } cases[] = {{0, 10, 1}, {4, 10, 1}, {5, 10, 2}, {9, 10, 2}, {10, 10, 3}, {0, 0, 3}, {3, 2, 3}, {-1, 4, 1}};
+  for (auto c : cases)
+    EXPECT_EQ(WinCelebration::StarsFor(c.picked, c.total), c.stars) << c.picked << " of " << c.total;
 }
 
 TEST_F(PanelsTest, FinishShowsTheDisplayModelOfTheStoredVehicleAndSkipsAnUnknownIndex) {

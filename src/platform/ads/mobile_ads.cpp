@@ -174,6 +174,9 @@ void AdService::EnsureCanvas() {
   DontDestroyOnLoad(g);
   auto* c = g->AddComponent<Canvas>();
   c->sortingOrder = kCanvasOrder;
+  // Banners and ad screens never take the menu focus: an arrow press must not
+  // land on an advertiser's page. Ad screens close with Escape or B.
+  c->navigation = false;
   canvas_ = g;
 }
 

@@ -1,13 +1,16 @@
 #include <httplib.h>
 #include <stb_image.h>
 
+#include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <type_traits>
 
 #include "platform/ads/ad_source.h"
 #include "platform/core/log.h"
@@ -54,6 +57,39 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Reads an optional field of an answer into `out` when it has the right type;
+// a field of another type (or a missing required one) is refused, never
+// converted, with `why` naming it.
+const char* TypeName(const bool&) { return "true or false"; }
+const char* TypeName(const std::string&) { return "a string"; }
+const char* TypeName(const float&) { return "a number"; }
+const char* TypeName(const double&) { return "a number"; }
+bool Fits(const nlohmann::json& v, const bool&) { return v.is_boolean(); }
+bool Fits(const nlohmann::json& v, const std::string&) { return v.is_string(); }
+bool Fits(const nlohmann::json& v, const float&) { return v.is_number(); }
+bool Fits(const nlohmann::json& v, const double&) { return v.is_number(); }
+
+template <class T>
+bool Take(const nlohmann::json& obj, const char* key, T& out, std::string& why, bool required = false) {
+  auto it = obj.find(key);
+  if (it == obj.end()) {
+    if (required) why = std::string("field \"") + key + "\" is missing";
+    return !required;
+  }
+  if (!Fits(*it, out)) {
+    why = std::string("field \"") + key + "\" is not " + TypeName(out);
+    return false;
+  }
+  if constexpr (std::is_same_v<T, float>) {
+    // Past a float's range reads as NaN, which the sanity checks below replace.
+    double d = it->template get<double>();
+    out = std::fabs(d) <= FLT_MAX ? static_cast<float>(d) : NAN;
+  } else {
+    out = it->template get<T>();
+  }
+  return true;
+}
+
 class NetworkSource final : public AdSource {
  public:
   NetworkSource(std::string base, NetworkLimits limits) : base_(std::move(base)), limits_(limits) {
@@ -76,9 +112,13 @@ class NetworkSource final : public AdSource {
       std::string body, err;
       if (!Fetch("/v1/init", limits_.maxJsonBytes, body, err)) return done(false, err);
       auto j = nlohmann::json::parse(body, nullptr, false);
-      if (j.is_discarded() || !j.is_object() || !j.value("ok", false))
-        return done(false, "the ad server's init answer is not {\"ok\": true, ...}");
-      done(true, "ad server " + base_ + ": " + j.value("network", std::string("ready")));
+      bool ok = false;
+      std::string network = "ready";
+      if (j.is_discarded() || !j.is_object()) return done(false, "the ad server's init answer is not a JSON object");
+      if (!Take(j, "ok", ok, err) || !Take(j, "network", network, err))
+        return done(false, "the ad server's init answer: " + err);
+      if (!ok) return done(false, "the ad server's init answer is not {\"ok\": true, ...}");
+      done(true, "ad server " + base_ + ": " + network);
     });
   }
 
@@ -94,39 +134,58 @@ class NetworkSource final : public AdSource {
         r.error = "the ad answer is not a JSON object";
         return done(std::move(r));
       }
-      if (!j.value("fill", false)) {
+      // Every field is checked for its type: a server (or a proxy in
+      // between) that sends "true" for true fails the request, not the game.
+      std::string why;
+      bool fill = false;
+      if (!Take(j, "fill", fill, why)) {
+        r.error = "the ad answer is malformed: " + why;
+        return done(std::move(r));
+      }
+      if (!fill) {
         r.error = "no fill";
         return done(std::move(r));
       }
       auto c = std::make_shared<Creative>();
-      try {
-        const auto& a = j.at("ad");
-        c->id = a.at("id").get<std::string>();
-        c->title = a.value("title", std::string());
-        c->body = a.value("body", std::string());
-        c->clickUrl = a.value("click", std::string());
-        c->test = a.value("test", false) || IsTestUnit(unit);
-        if (a.contains("reward")) {
-          c->rewardType = a["reward"].value("type", c->rewardType);
-          c->rewardAmount = a["reward"].value("amount", c->rewardAmount);
-        }
-        c->minViewSeconds = a.value("minViewSeconds", c->minViewSeconds);
-        c->videoSeconds = a.value("videoSeconds", c->videoSeconds);
-        std::string image = a.value("image", std::string());
-        // Pictures come from the same server only: a creative cannot send the
-        // game to fetch from anywhere else.
-        if (!image.empty()) {
-          if (image[0] != '/') throw std::runtime_error("image must be a path on the ad server");
-          std::string bytes, err;
-          if (!Fetch(image, limits_.maxImageBytes, bytes, err) ||
-              !(c->image = DecodeCreative(bytes, limits_.maxImageBytes, limits_.maxImageSide, err))) {
-            r.error = "creative " + c->id + ": " + err;
-            return done(std::move(r));
+      std::string image;
+      bool test = false;
+      auto it = j.find("ad");
+      bool good = it != j.end() && it->is_object();
+      if (!good) why = "field \"ad\" is not an object";
+      if (good) {
+        const auto& a = *it;
+        good = Take(a, "id", c->id, why, /*required=*/true) && Take(a, "title", c->title, why) &&
+               Take(a, "body", c->body, why) && Take(a, "click", c->clickUrl, why) && Take(a, "test", test, why) &&
+               Take(a, "minViewSeconds", c->minViewSeconds, why) && Take(a, "videoSeconds", c->videoSeconds, why) &&
+               Take(a, "image", image, why);
+        if (good && a.contains("reward")) {
+          const auto& rw = a["reward"];
+          if (!rw.is_object()) {
+            good = false;
+            why = "field \"reward\" is not an object";
+          } else {
+            good = Take(rw, "type", c->rewardType, why) && Take(rw, "amount", c->rewardAmount, why);
           }
         }
-      } catch (const std::exception& ex) {
-        r.error = std::string("the ad answer is malformed: ") + ex.what();
+      }
+      // Pictures come from the same server only: a creative cannot send the
+      // game to fetch from anywhere else.
+      if (good && !image.empty() && image[0] != '/') {
+        good = false;
+        why = "image must be a path on the ad server";
+      }
+      if (!good) {
+        r.error = "the ad answer is malformed: " + why;
         return done(std::move(r));
+      }
+      c->test = test || IsTestUnit(unit);
+      if (!image.empty()) {
+        std::string bytes, err;
+        if (!Fetch(image, limits_.maxImageBytes, bytes, err) ||
+            !(c->image = DecodeCreative(bytes, limits_.maxImageBytes, limits_.maxImageSide, err))) {
+          r.error = "creative " + c->id + ": " + err;
+          return done(std::move(r));
+        }
       }
       // Screens stay sane whatever the server says.
       if (!(c->minViewSeconds >= 0 && c->minViewSeconds <= 30)) c->minViewSeconds = 5;

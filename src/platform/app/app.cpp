@@ -10,6 +10,8 @@
 #include <random>
 #include <thread>
 
+#include <SDL.h>
+
 #include "platform/app/low_memory_watch.h"
 #include "platform/app/controls_store.h"
 #include "platform/app/desktop_paths.h"
@@ -85,7 +87,8 @@ std::string Usage(const GameHooks& hooks) {
       "  --size WxH          window size (default 1280x720)\n"
       "  --fullscreen        start full screen\n"
       "  --content DIR       read the game's content from DIR\n"
-      "  --ad-server URL     take ads from the ad server at URL (default: the built-in house ads)\n";
+      "  --ad-server URL     take ads from the ad server at URL (default: the built-in house ads)\n"
+      "  --audio-dump FILE   write the run's sound mix to FILE (WAV), in simulated time\n";
   for (const auto& o : hooks.options) {
     std::string left = "  " + o.name + (o.value.empty() ? "" : " " + o.value);
     if (left.size() < 22) left.resize(22, ' ');
@@ -154,6 +157,11 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
       o.seconds = n;
     } else if (a == "--data") {
       if (!value(v)) return false;
+      // An empty name would quietly become the player's own data folder.
+      if (v.empty()) {
+        error = "--data takes a folder, not an empty name";
+        return false;
+      }
       o.dataDir = v;
     } else if (a == "--content") {
       if (!value(v)) return false;
@@ -172,8 +180,19 @@ bool ParseOptions(const std::vector<std::string>& args, const GameHooks& hooks, 
         return false;
       }
       o.seedSet = true;
+    } else if (a == "--audio-dump") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--audio-dump takes the name of a WAV file to write";
+        return false;
+      }
+      o.audioDump = v;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
+      if (v.empty()) {
+        error = "--screenshot takes a file name, not an empty name";
+        return false;
+      }
       o.screenshot = v;
     } else if (a == "--screenshot-frames") {
       if (!value(v)) return false;
@@ -342,6 +361,13 @@ int Run(int argc, char** argv, const GameHooks& hooks) {
     if (hooks.onExit) {
       int s = hooks.onExit(o);
       if (status == 0) status = s;
+    }
+    // A close the player did not ask for is explained, in the terminal and,
+    // with a window, in a box they cannot miss.
+    if (const std::string& why = Application::quitReason(); !why.empty()) {
+      std::fprintf(stderr, "skyramp: %s\n", why.c_str());
+      if (windowed && o.screenshot.empty())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skyramp", why.c_str(), nullptr);
     }
   }
   StopStoringControls();

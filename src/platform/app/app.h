@@ -31,6 +31,7 @@ struct Options {
   bool sizeSet = false, fullscreenSet = false;  // given on the command line: wins over the remembered window
   std::string contentDir;   // empty: the built-in content folder
   std::string adServer;     // empty: the house ads built into the content
+  std::string audioDump;    // WAV of the run's mix, rendered in simulated time; empty: none
 };
 
 struct ExtraOption {

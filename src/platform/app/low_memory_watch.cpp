@@ -12,7 +12,7 @@ LowMemoryWatch::LowMemoryWatch(std::string root) : root_(root.empty() || root ==
 bool LowMemoryWatch::IsShort(int availableMb, int totalMb, float stallPercent) {
   if (stallPercent >= kStallPercent) return true;
   if (availableMb < 0 || totalMb <= 0) return false;  // the kernel does not say: no guess
-  int floorMb = std::min(kMinAvailableMb, totalMb * kMinAvailablePercent / 100);
+  int floorMb = std::max(kFloorMb, std::min(kMinAvailableMb, totalMb * kMinAvailablePercent / 100));
   return availableMb < floorMb;
 }
 

@@ -3,9 +3,11 @@
 // memory runs short, raises Application's low-memory notice (once per
 // shortage; the notice comes again only after memory has recovered).
 //
-// Short means MemAvailable below kMinAvailablePercent of MemTotal (and never
-// above kMinAvailableMb), or tasks stalled on memory for at least
-// kStallPercent of the last ten seconds (/proc/pressure/memory "some avg10").
+// Short means MemAvailable below kMinAvailablePercent of MemTotal, capped at
+// kMinAvailableMb (what the game's next scene load may still ask for) and
+// never below kFloorMb, or tasks stalled on memory for at least kStallPercent
+// of the last ten seconds (/proc/pressure/memory "some avg10"). A busy desktop
+// with a few hundred MB free is not a phone about to kill the game.
 #pragma once
 
 #include <string>
@@ -14,8 +16,9 @@ namespace sky::app {
 
 class LowMemoryWatch {
  public:
-  static constexpr int kMinAvailablePercent = 3;
-  static constexpr int kMinAvailableMb = 256;
+  static constexpr int kMinAvailablePercent = 1;
+  static constexpr int kMinAvailableMb = 96;
+  static constexpr int kFloorMb = 32;
   static constexpr float kStallPercent = 40;
   static constexpr double kPollSeconds = 1.0;
 

@@ -115,6 +115,30 @@ void Services::Impl::RememberWindow() {
 Services::~Services() = default;
 
 namespace {
+// The UI's faces come from the style sheet; a sheet that is missing or
+// broken leaves the built-in choice, with a word in the log.
+void ReadStyleFaces(const std::string& file, UIService::Options& o) {
+  std::ifstream in(file);
+  if (!in) return;
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  const nlohmann::json* faces = j.is_object() && j.contains("faces") ? &j["faces"] : nullptr;
+  if (!faces || !faces->is_object()) {
+    log::Warn(file, ": no \"faces\" object; the UI keeps its built-in fonts");
+    return;
+  }
+  auto take = [&](const char* key, std::string& into) {
+    if (!faces->contains(key)) return;
+    const nlohmann::json& v = (*faces)[key];
+    if (v.is_string()) into = v.get<std::string>();
+    else log::Warn(file, ": faces.", key, " must be a file path");
+  };
+  take("text", o.fontFile);
+  take("display", o.displayFontFile);
+  take("icon", o.iconFontFile);
+}
+}  // namespace
+
+namespace {
 bool HasDisplay() {
   const char* d = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -173,8 +197,20 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   s.physics = std::make_unique<PhysicsWorld>();
   engine.AddService(s.physics.get());
 
-  // Headless runs stay silent but keep sound on the game's clock.
-  s.audio = AudioService::Open(s.windowed && o.screenshot.empty() ? AudioMode::Device : AudioMode::Null);
+  // A recorded run mixes on the loopback device in simulated time. Other runs
+  // without a window or with a scripted screenshot open no sound at all:
+  // sources keep their state on the game's clock, and nothing is decoded
+  // that no one will hear.
+  if (!o.audioDump.empty()) {
+    s.audio = AudioService::Open(AudioMode::Loopback);
+    if (!s.audio) {
+      error = "--audio-dump needs OpenAL's loopback device, which cannot be opened here";
+      return false;
+    }
+    if (!s.audio->RecordTo(o.audioDump, error)) return false;
+  } else if (s.windowed && o.screenshot.empty()) {
+    s.audio = AudioService::Open(AudioMode::Device);
+  }
   if (s.audio) engine.AddService(s.audio.get());
 
   if (s.window) {
@@ -183,6 +219,7 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   }
   UIService::Options uo;
   uo.drawWithoutWindow = s.window != nullptr;  // headless: layout for pointers only, nothing to draw
+  ReadStyleFaces(Assets::ContentRoot() + "/ui/style.json", uo);
   s.ui = std::make_unique<UIService>(uo);
   engine.AddService(s.ui.get());
 

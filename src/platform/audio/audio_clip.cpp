@@ -9,6 +9,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include "platform/audio/audio_service.h"
 #include "platform/core/log.h"
 #include "platform/core/read_file.h"
 
@@ -253,7 +254,11 @@ std::shared_ptr<AudioClip> AudioClip::StartOgg(std::vector<uint8_t> bytes, std::
   clip->frequency_ = rate;
   clip->frames_ = static_cast<int>(frames);
   AudioClip* raw = clip.get();  // the clip outlives its worker: Finish joins it
-  clip->decoding_ = std::async(std::launch::async, [raw, bytes = std::move(bytes)] {
+  // With no sound service (a headless run that records nothing) no music is
+  // ever heard: the decode waits for the first use of the samples, which
+  // never comes.
+  auto policy = AudioService::current() ? std::launch::async : std::launch::deferred;
+  clip->decoding_ = std::async(policy, [raw, bytes = std::move(bytes)] {
     std::string e;
     int channels = 0, rate = 0;
     std::vector<int16_t> pcm;

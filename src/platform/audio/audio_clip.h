@@ -5,7 +5,8 @@
 // samples; the sound service makes its device buffer from them on first play.
 // An OGG file (the music) is decoded on a worker thread while the level
 // builds: its length is known at once, and the first use of its samples waits
-// for the decoder if it has not finished.
+// for the decoder if it has not finished. With no sound service open the
+// decode is put off until the samples are first used.
 //
 // A file that is missing or broken loads as a silent clip (no samples, length
 // 0) after an error line that names the file: a bad sound never stops a level.
@@ -48,15 +49,24 @@ class AudioClip final : public Asset {
     Finish();
     return data_;
   }
+  // A decode put off until first use answers from the header (a file that
+  // then fails to decode plays as silence all the same).
   bool empty() const {
+    if (decodePending()) return frames_ == 0;
     Finish();
     return data_.empty();
   }
+  // An OGG loaded with no sound service open, not decoded yet (it will be
+  // when its samples are first used).
+  bool decodePending() const {
+    return decoding_.valid() && decoding_.wait_for(std::chrono::seconds(0)) == std::future_status::deferred;
+  }
   // Waits for a background decode (if any) to end.
   void Finish() const;
-  // False while a background decode is still running (nothing waits).
+  // False while a background decode is still running (nothing waits). A
+  // decode put off until first use counts as ready: using it decodes it.
   bool ready() const {
-    return !decoding_.valid() || decoding_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return !decoding_.valid() || decoding_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
   }
 
  private:

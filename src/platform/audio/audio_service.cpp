@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_listener.h"
@@ -35,6 +36,39 @@ ALint StateOf(ALuint voice) {
   ALint st = AL_STOPPED;
   alGetSourcei(voice, AL_SOURCE_STATE, &st);
   return st;
+}
+}  // namespace
+
+struct AudioService::Recording {
+  std::ofstream out;
+  std::string file;
+  std::vector<int16_t> pcm;
+};
+
+namespace {
+void PutU32(std::ostream& o, uint32_t v) {
+  for (int i = 0; i < 4; ++i) o.put(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+void PutU16(std::ostream& o, uint16_t v) {
+  o.put(static_cast<char>(v & 0xff));
+  o.put(static_cast<char>(v >> 8));
+}
+// A 16-bit stereo PCM header for `frames` frames.
+void WavHeader(std::ostream& o, uint64_t frames, int rate) {
+  uint64_t bytes64 = frames * 4;
+  uint32_t bytes = bytes64 > 0xFFFFFFF0u - 36 ? 0xFFFFFFF0u - 36 : static_cast<uint32_t>(bytes64);
+  o.write("RIFF", 4);
+  PutU32(o, 36 + bytes);
+  o.write("WAVEfmt ", 8);
+  PutU32(o, 16);
+  PutU16(o, 1);
+  PutU16(o, 2);
+  PutU32(o, static_cast<uint32_t>(rate));
+  PutU32(o, static_cast<uint32_t>(rate) * 4);
+  PutU16(o, 4);
+  PutU16(o, 16);
+  o.write("data", 4);
+  PutU32(o, bytes);
 }
 }  // namespace
 
@@ -137,6 +171,7 @@ std::unique_ptr<AudioService> AudioService::Open(AudioMode mode) {
 
 AudioService::~AudioService() {
   if (Engine* e = Engine::TryGet()) e->RemoveService(this);
+  CloseRecording();
   double now = Time::unscaledTime();
   // Sources outlive the device: they carry on on the real-time clock.
   for (AudioSource* s : AudioSource::All()) {
@@ -174,6 +209,52 @@ std::vector<float> AudioService::RenderSamples(int frames) {
   return out;
 }
 
+bool AudioService::RecordTo(const std::string& file, std::string& error) {
+  if (mode_ != AudioMode::Loopback) {
+    error = "sound can only be recorded from the loopback device";
+    return false;
+  }
+  CloseRecording();
+  auto r = std::make_unique<Recording>();
+  r->file = file;
+  r->out.open(file, std::ios::binary | std::ios::trunc);
+  if (!r->out) {
+    error = "cannot write the sound recording '" + file + "'";
+    return false;
+  }
+  WavHeader(r->out, 0, kFrequency);
+  rec_ = std::move(r);
+  recordedFrames_ = 0;
+  nullCarry_ = 0;
+  return true;
+}
+
+void AudioService::Record() {
+  nullCarry_ += std::min(1.0, static_cast<double>(Time::unscaledDeltaTime())) * kFrequency;
+  int frames = static_cast<int>(nullCarry_);
+  nullCarry_ -= frames;
+  while (frames > 0) {
+    int n = std::min(frames, 4096);
+    std::vector<float> mix = RenderSamples(n);
+    rec_->pcm.resize(mix.size());
+    for (size_t i = 0; i < mix.size(); ++i)
+      rec_->pcm[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i], -1.0f, 1.0f) * 32767.0f));
+    rec_->out.write(reinterpret_cast<const char*>(rec_->pcm.data()),
+                    static_cast<std::streamsize>(rec_->pcm.size() * sizeof(int16_t)));
+    recordedFrames_ += static_cast<uint64_t>(n);
+    frames -= n;
+  }
+}
+
+void AudioService::CloseRecording() {
+  if (!rec_) return;
+  rec_->out.seekp(0);
+  WavHeader(rec_->out, recordedFrames_, kFrequency);
+  rec_->out.close();
+  if (!rec_->out) log::Error("sound: the recording '", rec_->file, "' could not be completed (disk full?)");
+  rec_.reset();
+}
+
 void AudioService::OnAppPause(bool paused) {
   if (paused) {
     heldByAppPause_.clear();
@@ -196,6 +277,10 @@ void AudioService::OnAppPause(bool paused) {
 
 void AudioService::EndFrame() {
   Sync();
+  if (rec_) {
+    Record();
+    return;
+  }
   if (mode_ != AudioMode::Null) return;
   // Mix the frame's worth of sound into nothing, so that the device's clock
   // follows the game's, however fast a headless run goes.
@@ -340,6 +425,10 @@ void AudioService::DropDeadBuffers() {
 void AudioService::StartVoice(AudioSource& s, float atSeconds) {
   FreeVoice(s.voice_);
   if (!s.playing_) return;
+  // A recording runs on the game's clock, far ahead of the wall clock: a
+  // decode that a player's machine finishes within the first moments of the
+  // level would leave most of the recording without its music. It waits.
+  if (rec_) s.playing_->Finish();
   // Music still being decoded starts from Sync once it is ready, at the
   // position the source's clock has reached by then.
   if (!s.playing_->ready()) return;

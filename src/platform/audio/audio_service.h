@@ -10,9 +10,13 @@
 //             frames on demand and returns what the listener hears, 44.1 kHz
 //             stereo. Sound only moves forward when someone renders, so tests
 //             decide exactly what is heard.
-//   Null      silent, for headless runs: each frame mixes and discards as much
-//             sound as the frame's real time, so sources finish on the game's
-//             own clock however fast it runs.
+//   Null      silent: each frame mixes and discards as much sound as the
+//             frame's real time, so sources finish on the game's own clock
+//             however fast it runs (the fallback with no sound card).
+//
+// A loopback service can record: RecordTo(file) makes every EndFrame mix the
+// frame's own length of sound (the game's clock, not the wall clock) into a
+// 16-bit stereo WAV, so a run at any speed gives what a player would hear.
 //
 // Each EndFrame the service places 3D sources at their objects, the listener
 // at the current AudioListener, applies volumes, pitch, loop and the master
@@ -53,6 +57,13 @@ class AudioService final : public EngineService {
   // Loopback only: mixes the next `frames` frames, interleaved left/right in
   // -1..1 (empty in other modes).
   std::vector<float> RenderSamples(int frames);
+
+  // Loopback only: from now on each EndFrame appends the frame's sound to
+  // `file` (written as it goes; the header is completed on close). False with
+  // a message when the file cannot be written or the mode is not loopback.
+  bool RecordTo(const std::string& file, std::string& error);
+  // Frames written so far (44.1 kHz).
+  uint64_t recordedFrames() const { return recordedFrames_; }
 
   // Applies transforms, volumes and the listener now (EndFrame does it too).
   void Sync();
@@ -100,7 +111,12 @@ class AudioService final : public EngineService {
   std::vector<uint32_t> freeVoices_;
   size_t voicesInUse_ = 0;
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> buffers_;  // clip id -> device buffer
-  double nullCarry_ = 0;  // Null mode: frames owed to the mixer
+  double nullCarry_ = 0;  // Null mode and recording: frames owed to the mixer
+  struct Recording;
+  std::unique_ptr<Recording> rec_;
+  uint64_t recordedFrames_ = 0;
+  void Record();
+  void CloseRecording();
   bool warnedNoVoice_ = false;
   std::vector<uint32_t> heldByAppPause_;
 };

@@ -1,9 +1,11 @@
 #include "platform/core/assets.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -91,6 +93,38 @@ std::string Assets::CheckContentPath(const std::string& path) {
   return "";
 }
 
+std::string Assets::CheckContentFile(const std::string& file) {
+  std::error_code ec;
+  fs::file_status st = fs::status(file, ec);
+  if (ec || !fs::exists(st)) {
+    // A link to nowhere is a broken file, not a missing one.
+    if (fs::is_symlink(fs::symlink_status(file, ec))) return "a link to a file that is not there";
+    return "";
+  }
+  if (!fs::is_regular_file(st)) {
+    if (fs::is_directory(st)) return "a folder, not a file";
+    if (fs::is_fifo(st)) return "a named pipe, not a file";
+    if (fs::is_character_file(st) || fs::is_block_file(st)) return "a device, not a file";
+    if (fs::is_socket(st)) return "a socket, not a file";
+    return "not a regular file";
+  }
+  // Links are followed only while they stay in the content folder (a file
+  // named outside it, as tests and tools do, is taken as named).
+  fs::path root = fs::absolute(Root(), ec).lexically_normal();
+  fs::path at = fs::absolute(file, ec).lexically_normal();
+  auto inside = [](const fs::path& p, const fs::path& dir) {
+    auto d = std::mismatch(dir.begin(), dir.end(), p.begin(), p.end()).first;
+    return d == dir.end() || (std::next(d) == dir.end() && d->empty());
+  };
+  if (!inside(at, root)) return "";
+  fs::path realRoot = fs::canonical(root, ec);
+  if (ec) return "";
+  fs::path real = fs::canonical(at, ec);
+  if (ec) return "cannot be resolved: " + ec.message();
+  if (!inside(real, realRoot)) return "a link that leads out of the content folder";
+  return "";
+}
+
 std::string Assets::Resolve(const std::string& path) {
   fs::path p = fs::path(Root()) / path;
   // A name too long for the file system, or a folder we may not enter, is
@@ -121,6 +155,10 @@ std::shared_ptr<Asset> Assets::LoadTyped(std::type_index type, const std::string
   }
   std::string error;
   std::shared_ptr<Asset> a;
+  if (std::string wrong = CheckContentFile(Resolve(path)); !wrong.empty()) {
+    log::Error("asset '", path, "': ", Resolve(path), ": ", wrong);
+    return nullptr;
+  }
   try {
     a = lit->second(Resolve(path), error);
   } catch (const std::exception& e) {

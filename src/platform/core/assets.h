@@ -54,6 +54,12 @@ class Assets {
   // "" for a path that stays inside the content folder, else why not
   // (absolute, "..", empty): content and the command line name files only there.
   static std::string CheckContentPath(const std::string& path);
+  // What is wrong with a file the content is about to be read from, or "":
+  // only regular files are content (a named pipe would block the loading for
+  // ever, a device would be read until memory ran out), and a link inside the
+  // content folder may not lead out of it. A file that is not there is "":
+  // the loader that opens it says so.
+  static std::string CheckContentFile(const std::string& file);
 
   // Drops cached assets that nothing else holds.
   static AsyncOp UnloadUnusedAssets();

@@ -30,6 +30,10 @@ struct TooDeep {};
 }  // namespace
 
 bool ContentLoader::ReadFile(const std::string& file, json& out, std::string& error) {
+  if (std::string wrong = Assets::CheckContentFile(file); !wrong.empty()) {
+    error = file + ": " + wrong;
+    return false;
+  }
   std::error_code ec;
   std::uintmax_t size = std::filesystem::file_size(file, ec);
   if (!ec && size > kMaxContentBytes) {
@@ -164,6 +168,10 @@ GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildC
 // No file, however it was written, builds more objects than this: templates
 // that include each other twice over would otherwise grow without bound.
 constexpr size_t kMaxObjectsPerBuild = 100000;
+// A car has seven; thousands on one object only come from a broken or hostile
+// file, and cost the physics world and the component lists far more than
+// their share (colliders stacked in one place slow every insertion).
+constexpr size_t kMaxComponentsPerObject = 64;
 
 // An object's "name", or `def` when it has none or it is not a string.
 std::string NameOf(const json& j, const std::string& def) {
@@ -266,23 +274,28 @@ GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildC
   // A template instance: the template's object with this entry's keys on top.
   bool isInstance = false;
   std::string templateName;
-  bool pushedTemplate = false;
-  if (j.contains("template")) {
+  size_t pushedTemplates = 0;
+  // A template's own root may be an instance of another template (a variant
+  // of a prop): expanded in turn, so nothing of it is silently dropped.
+  while (j.contains("template")) {
     std::string name = NameOf(j, "");
     if (!j["template"].is_string()) {
       ctx.Error(parentPath + "/" + name, "template: " + codec::Expected("a resource path", j["template"]));
+      ctx.templates.resize(ctx.templates.size() - pushedTemplates);
       --ctx.depth;
       return nullptr;
     }
     std::string tname = j["template"].get<std::string>();
     if (std::find(ctx.templates.begin(), ctx.templates.end(), tname) != ctx.templates.end()) {
       ctx.Error(parentPath + "/" + name, "template: '" + tname + "' includes itself");
+      ctx.templates.resize(ctx.templates.size() - pushedTemplates);
       --ctx.depth;
       return nullptr;
     }
     auto t = Resources::Load(tname);
     if (!t) {
       ctx.Error(parentPath + "/" + name, "template: no template at 'resources/" + tname + "'");
+      ctx.templates.resize(ctx.templates.size() - pushedTemplates);
       --ctx.depth;
       return nullptr;
     }
@@ -300,7 +313,7 @@ GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildC
     j = std::move(merged);
     isInstance = true;
     ctx.templates.push_back(tname);
-    pushedTemplate = true;
+    ++pushedTemplates;
   }
 
   if (j.contains("name") && !j["name"].is_string())
@@ -341,7 +354,14 @@ GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildC
   if (j.contains("components")) {
     if (!j["components"].is_array()) ctx.Error(path, "components: " + codec::Expected("an array", j["components"]));
     else
-      for (auto& cj : j["components"]) ReadComponent(cj, g, ctx, path);
+      for (size_t i = 0; i < j["components"].size(); ++i) {
+        if (i == kMaxComponentsPerObject) {
+          ctx.Error(path, "components: more than " + std::to_string(kMaxComponentsPerObject) +
+                              " on one object; the rest are skipped");
+          break;
+        }
+        ReadComponent(j["components"][i], g, ctx, path);
+      }
   }
   if (j.contains("children")) {
     if (!j["children"].is_array()) ctx.Error(path, "children: " + codec::Expected("an array", j["children"]));
@@ -350,7 +370,7 @@ GameObject* BuildObject(const json& jIn, Transform* parent, Scene* scene, BuildC
   }
   ctx.instanceRoot = savedInstance;
   ctx.instanceAlias = savedAlias;
-  if (pushedTemplate) ctx.templates.pop_back();
+  ctx.templates.resize(ctx.templates.size() - pushedTemplates);
   --ctx.depth;
   return g;
 }

@@ -260,6 +260,15 @@ GameObject* GameObject::Create(const std::string& name, Transform* parent) {
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  if (!active && lifecycle::Delivering()) {
+    // Switched off from inside an event callback: the colliders and
+    // components go after the delivery (and not at all if switched on again).
+    Ref<GameObject> self(this);
+    lifecycle::AfterDelivery([self] {
+      if (GameObject* g = self.get()) Internal::Propagate(g);
+    });
+    return;
+  }
   Internal::Propagate(this);
 }
 
@@ -302,6 +311,15 @@ void GameObject::Destroy(Component* c) {
 void GameObject::DestroyImmediate(GameObject* obj) {
   if (!obj) return;
   if (lifecycle::RefuseTreeChange("DestroyImmediate of", obj->name)) return;
+  if (lifecycle::Delivering()) {
+    // Inside an event callback: the delivery still walks this object.
+    Ref<GameObject> ref(obj);
+    lifecycle::AfterDelivery([ref] {
+      if (GameObject* g = ref.get(); g && !g->destroyPending_)
+        if (Engine* e = Engine::TryGet()) e->DestroyNow(g);
+    });
+    return;
+  }
   if (Engine* e = Engine::TryGet()) e->DestroyNow(obj);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/core/lifecycle.h"
 
 #include <functional>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
@@ -11,7 +12,23 @@ namespace sky {
 namespace lifecycle {
 namespace {
 int g_walks = 0;  // walks under way (they nest: a callback may activate more)
+int g_deliveries = 0;
+std::vector<std::function<void()>> g_afterDelivery;
 }  // namespace
+
+Delivery::Delivery() { ++g_deliveries; }
+Delivery::~Delivery() {
+  if (--g_deliveries > 0) return;
+  // What the callbacks asked for, in order; anything these ask for runs at once.
+  auto held = std::move(g_afterDelivery);
+  g_afterDelivery.clear();
+  for (auto& fn : held) fn();
+}
+bool Delivering() { return g_deliveries > 0; }
+void AfterDelivery(std::function<void()> fn) {
+  if (g_deliveries > 0) g_afterDelivery.push_back(std::move(fn));
+  else fn();
+}
 
 Walk::Walk() { ++g_walks; }
 Walk::~Walk() { --g_walks; }

@@ -9,6 +9,7 @@
 //   destroy:  disable, stop the routines, OnDestroy when it was awoken
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace sky {
@@ -42,6 +43,23 @@ class Walk {
 bool Walking();
 // True (after an error line naming `what` and the object) during a walk.
 bool RefuseTreeChange(const char* what, const std::string& object);
+
+// While a service delivers its events (the physics world its trigger and
+// collision callbacks) the objects it walks must stay where they are, as a
+// locked physics world does: a DestroyImmediate or a SetActive(false) asked
+// for by a callback is done when the outermost delivery ends, in the order
+// asked. activeSelf() reads the new value at once; activeInHierarchy(), the
+// callbacks and the freeing follow after the delivery.
+class Delivery {
+ public:
+  Delivery();
+  ~Delivery();
+  Delivery(const Delivery&) = delete;
+  Delivery& operator=(const Delivery&) = delete;
+};
+bool Delivering();
+// Runs `fn` when the outermost delivery ends (at once when none is under way).
+void AfterDelivery(std::function<void()> fn);
 
 }  // namespace lifecycle
 }  // namespace sky

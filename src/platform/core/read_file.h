@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,8 +11,11 @@
 namespace sky {
 
 // False when the file cannot be opened; an empty file gives no bytes.
+// Only regular files: a device or a pipe would never end (or never start).
 inline bool ReadFileBytes(const std::string& file, std::vector<uint8_t>& bytes) {
   bytes.clear();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);

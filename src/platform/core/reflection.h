@@ -17,6 +17,7 @@
 
 #include <any>
 #include <cassert>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -180,6 +181,35 @@ class TypeBuilder {
       };
     }
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Bounds the numeric field just added: content outside [lo, hi] (on any
+  // axis of a vector) is a load error and the field keeps its value. Values
+  // no physics or drawing can take (a centre of mass at 1e38 m, a mass of 0)
+  // are stopped here, where the loader and the content check both see them.
+  TypeBuilder& Limit(double lo, double hi) {
+    FieldInfo& f = info_.fields.back();
+    assert(f.floatCount > 0 && "limits are for numeric fields");
+    f.read = [read = f.read, get = f.getFloats, set = f.setFloats, n = f.floatCount, lo, hi](
+                 Component* c, const nlohmann::json& j, ReadContext& ctx) -> std::string {
+      float before[4] = {}, now[4] = {};
+      get(c, before);
+      std::string e = read(c, j, ctx);
+      if (!e.empty()) return e;
+      get(c, now);
+      auto g = [](double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%g", v);
+        return std::string(b);
+      };
+      for (int i = 0; i < n; ++i)
+        if (!(now[i] >= lo && now[i] <= hi)) {
+          set(c, before);
+          return "out of range: " + g(now[i]) + " is not within " + g(lo) + " to " + g(hi);
+        }
+      return "";
+    };
     return *this;
   }
 

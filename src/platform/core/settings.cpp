@@ -33,6 +33,7 @@ struct State {
   int targetFrameRate = -1;
   bool headless = false;
   bool quit = false;
+  std::string quitReason;
   std::vector<std::string> urls;
   std::vector<std::function<void()>> lowMemory;
   std::string dataPath;
@@ -230,7 +231,15 @@ void Application::OpenURL(const std::string& url) {
 const std::vector<std::string>& Application::openedURLs() { return S().urls; }
 void Application::Quit() { S().quit = true; }
 bool Application::quitRequested() { return S().quit; }
-void Application::ResetQuit() { S().quit = false; }
+void Application::Quit(std::string why) {
+  S().quit = true;
+  S().quitReason = std::move(why);
+}
+const std::string& Application::quitReason() { return S().quitReason; }
+void Application::ResetQuit() {
+  S().quit = false;
+  S().quitReason.clear();
+}
 void Application::AddLowMemoryListener(std::function<void()> fn) { S().lowMemory.push_back(std::move(fn)); }
 void Application::RaiseLowMemory() {
   auto fns = S().lowMemory;

@@ -99,6 +99,9 @@ class Application {
   static void OpenURL(const std::string& url);
   static const std::vector<std::string>& openedURLs();
   static void Quit();
+  // A quit the player did not ask for: `why` is said to them as the game closes.
+  static void Quit(std::string why);
+  static const std::string& quitReason();
   static bool quitRequested();
   static void ResetQuit();
   // The platform's low-memory notice; the front end or a test raises it.

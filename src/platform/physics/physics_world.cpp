@@ -11,6 +11,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/lifecycle.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 
@@ -215,6 +216,10 @@ void PhysicsWorld::AfterPhysicsStep() {
   Impl& w = *impl_;
   std::vector<Impl::PendingEvent> events;
   events.swap(w.events);
+  // The world is locked while it delivers: a callback's DestroyImmediate or
+  // SetActive(false) waits for the end of the delivery, so nothing the loop
+  // below walks is freed under it.
+  lifecycle::Delivery locked;
   for (auto& e : events) {
     Collider* self = e.self.get();
     Collider* other = e.other.get();

@@ -9,13 +9,15 @@ namespace sky {
 
 SKY_REGISTER(Rigidbody) {
   RegisterEnum<RigidbodyInterpolation>({{"None", 0}, {"Interpolate", 1}, {"Extrapolate", 2}});
-  t.Field("mass", &Rigidbody::mass);
-  t.Field("drag", &Rigidbody::drag);
-  t.Field("angularDrag", &Rigidbody::angularDrag);
+  // Limits past which Bullet's step is no longer a number (or a body no
+  // longer moves at all): kilograms, per second, metres from the origin.
+  t.Field("mass", &Rigidbody::mass).Limit(1e-3, 1e7);
+  t.Field("drag", &Rigidbody::drag).Limit(0, 1e4);
+  t.Field("angularDrag", &Rigidbody::angularDrag).Limit(0, 1e4);
   t.Field("useGravity", &Rigidbody::useGravity);
   t.Field("isKinematic", &Rigidbody::isKinematic);
   t.Field("interpolation", &Rigidbody::interpolation);
-  t.Field("centerOfMass", &Rigidbody::centerOfMass);
+  t.Field("centerOfMass", &Rigidbody::centerOfMass).Limit(-1e3, 1e3);
   t.Field("constraints", &Rigidbody::constraints);
 }
 

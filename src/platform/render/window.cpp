@@ -4,6 +4,8 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -307,8 +309,22 @@ bool Window::SaveScreenshot(const std::string& pngPath) {
     log::Error("screenshot ", pngPath, ": nothing has been drawn yet");
     return false;
   }
-  if (!stbi_write_png(pngPath.c_str(), w, h, 4, px.data(), w * 4)) {
-    log::Error("screenshot ", pngPath, ": cannot write the file");
+  // Encoded in memory and written by us: stb's own file writer says yes
+  // before the bytes are out (a full disk only fails at the close).
+  std::string png;
+  auto append = [](void* to, void* data, int size) {
+    static_cast<std::string*>(to)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, w, h, 4, px.data(), w * 4) || png.empty()) {
+    log::Error("screenshot ", pngPath, ": cannot encode the picture");
+    return false;
+  }
+  std::FILE* f = std::fopen(pngPath.c_str(), "wb");
+  bool ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  ok = f && std::fflush(f) == 0 && ok;
+  ok = (f && std::fclose(f) == 0) && ok;
+  if (!ok) {
+    log::Error("screenshot ", pngPath, ": cannot write the file: ", std::strerror(errno));
     return false;
   }
   return true;

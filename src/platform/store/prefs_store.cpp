@@ -45,6 +45,9 @@ struct Unsaved {
 constexpr int kWriteWaitMs = 100;
 // Failed writes are tried again this often (from the frame loop and on every set).
 constexpr std::chrono::milliseconds kRetryInterval{500};
+// A file that could not be opened is tried again this often: opening costs
+// more than a write, and a second program's lock is usually long.
+constexpr std::chrono::milliseconds kReconnectInterval{2000};
 
 struct State {
   std::mutex mutex;
@@ -53,6 +56,7 @@ struct State {
   int batchDepth = 0;
   bool failing = false;
   std::chrono::steady_clock::time_point nextRetry{};
+  std::chrono::steady_clock::time_point nextReconnect{};
   Database db{{"PrefsStore",
                "prefs",
                kSchema,
@@ -262,6 +266,14 @@ bool PrefsStore::EndBatch() {
 bool PrefsStore::RetryUnsaved() {
   std::lock_guard lock(S().mutex);
   if (!S().db.isOpen()) return true;
+  if (S().db.fellBack()) {
+    // A file locked or full at start is tried again now and then; when it
+    // takes writes, what this run kept in memory goes into it.
+    auto now = std::chrono::steady_clock::now();
+    if (now < S().nextReconnect) return false;
+    S().nextReconnect = now + kReconnectInterval;
+    if (S().batchDepth > 0 || !S().db.Reconnect()) return false;
+  }
   return Flush(S().db);
 }
 
@@ -302,30 +314,18 @@ int PrefsStore::GetInt(const std::string& key, int def) {
 bool PrefsStore::SetInts(const std::vector<std::pair<std::string, int>>& values) {
   std::lock_guard lock(S().mutex);
   Database& db = Db();
-  int rc = sqlite3_exec(db.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    db.ReportFailure("SetInts", values.empty() ? std::string() : values.front().first, rc);
-    return false;
-  }
+  // Through the unsaved values like any set, so that reads, retries and a
+  // batch around us see the same values; every unsaved value is written in
+  // one transaction, so these land together or not at all.
+  ++S().batchDepth;
   for (const auto& [key, value] : values) {
-    StatementUse s(db.statement(kSet));
-    BindKeyType(s.get(), key, "int");
-    sqlite3_bind_int64(s.get(), 3, value);
-    rc = sqlite3_step(s.get());
-    if (rc != SQLITE_DONE) {
-      db.ReportFailure("SetInts", key, rc);
-      sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-      return false;
-    }
+    Unsaved u{"int", 0, 0, {}};
+    u.i = value;
+    Put(db, key, std::move(u));
   }
-  rc = sqlite3_exec(db.handle(), "COMMIT", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    db.ReportFailure("SetInts", values.empty() ? std::string() : values.front().first, rc);
-    sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
-  }
-  db.ReportSuccess();
-  return true;
+  --S().batchDepth;
+  if (S().batchDepth > 0) return true;
+  return Flush(db) && !db.fellBack();
 }
 
 void PrefsStore::SetInt(const std::string& key, int value) {

@@ -52,9 +52,10 @@ class PrefsStore {
   static void SetFloat(const std::string& key, float value);
   static std::string GetString(const std::string& key, const std::string& defaultValue = "");
   static void SetString(const std::string& key, const std::string& value);
-  // Several ints that belong together (a prize and the mark that it is
-  // paid), committed as one: after a crash either all of them are stored or
-  // none. False (nothing changed) when the write fails.
+  // Several ints that belong together (a payment and what it pays for),
+  // committed as one: after a crash either all of them are stored or none.
+  // Reads see them at once; when the file refuses them they stay unsaved
+  // together and are retried together. True when they are on disk.
   static bool SetInts(const std::vector<std::pair<std::string, int>>& values);
   static bool HasKey(const std::string& key);  // of any type
   static void DeleteKey(const std::string& key);

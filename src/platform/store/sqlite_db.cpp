@@ -95,6 +95,7 @@ void Database::Close() {
   status_ = "not open";
   failing_ = false;
   fellBack_ = false;
+  fallbackFile_.clear();
   suppressedFailures_ = 0;
 }
 
@@ -130,7 +131,7 @@ void Database::OpenMemory() {
   status_ = "in memory";
 }
 
-Database::Outcome Database::TryOpen(const std::string& file, std::string* reason) {
+Database::Outcome Database::TryOpen(const std::string& file, std::string* reason, int busyMs) {
   int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     *reason = ErrorText(db_, rc);
@@ -141,7 +142,7 @@ Database::Outcome Database::TryOpen(const std::string& file, std::string* reason
   // delete its -wal: a damaged file is to be kept exactly as we found it.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // A second copy of the game holding a write for a moment must not fail us.
-  sqlite3_busy_timeout(db_, kBusyWaitMs);
+  sqlite3_busy_timeout(db_, busyMs);
 
   // SQLite reads the file lazily, so this is the first moment a file that is
   // not a database at all shows itself.
@@ -295,7 +296,7 @@ bool Database::OpenFile(const std::string& dir, const std::string& fileName) {
   std::string file = (fs::path(dir) / fileName).string();
   for (int attempt = 0;; ++attempt) {
     std::string reason;
-    Outcome outcome = TryOpen(file, &reason);
+    Outcome outcome = TryOpen(file, &reason, kBusyWaitMs);
     if (outcome == Outcome::Ok) {
       path_ = file;
       status_ = "ok";
@@ -303,13 +304,71 @@ bool Database::OpenFile(const std::string& dir, const std::string& fileName) {
     }
     Close();
     // A second failure on a fresh file is not the file's fault.
-    if (outcome == Outcome::Unusable || attempt > 0) return Fallback(file + ": " + reason, outcome == Outcome::Unusable ? file : "");
+    if (outcome == Outcome::Unusable || attempt > 0) {
+      bool ok = Fallback(file + ": " + reason, outcome == Outcome::Unusable ? file : "");
+      fallbackFile_ = file;  // a lock or a full disk may pass: Reconnect tries again
+      return ok;
+    }
     std::string aside, error;
     if (!MoveAside(file, &aside, &error))
       return Fallback(file + " is damaged (" + reason + ") and could not be moved aside: " + error);
     log::Error(config_.owner, ": ", file, " is damaged (", reason, "); moved it to ", aside,
                " and starting from defaults");
   }
+}
+
+bool Database::Reconnect() {
+  if (!fellBack_ || fallbackFile_.empty() || !db_) return false;
+  sqlite3* memory = db_;
+  std::vector<sqlite3_stmt*> memoryStatements = std::move(statements_);
+  statements_.clear();
+  db_ = nullptr;
+  std::string reason;
+  bool ok = TryOpen(fallbackFile_, &reason, /*busyMs=*/0) == Outcome::Ok;
+  long rows = 0;
+  if (ok) {
+    // This run's values on top of the file's, in one transaction.
+    sqlite3_busy_timeout(db_, 0);
+    ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    const std::string& t = config_.table;
+    ok = ok && sqlite3_prepare_v2(memory, ("SELECT * FROM " + t).c_str(), -1, &read, nullptr) == SQLITE_OK;
+    int columns = ok ? sqlite3_column_count(read) : 0;
+    std::string marks;
+    for (int i = 0; i < columns; ++i) marks += i ? ", ?" : "?";
+    ok = ok && sqlite3_prepare_v2(db_, ("INSERT OR REPLACE INTO " + t + " VALUES (" + marks + ")").c_str(), -1,
+                                  &write, nullptr) == SQLITE_OK;
+    while (ok && sqlite3_step(read) == SQLITE_ROW) {
+      for (int i = 0; i < columns; ++i) sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
+      ok = sqlite3_step(write) == SQLITE_DONE;
+      sqlite3_reset(write);
+      ++rows;
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok && db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  if (!ok) {
+    // Still in memory, exactly as before.
+    FinalizeAll();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = memory;
+    statements_ = std::move(memoryStatements);
+    return false;
+  }
+  for (sqlite3_stmt* s : memoryStatements) sqlite3_finalize(s);
+  sqlite3_close_v2(memory);
+  sqlite3_busy_timeout(db_, kBusyWaitMs);
+  path_ = fallbackFile_;
+  fallbackFile_.clear();
+  status_ = "ok";
+  fellBack_ = false;
+  failing_ = false;
+  suppressedFailures_ = 0;
+  log::Info(config_.owner, ": ", path_, " takes writes again; the ", rows, " values kept in memory are saved");
+  return true;
 }
 
 bool Database::TableExists() {

@@ -36,6 +36,11 @@ class Database {
   // Opens dir/fileName for durable writes, creating the folder. On failure
   // the reason is logged, an in-memory database takes over and false is returned.
   bool OpenFile(const std::string& dir, const std::string& fileName);
+  // After a fallback from a file: tries the file again, never waiting for
+  // a lock. When it takes writes, every row of the in-memory table is written
+  // into it in one transaction (what this run set wins; what only the file
+  // holds stays) and the file is used from then on. False while it cannot be.
+  bool Reconnect();
   // A fresh in-memory database (before Open, and as the fallback).
   void OpenMemory();
   void Close();
@@ -61,7 +66,7 @@ class Database {
 
  private:
   enum class Outcome { Ok, Damaged, Unusable };
-  Outcome TryOpen(const std::string& file, std::string* reason);
+  Outcome TryOpen(const std::string& file, std::string* reason, int busyMs);
   bool PrepareAll(std::string* error, int* rc);
   bool TableExists();
   bool Fallback(const std::string& reason, const std::string& file = "");
@@ -75,6 +80,7 @@ class Database {
   std::string status_ = "not open";
   bool failing_ = false;
   bool fellBack_ = false;
+  std::string fallbackFile_;  // the file a fallback stands in for, tried again by Reconnect
   long suppressedFailures_ = 0;
 };
 

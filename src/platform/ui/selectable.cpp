@@ -10,6 +10,7 @@ SKY_REGISTER(Selectable) {
   t.Field("normalColor", &Selectable::normalColor);
   t.Field("pressedColor", &Selectable::pressedColor);
   t.Field("disabledColor", &Selectable::disabledColor);
+  t.Field("mainAction", &Selectable::mainAction);
 }
 
 Color Selectable::currentTint() const {

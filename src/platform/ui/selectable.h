@@ -19,6 +19,9 @@ class Selectable : public Component, public PointerHandler {
   Color normalColor = Color::White();
   Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  // The control a keyboard or pad player most likely wants when its window
+  // opens (Play, the first level): the focus starts there.
+  bool mainAction = false;
 
   void SetInteractable(bool v) { interactable = v; }
   // Interactable, enabled and active.

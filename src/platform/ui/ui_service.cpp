@@ -373,6 +373,23 @@ Rect ScreenRectOf(const Component* c) {
   auto* rt = c->GetComponent<RectTransform>();
   return rt ? rt->screenRect() : Rect{};
 }
+}  // namespace
+
+// Where the focus starts in a window: its main action, else the control
+// nearest the middle of the screen, where a window's own controls are,
+// rather than on the bar along its edge.
+Selectable* UIService::StartOf(const std::vector<Selectable*>& cands) const {
+  if (cands.empty()) return nullptr;
+  for (Selectable* c : cands)
+    if (c->mainAction) return c;
+  Vec2 mid = ScreenRect().center();
+  Selectable* best = cands.front();
+  for (Selectable* c : cands)
+    if (glm::length(ScreenRectOf(c).center() - mid) < glm::length(ScreenRectOf(best).center() - mid)) best = c;
+  return best;
+}
+
+namespace {
 // Takes this frame's presses of the keys and pad buttons bound to `a`.
 void UseAction(InputAction a) {
   for (const InputBinding& b : Controls::Get(a)) {
@@ -437,10 +454,21 @@ void UIService::Navigate() {
     stickDir_ = sd;
   }
   bool tab = Input::GetKeyDown(KeyCode::Tab);
+  // A keyboard player whose window just gave way to another (Enter on Play
+  // opens the next list) goes on from the new window's main action, so the
+  // next Enter presses something there.
+  if (focusVisible_ && !focused() && focus_) {
+    std::vector<Selectable*> now = FocusCandidates();
+    if (Selectable* start = StartOf(now)) SetFocus(start);
+  }
   // Only a focus the player moved with keys is pressed by keys: a button
   // last touched with the mouse is not pressed again by Space.
-  bool submit = focusVisible_ && focused() && Controls::Pressed(InputAction::MenuAccept);
-  if (dir < 0 && !tab && !submit) return;
+  bool accept = Controls::Pressed(InputAction::MenuAccept);
+  bool submit = focusVisible_ && focused() && accept;
+  // With nothing focused yet, Enter presses the window's main action, as the
+  // footer's "SELECT [Enter]" promises.
+  bool acceptFresh = accept && !focused();
+  if (dir < 0 && !tab && !submit && !acceptFresh) return;
   // A controls page waiting for the key to bind takes every key itself.
   for (ControlsPanel* p : GameObject::FindObjectsOfType<ControlsPanel>())
     if (p->listening()) return;
@@ -455,12 +483,12 @@ void UIService::Navigate() {
     // focus: the first press shows where it starts instead of moving it -
     // on the control nearest the middle of the screen, where a new window's
     // own controls are, rather than on the bar along its edge.
-    if (dir >= 0 || tab) {
-      Vec2 mid = ScreenRect().center();
-      Selectable* best = cands.front();
-      for (Selectable* c : cands)
-        if (glm::length(ScreenRectOf(c).center() - mid) < glm::length(ScreenRectOf(best).center() - mid)) best = c;
+    Selectable* best = StartOf(cands);
+    if (dir >= 0 || tab) SetFocus(best);
+    if (acceptFresh && best && best->mainAction) {
       SetFocus(best);
+      if (auto* b = dynamic_cast<Button*>(best)) b->onClick.Invoke();
+      itemsDirty_ = true;
     }
     return;
   }
@@ -569,7 +597,10 @@ void UIService::DrawItems() {
     if (clipped) ctx.list->PopClipRect();
   }
   // The keyboard and gamepad focus: a bright frame round the control.
-  if (Selectable* f = focusVisible_ ? focused() : nullptr) {
+  // Not through a window above it (an ad, the loading screen, a page).
+  Selectable* f = focusVisible_ ? focused() : nullptr;
+  if (f && PressTargetAt(ScreenRectOf(f).center()) != f->gameObject()) f = nullptr;
+  if (f) {
     Rect r = ScreenRectOf(f);
     float t = static_cast<float>(Time::unscaledTime());
     float a = 0.75f + 0.25f * std::sin(t * 6.0f);

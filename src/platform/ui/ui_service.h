@@ -78,6 +78,9 @@ class UIService : public EngineService {
   // The controls the focus can move to now, in screen order (top to bottom,
   // left to right).
   std::vector<class Selectable*> FocusCandidates();
+  // Where the focus starts among `candidates`: the main action, else the
+  // control nearest the middle of the screen (null: none).
+  class Selectable* StartOf(const std::vector<class Selectable*>& candidates) const;
 
   // What the last frame drew, in order.
   const std::vector<UIDrawnItem>& drawn() const { return drawn_; }

@@ -31,7 +31,15 @@ struct WheelRaycaster : btVehicleRaycaster {
   btRaycastVehicle* vehicle = nullptr;
   const btCollisionObject* chassis = nullptr;
   int layer = 0;
-  std::vector<const btCollisionObject*> ground;
+  // What each wheel stands on. The Bullet object is only good for the step
+  // that cast the ray (the collider may be destroyed or switched off before
+  // the next one, and its object freed with it); what outlives the step is a
+  // handle, which reads empty once the collider has gone.
+  struct Ground {
+    const btCollisionObject* object = nullptr;  // this step only
+    Ref<Collider> collider;
+  };
+  std::vector<Ground> ground;
 
   struct Callback : btCollisionWorld::ClosestRayResultCallback {
     Callback(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
@@ -64,7 +72,9 @@ struct WheelRaycaster : btVehicleRaycaster {
     int wheel = -1;
     for (int i = 0; vehicle && i < vehicle->getNumWheels(); ++i)
       if (vehicle->getWheelInfo(i).m_raycastInfo.m_hardPointWS == from) wheel = i;
-    if (wheel >= 0 && wheel < static_cast<int>(ground.size())) ground[wheel] = cb.hasHit() ? cb.m_collisionObject : nullptr;
+    if (wheel >= 0 && wheel < static_cast<int>(ground.size()))
+      ground[wheel] = cb.hasHit() ? Ground{cb.m_collisionObject, physics_internal::ColliderOf(cb.m_collisionObject, -1)}
+                                  : Ground{};
     if (!cb.hasHit()) return nullptr;
     result.m_hitPointInWorld = cb.m_hitPointWorld;
     result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
@@ -85,6 +95,12 @@ class GroundedVehicle : public btRaycastVehicle {
  public:
   GroundedVehicle(const btVehicleTuning& tuning, btRigidBody* chassis, WheelRaycaster* raycaster)
       : btRaycastVehicle(tuning, chassis, raycaster), raycaster_(raycaster) {}
+
+  void updateVehicle(btScalar step) override {
+    btRaycastVehicle::updateVehicle(step);
+    // Past this step the Bullet objects may go; only the handles stay.
+    for (auto& g : raycaster_->ground) g.object = nullptr;
+  }
 
   // Runs after Bullet has cast the rays and pushed the springs, before the
   // tyres: the place to hand the moving ground to the wheels.
@@ -122,7 +138,9 @@ class GroundedVehicle : public btRaycastVehicle {
   // The kinematic body under wheel i when it is moving this step, else null.
   btRigidBody* MovingGround(int i) const {
     if (i >= static_cast<int>(raycaster_->ground.size())) return nullptr;
-    btRigidBody* body = btRigidBody::upcast(const_cast<btCollisionObject*>(raycaster_->ground[i]));
+    const WheelRaycaster::Ground& g = raycaster_->ground[i];
+    if (!g.object || !g.collider) return nullptr;
+    btRigidBody* body = btRigidBody::upcast(const_cast<btCollisionObject*>(g.object));
     if (!body || !body->isKinematicObject()) return nullptr;
     if (body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero()) return nullptr;
     // Only ground that has taken the car in (a turning ramp parents the car
@@ -299,7 +317,7 @@ bool VehicleController::EnsureVehicle() {
   }
   if (wheels_.empty())
     log::Error(gameObject()->name, ": VehicleController found no WheelCollider below it; it will not drive");
-  bt_->raycaster.ground.assign(wheels_.size(), nullptr);
+  bt_->raycaster.ground.assign(wheels_.size(), {});
   physics_internal::AttachAction(rb, bt_->vehicle.get());
   return true;
 }
@@ -563,8 +581,9 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
   hit.sidewaysSlip = 1.0f - std::clamp(static_cast<float>(i->m_skidInfo), 0.0f, 1.0f);
   hit.collider = nullptr;
   const auto& ground = controller_->bullet()->raycaster.ground;
-  if (index_ < static_cast<int>(ground.size()) && ground[index_])
-    hit.collider = physics_internal::ColliderOf(ground[index_], -1);
+  // A collider destroyed or switched off since the last step is no ground.
+  if (index_ < static_cast<int>(ground.size()))
+    if (Collider* c = ground[index_].collider.get(); c && c->isActiveAndEnabled()) hit.collider = c;
   return true;
 }
 

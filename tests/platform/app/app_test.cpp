@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/app/app.h"
 #include "platform/core/assets.h"
+#include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/store/prefs_store.h"
 #include "support/temp_dir.h"
@@ -67,6 +71,8 @@ TEST(OptionsTest, ParsesEveryOptionAndRejectsBadValues) {
       {{"--size", "10x10"}, "--size takes WIDTHxHEIGHT"},
       {{"--mode", "7"}, "--mode takes 0, 1 or 2"},
       {{"--what"}, "unknown option '--what'"},
+      {{"--data", ""}, "--data takes a folder, not an empty name"},
+      {{"--screenshot", ""}, "--screenshot takes a file name"},
       // NaN and infinity pass every range check; each numeric option refuses them.
       {{"--seconds", "nan"}, "--seconds takes a number"},
       {{"--seconds", "inf"}, "--seconds takes a number"},
@@ -150,6 +156,27 @@ TEST(AppTest, ScreenshotFramesWritesTheLastFramesNumbered) {
     if (e.path().extension() == ".png") files.push_back(e.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"s-01.png", "s-02.png", "s-03.png"}));
+}
+
+// A screenshot that cannot be written (a full disk, a folder that is not
+// there) fails the run and is not reported as saved.
+TEST(AppTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
+  namespace fs = std::filesystem;
+  fs::path data = fs::temp_directory_path() / ("skyramp-app-noshot-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  for (std::string target : {std::string("/dev/full"), (data / "missing" / "s.png").string()}) {
+    SCOPED_TRACE(target);
+    if (target == "/dev/full" && !fs::exists(target)) continue;
+    log::Capture cap;
+    EXPECT_EQ(RunWith({"--scene", "Sandbox", "--screenshot", target, "--seconds", "0.1", "--data", data.string(),
+                       "--size", "160x90"}),
+              1);
+    EXPECT_FALSE(cap.Contains("screenshot: " + target));
+    EXPECT_TRUE(cap.Contains("cannot write the file"));
+  }
+  fs::remove_all(data);
 }
 
 TEST(AppTest, ScreenshotOfTheSandboxShowsSkyCarAndHud) {

@@ -11,6 +11,7 @@
 
 #include "audio_test_support.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_service.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
@@ -202,6 +203,20 @@ TEST_F(AudioClipFiles, ABrokenOggIsALoggedSilentClipAndTheLevelGoesOn) {
   }
 }
 
+// With no sound service (a headless run that records nothing) music is
+// never heard, so nothing is decoded until someone asks for the samples.
+TEST_F(AudioClipFiles, WithNoSoundServiceAnOggIsDecodedOnlyWhenItsSamplesAreUsed) {
+  ASSERT_EQ(AudioService::current(), nullptr);
+  Write("sounds/tiny.ogg", ReadFixture("tiny_mono.ogg"));
+  auto clip = Assets::Load<AudioClip>("sounds/tiny.ogg");
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->samples(), 22050 / 20);  // the length comes from the header
+  EXPECT_TRUE(clip->decodePending());
+  EXPECT_TRUE(clip->ready());  // nothing to wait for: using it decodes it
+  EXPECT_EQ(clip->data().size(), 22050u / 20);
+  EXPECT_FALSE(clip->decodePending());
+}
+
 class AudioClipScene : public test::EngineTest {
  protected:
   void TearDown() override {
@@ -246,10 +261,17 @@ TEST(GameSounds, EveryContentClipLoads) {
   fs::path dir = fs::path(SKY_CONTENT_DIR) / "sounds";
   ASSERT_TRUE(fs::is_directory(dir));
   // The clips the game's scenes refer to.
-  std::set<std::string> needed = {"engine_loop.wav", "countdown_tick.wav", "countdown_go.wav", "checkpoint.wav",
+  std::set<std::string> needed = {"countdown_tick.wav", "countdown_go.wav", "checkpoint.wav",
                                   "level_complete.wav", "cheer_1.wav", "cheer_2.wav", "coin.wav", "crate.wav",
                                   "ball.wav", "pin.wav", "button_click.wav", "purchase.wav",
-                                  "music_menu.ogg", "music_game.ogg"};
+                                  "skid_loop.wav", "wind_loop.wav", "scrape_loop.wav", "land_thump.wav",
+                                  "body_hit.wav", "nitro_burst.wav", "laser_hum.wav", "laser_zap.wav",
+                                  "hammer_strike.wav", "fire_ball.wav", "pendulum_swish.wav", "turntable_hum.wav",
+                                  "music_menu.ogg"};
+  for (int env = 0; env < 5; ++env) needed.insert("music_env" + std::to_string(env) + ".ogg");
+  for (int car = 0; car < 8; ++car)
+    for (const char* layer : {"idle", "load", "off"})
+      needed.insert("engine_car" + std::to_string(car) + "_" + layer + ".wav");
   for (const auto& e : fs::directory_iterator(dir)) {
     std::string ext = e.path().extension().string();
     if (ext != ".wav" && ext != ".ogg") continue;
@@ -263,8 +285,9 @@ TEST(GameSounds, EveryContentClipLoads) {
     EXPECT_EQ(clip->frequency(), 44100);
     bool music = e.path().stem().string().rfind("music_", 0) == 0;
     if (music) {
-      EXPECT_GE(clip->length(), 8.0f);
-      EXPECT_LE(clip->length(), 15.0f);
+      // Long enough that a level never hears a track twice.
+      EXPECT_GE(clip->length(), 90.0f);
+      EXPECT_LE(clip->length(), 180.0f);
       EXPECT_EQ(clip->channels(), 2);
     } else {
       EXPECT_GT(clip->length(), 0.03f);

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -398,7 +401,7 @@ namespace {
 // The music is decoded on a worker while the level builds: its length is
 // known at once, nothing waits for it, and it is heard once it is ready.
 TEST_F(AudioLoopbackTest, MusicDecodedInTheBackgroundIsHeardOnceReady) {
-  auto music = AudioClip::LoadFile(std::string(SKY_CONTENT_DIR) + "/sounds/music_game.ogg");
+  auto music = AudioClip::LoadFile(std::string(SKY_CONTENT_DIR) + "/sounds/music_env0.ogg");
   EXPECT_GT(music->length(), 10.0f);  // from the header, before any decoding
   EXPECT_EQ(music->channels(), 2);
   AudioSource* s = Source(music, /*loop=*/true);
@@ -417,6 +420,50 @@ TEST_F(AudioLoopbackTest, MusicDecodedInTheBackgroundIsHeardOnceReady) {
   auto broken = AudioClip::LoadFile(bad);
   EXPECT_TRUE(broken->empty());
   EXPECT_TRUE(cap.Contains("plays as silence"));
+}
+
+}  // namespace
+}  // namespace sky
+
+namespace sky {
+namespace {
+
+// A recording follows the game's clock, not the wall clock: 90 frames of
+// 1/60 s are 1.5 s of sound however fast they ran, and the file says so.
+TEST_F(AudioLoopbackTest, ARecordingHoldsTheGamesOwnTimeOfSound) {
+  std::string file = (std::filesystem::temp_directory_path() /
+                      ("skyramp-rec-" + std::to_string(::getpid()) + ".wav")).string();
+  std::string error;
+  ASSERT_TRUE(audio->RecordTo(file, error)) << error;
+  Source(Tone(440, 1.0f, 0.5f), /*loop=*/true)->Play();
+  Step(90);
+  EXPECT_NEAR(static_cast<double>(audio->recordedFrames()), 1.5 * kRate, 2);
+  audio.reset();  // closing completes the header
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 44u);
+  uint32_t dataBytes = 0;
+  std::memcpy(&dataBytes, bytes.data() + 40, 4);
+  EXPECT_EQ(dataBytes, bytes.size() - 44);
+  EXPECT_NEAR(dataBytes / 4.0, 1.5 * kRate, 2);
+  const int16_t* pcm = reinterpret_cast<const int16_t*>(bytes.data() + 44);
+  int peak = 0;
+  for (size_t i = 0; i < dataBytes / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(pcm[i])));
+  EXPECT_GT(peak, 1000);  // the tone is in it
+  std::filesystem::remove(file);
+}
+
+TEST(AudioRecording, OnlyTheLoopbackDeviceRecords) {
+  auto null = AudioService::Open(AudioMode::Null);
+  ASSERT_TRUE(null);
+  std::string error;
+  EXPECT_FALSE(null->RecordTo("/tmp/never.wav", error));
+  EXPECT_NE(error.find("loopback"), std::string::npos);
+  null.reset();
+  auto loop = AudioService::Open(AudioMode::Loopback);
+  ASSERT_TRUE(loop);
+  EXPECT_FALSE(loop->RecordTo("/nonexistent-dir/x.wav", error));
+  EXPECT_NE(error.find("/nonexistent-dir/x.wav"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // message (file, object path, field) and the rest of the scene, never with a
 // crash, a hang or an exception.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -73,6 +74,13 @@ TEST_F(HostileContent, WrongTypesAnywhereNameFileObjectAndField) {
       {"PositionTooBig", R"({"name": "P", "position": [1e39, 0, 0]})", "P: position: expected [x, y, z]"},
       {"TemplateNumber", R"({"name": "T", "template": 3})", "T: template: expected a resource path, found a number"},
       {"ComponentsObject", R"({"name": "C", "components": {"type": "Probe"}})", "C: components: expected an array"},
+      // Bounded fields (a body's mass, its centre of mass): past the bounds is an error.
+      {"MassZero", R"({"name": "M", "components": [{"type": "Probe", "mass": 0}]})", "M: Probe.mass: out of range"},
+      {"MassNegative", R"({"name": "M", "components": [{"type": "Probe", "mass": -5}]})", "M: Probe.mass: out of range"},
+      {"OffsetFarAway", R"({"name": "G", "components": [{"type": "Probe", "offset": [1e38, 0, 0]}]})",
+       "G: Probe.offset: out of range"},
+      {"ComponentNotObject", R"({"name": "N", "components": ["Rigidbody"]})", "N: a component needs a \"type\""},
+      {"ComponentTypeNumber", R"({"name": "N", "components": [{"type": 3}]})", "N: a component needs a \"type\""},
       {"EventArgTooBig", R"({"name": "E", "components": [{"type": "Probe", "onPing": [{"target": "E", "method": "Ping", "arg": 1e300}]}]})",
        "E: Probe.onPing: [0]: arg: out of range"},
   };
@@ -115,6 +123,52 @@ TEST_F(HostileContent, UnreadableFilesAreRefusedWithTheFileNamed) {
   }
 }
 
+// Only regular files inside the content folder are content: a pipe would
+// block the loading for ever, a device would be read until memory ran out,
+// and a link may not lead out of the folder.
+TEST_F(HostileContent, FilesThatAreNotRegularOrLeadOutAreRefusedWithTheFileNamed) {
+  fs::path outside = root_.string() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "x.json") << R"({"objects": [{"name": "Escaped"}]})";
+  Write("scenes/Real.json", R"({"objects": [{"name": "Real"}]})");
+  ASSERT_EQ(::mkfifo((root_ / "scenes/Pipe.json").c_str(), 0600), 0);
+  fs::create_directories(root_ / "scenes/Folder.json");
+  fs::create_symlink("/dev/zero", root_ / "scenes/Zero.json");
+  fs::create_symlink(outside / "x.json", root_ / "scenes/Out.json");
+  fs::create_symlink(root_ / "scenes/Missing.json", root_ / "scenes/Dangling.json");
+  fs::create_symlink("Real.json", root_ / "scenes/Inside.json");  // a link that stays inside is fine
+  const std::pair<const char*, const char*> cases[] = {
+      {"Pipe", "a named pipe, not a file"},          {"Folder", "a folder, not a file"},
+      {"Zero", "a device, not a file"},              {"Out", "a link that leads out of the content folder"},
+      {"Dangling", "a link to a file that is not there"},
+  };
+  for (const auto& [name, message] : cases) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_FALSE(engine->LoadSceneNow(name, LoadSceneMode::Single, &error));
+    EXPECT_NE(error.find(std::string("scenes/") + name + ".json"), std::string::npos) << error;
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+    EXPECT_EQ(GameObject::Find("Escaped"), nullptr);
+  }
+  // Templates and other assets go through the same door.
+  fs::create_symlink(outside / "x.json", root_ / "resources/Out.json");
+  EXPECT_EQ(Resources::Load("Out"), nullptr);
+  std::string error;
+  EXPECT_TRUE(engine->LoadSceneNow("Inside", LoadSceneMode::Single, &error)) << error;
+  EXPECT_NE(GameObject::Find("Real"), nullptr);
+  fs::remove_all(outside);
+}
+
+TEST_F(HostileContent, ComponentsPastTheLimitOfOneObjectAreSkippedWithAMessage) {
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += std::string(i ? "," : "") + R"({"type": "Probe"})";
+  Write("scenes/Case.json", R"({"objects": [{"name": "Heap", "components": [)" + many + R"(]}, {"name": "Survivor"}]})");
+  ASSERT_TRUE(engine->LoadSceneNow("Case", LoadSceneMode::Single));
+  EXPECT_TRUE(HasError("scenes/Case.json: Heap: components: more than 64 on one object")) << Errors();
+  EXPECT_EQ(GameObject::Find("Heap")->components().size(), 64u);
+  EXPECT_NE(GameObject::Find("Survivor"), nullptr);
+}
+
 TEST_F(HostileContent, ObjectsNestedDeeperThanTheLoaderBuildsAreCut) {
   std::string text = Nest(100);
   Write("scenes/Case.json", text.substr(0, text.size() - 2) + R"(, {"name": "Survivor"}]})");
@@ -133,6 +187,20 @@ TEST_F(HostileContent, TemplatesThatIncludeThemselvesOrMergeBadlyEndWithAMessage
   Write("scenes/Case.json", R"({"objects": [{"template": "A"}, {"template": "C"},
       {"template": "Odd", "name": "O", "components": [{"type": "Probe"}], "children": [{"name": "K"}]},
       {"name": "Survivor"}]})");
+  // A template whose root is an instance of itself; one whose root is an
+  // instance of another (a variant), which builds both.
+  Write("resources/Self.json", R"({"object": {"template": "Self", "name": "S"}})");
+  Write("resources/Base.json", R"({"object": {"name": "Base", "components": [{"type": "Probe"}]}})");
+  Write("resources/Variant.json", R"({"object": {"template": "Base", "name": "V", "children": [{"name": "Extra"}]}})");
+  Write("scenes/Case2.json", R"({"objects": [{"template": "Self"}, {"template": "Variant"}, {"name": "Survivor"}]})");
+  ASSERT_TRUE(engine->LoadSceneNow("Case2", LoadSceneMode::Single));
+  EXPECT_TRUE(HasError("scenes/Case2.json: /S: template: 'Self' includes itself")) << Errors();
+  GameObject* v = GameObject::Find("V");
+  ASSERT_NE(v, nullptr) << Errors();
+  EXPECT_NE(v->GetComponent<Probe>(), nullptr);
+  EXPECT_NE(v->transform()->Find("Extra"), nullptr);
+  engine->loadErrors.clear();
+
   ASSERT_TRUE(engine->LoadSceneNow("Case", LoadSceneMode::Single));
   EXPECT_TRUE(HasError("scenes/Case.json: A/B/: template: 'A' includes itself")) << Errors();
   EXPECT_TRUE(HasError("C/: template: 'C' includes itself")) << Errors();

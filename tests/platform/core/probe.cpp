@@ -18,6 +18,8 @@ SKY_REGISTER(Probe) {
   t.Method("Tick", &Probe::Tick);
   t.Method("Echo", &Probe::Echo);
   t.Field("count", &Probe::count);
+  t.Field("mass", &Probe::mass).Limit(1e-3, 1e7);
+  t.Field("offset", &Probe::offset).Limit(-1e3, 1e3);
 }
 SKY_REGISTER(Counter) {}
 }  // namespace sky::test

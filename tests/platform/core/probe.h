@@ -24,6 +24,8 @@ class Probe : public Component {
   int lastArg = 0;
   int ticks = 0;
   int count = 0;
+  float mass = 1;    // bounded in content: 0.001 to 1e7
+  Vec3 offset{0.0f};  // bounded in content: within 1000 on every axis
 
   void Awake() override { Note("Awake"); }
   void OnEnable() override { Note("OnEnable"); }

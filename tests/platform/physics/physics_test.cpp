@@ -6,6 +6,8 @@
 
 #include "platform/core/codecs.h"
 #include "platform/core/component.h"
+#include "platform/core/content_loader.h"
+#include "platform/core/scene.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/physics/box_collider.h"
@@ -44,6 +46,31 @@ class Listener : public Component {
   Vec3 lastNormal{0};
 };
 SKY_REGISTER(Listener) {}
+
+// Does one thing to the tree from inside its trigger callback.
+class TreeBreaker : public Component {
+  SKY_COMPONENT(TreeBreaker, Component)
+ public:
+  enum class Act { DestroySelf, DestroyOther, DeactivateSelf, DeactivateOther, DeactivateThenReactivateSelf };
+  Act act = Act::DestroySelf;
+  bool sawActiveSelf = true, sawInHierarchy = false;
+  void OnTriggerEnter(Collider* c) override {
+    GameObject* other = c->gameObject()->transform()->root()->gameObject();
+    switch (act) {
+      case Act::DestroySelf: GameObject::DestroyImmediate(gameObject()); break;
+      case Act::DestroyOther: GameObject::DestroyImmediate(other); break;
+      case Act::DeactivateSelf: gameObject()->SetActive(false); break;
+      case Act::DeactivateOther: other->SetActive(false); break;
+      case Act::DeactivateThenReactivateSelf:
+        gameObject()->SetActive(false);
+        gameObject()->SetActive(true);
+        break;
+    }
+    sawActiveSelf = gameObject()->activeSelf();
+    sawInHierarchy = gameObject()->activeInHierarchy();
+  }
+};
+SKY_REGISTER(TreeBreaker) {}
 
 class PhysicsTest : public test::EngineTest {
  protected:
@@ -208,6 +235,69 @@ TEST_F(PhysicsTest, TriggerReportsPerColliderPairAndSkipsDisabledComponents) {
   rb->transform()->Find("Second")->gameObject()->GetComponent<SphereCollider>()->SetEnabled(false);
   Steps(2);
   EXPECT_EQ(on->events.size(), 2u);
+}
+
+// The world is locked while it delivers: what a callback destroys or switches
+// off goes once the delivery is over, so the rest of the delivery (the other
+// components of the object, the other side's callbacks) still runs on live
+// objects.
+TEST_F(PhysicsTest, DestroyOrDeactivateInsideATriggerCallbackTakesEffectAfterTheDelivery) {
+  using Act = TreeBreaker::Act;
+  struct Case {
+    const char* name;
+    Act act;
+    bool zoneLives, zoneActive, carLives, carActive;
+  } cases[] = {
+      {"destroy the trigger's own object", Act::DestroySelf, false, false, true, true},
+      {"destroy the object that entered", Act::DestroyOther, true, true, false, false},
+      {"switch the trigger's object off", Act::DeactivateSelf, true, false, true, true},
+      {"switch the object that entered off", Act::DeactivateOther, true, true, true, false},
+      {"switch off and on again", Act::DeactivateThenReactivateSelf, true, true, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    GameObject* zone = GameObject::Create("Zone");
+    auto* box = zone->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = Vec3(10, 10, 10);
+    auto* breaker = zone->AddComponent<TreeBreaker>();
+    breaker->act = k.act;
+    auto* after = zone->AddComponent<Listener>();  // delivered after the breaker, same object
+    Rigidbody* car = Body("Car", {0, 0, 0}, /*colliderOnChild=*/true);
+    car->useGravity = false;
+    auto* carSide = car->gameObject()->AddComponent<Listener>();
+    Ref<GameObject> zoneRef(zone), carRef(car->gameObject());
+    Ref<Listener> afterRef(after), carSideRef(carSide);
+    Ref<TreeBreaker> breakerRef(breaker);
+    Steps(1);
+    // Inside the callback the object was still in the tree.
+    if (breakerRef) {
+      EXPECT_TRUE(breakerRef->sawInHierarchy);
+    }
+    if (breakerRef && (k.act == Act::DeactivateSelf)) {
+      EXPECT_FALSE(breakerRef->sawActiveSelf);
+    }
+    Steps(1);
+    EXPECT_EQ(static_cast<bool>(zoneRef), k.zoneLives);
+    EXPECT_EQ(static_cast<bool>(carRef), k.carLives);
+    if (zoneRef) {
+      EXPECT_EQ(zoneRef->activeInHierarchy(), k.zoneActive);
+    }
+    if (carRef) {
+      EXPECT_EQ(carRef->activeInHierarchy(), k.carActive);
+    }
+    // The delivery went on: the next component of the trigger's object and
+    // the entering body's own component heard the enter.
+    if (afterRef) {
+      EXPECT_EQ(afterRef->events, std::vector<std::string>{"TriggerEnter CarPart"});
+    }
+    if (carSideRef) {
+      EXPECT_EQ(carSideRef->events, std::vector<std::string>{"TriggerEnter Zone"});
+    }
+    if (zoneRef) GameObject::DestroyImmediate(zoneRef.get());
+    if (carRef) GameObject::DestroyImmediate(carRef.get());
+    Steps(1);
+  }
 }
 
 TEST_F(PhysicsTest, CollisionEnterStayExit) {
@@ -408,6 +498,32 @@ TEST_F(PhysicsTest, BadSizesAreNamedAndDefaulted) {
   EXPECT_TRUE(cap.Contains("Broken: BoxCollider.size"));
   EXPECT_TRUE(cap.Contains("NoMesh: MeshCollider has no mesh"));
   EXPECT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10));  // the 1 m default box
+}
+
+// Values past what the step can take are load errors that keep the
+// defaults, so the body still falls like a body.
+TEST_F(PhysicsTest, ABodyWithValuesPastItsLimitsKeepsItsDefaultsAndSaysWhich) {
+  nlohmann::json doc;
+  std::string err;
+  ASSERT_TRUE(ContentLoader::ParseText(R"({"objects": [{"name": "Wild", "position": [0, 5, 0], "components": [
+      {"type": "Rigidbody", "mass": 0, "drag": -3, "angularDrag": 1e30, "centerOfMass": [1e38, 0, 0]},
+      {"type": "BoxCollider"}]}]})", "Wild.json", doc, err)) << err;
+  std::vector<std::string> errors;
+  auto roots = ContentLoader::Build(doc["objects"], "Wild.json", SceneManager::GetActiveScene(), nullptr, errors);
+  ContentLoader::Activate(roots);
+  std::string all;
+  for (auto& e : errors) all += e + "\n";
+  for (const char* field : {"Rigidbody.mass", "Rigidbody.drag", "Rigidbody.angularDrag", "Rigidbody.centerOfMass"})
+    EXPECT_NE(all.find(std::string("Wild: ") + field + ": out of range"), std::string::npos) << field << "\n" << all;
+  ASSERT_EQ(roots.size(), 1u);
+  auto* rb = roots[0]->GetComponent<Rigidbody>();
+  Rigidbody defaults;
+  EXPECT_EQ(rb->mass, defaults.mass);
+  EXPECT_EQ(rb->drag, defaults.drag);
+  EXPECT_EQ(rb->centerOfMass, defaults.centerOfMass);
+  Steps(25);
+  EXPECT_TRUE(math::IsFinite(rb->transform()->position()));
+  EXPECT_LT(rb->transform()->position().y, 5.0f);
 }
 
 TEST_F(PhysicsTest, MeshColliderTakesASiblingsMesh) {

@@ -152,6 +152,41 @@ TEST_F(StoreFaults, RefusedWritesAreKeptUnsavedAndWrittenOnceTheFileTakesThem) {
   }
 }
 
+// A payment made while earlier values wait unsaved (a level's coins behind a
+// locked file) must not be overwritten by them when the file takes writes
+// again, and its parts must reach the disk together.
+TEST_F(StoreFaults, APaymentWhileValuesWaitUnsavedIsNeitherUndoneNorSplit) {
+  std::string dir = Dir("payment");
+  ASSERT_TRUE(PrefsStore::Open(dir));
+  PrefsStore::SetInt("TotalCoins", 100);
+  Other other(dir + "/prefs.db");
+  log::Capture cap;
+  ASSERT_TRUE(other.Lock());
+  PrefsStore::SetInt("TotalCoins", 3100);  // a win, refused by the lock
+  other.Release();
+  PastRetryInterval();
+  // The purchase commits (and with it the waiting win): 3100 - 3000.
+  EXPECT_TRUE(PrefsStore::SetInts({{"TotalCoins", 100}, {"Car1", 1}}));
+  EXPECT_EQ(PrefsStore::GetInt("TotalCoins"), 100);
+  EXPECT_TRUE(PrefsStore::RetryUnsaved());
+  EXPECT_EQ(other.Int("TotalCoins"), 100);
+  EXPECT_EQ(other.Int("Car1"), 1);
+
+  // Refused again: both parts wait in memory, read as set, and land as one.
+  ASSERT_TRUE(other.Lock());
+  EXPECT_FALSE(PrefsStore::SetInts({{"TotalCoins", 40}, {"Car2", 1}}));
+  EXPECT_EQ(PrefsStore::GetInt("TotalCoins"), 40);
+  EXPECT_EQ(PrefsStore::GetInt("Car2"), 1);
+  EXPECT_EQ(other.Int("TotalCoins"), 100);
+  EXPECT_EQ(other.Int("Car2"), -1);
+  other.Release();
+  PastRetryInterval();
+  EXPECT_TRUE(PrefsStore::RetryUnsaved());
+  EXPECT_EQ(other.Int("TotalCoins"), 40);
+  EXPECT_EQ(other.Int("Car2"), 1);
+  PrefsStore::Close();
+}
+
 TEST_F(StoreFaults, ValuesStillUnsavedAtCloseAreTriedOnceMoreThenNamed) {
   std::string dir = Dir("close");
   ASSERT_TRUE(PrefsStore::Open(dir));
@@ -164,6 +199,37 @@ TEST_F(StoreFaults, ValuesStillUnsavedAtCloseAreTriedOnceMoreThenNamed) {
   other.Release();
   ASSERT_TRUE(PrefsStore::Open(dir));
   EXPECT_EQ(PrefsStore::GetInt("Coins", -1), -1);
+}
+
+// A file locked at start is not given up for the whole run: once the lock
+// goes, what the run kept in memory is written into it and the file is used.
+TEST_F(StoreFaults, AFileLockedAtStartIsReconnectedOnceTheLockGoes) {
+  std::string dir = Dir("reconnect");
+  ASSERT_TRUE(PrefsStore::Open(dir));
+  PrefsStore::SetInt("TotalCoins", 777);
+  PrefsStore::SetInt("OnlyOnDisk", 5);
+  PrefsStore::Close();
+  Other other(dir + "/prefs.db");
+  ASSERT_TRUE(other.Lock());
+  log::Capture cap;
+  EXPECT_FALSE(PrefsStore::Open(dir));
+  PrefsStore::SetInt("TotalCoins", 800);
+  PrefsStore::SetInt("Car1", 1);
+  EXPECT_FALSE(PrefsStore::RetryUnsaved());  // still locked
+  EXPECT_FALSE(PrefsStore::allSaved());
+  other.Release();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // the reconnect interval
+  EXPECT_TRUE(PrefsStore::RetryUnsaved());
+  EXPECT_TRUE(PrefsStore::allSaved());
+  EXPECT_TRUE(PrefsStore::isOpen());
+  EXPECT_TRUE(cap.Contains("takes writes again")) << ::testing::PrintToString(cap.lines());
+  EXPECT_EQ(other.Int("TotalCoins"), 800);
+  EXPECT_EQ(other.Int("Car1"), 1);
+  EXPECT_EQ(other.Int("OnlyOnDisk"), 5);
+  // From now on every set is on disk at once.
+  PrefsStore::SetInt("TotalCoins", 801);
+  EXPECT_EQ(other.Int("TotalCoins"), 801);
+  PrefsStore::Close();
 }
 
 TEST_F(StoreFaults, AFileLockedAtStartIsReadIntoTheMemoryFallback) {

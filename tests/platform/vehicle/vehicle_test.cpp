@@ -116,6 +116,40 @@ TEST_F(BenchTest, RestsOnItsFourWheels) {
   EXPECT_GT(hit.force, 1000.0f);  // a quarter of the car's weight, about 2.9 kN
 }
 
+// The collider the wheels stand on goes (destroyed or switched off) and a
+// frame passes with no physics step, as it does above 50 frames a second:
+// the wheels' ground reads as no collider, never as the freed one.
+TEST_F(BenchTest, GroundThatGoesBetweenTwoStepsReadsAsNone) {
+  enum class Gone { Destroyed, Deactivated, ColliderDisabled };
+  for (Gone how : {Gone::Destroyed, Gone::Deactivated, Gone::ColliderDisabled}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    GameObject* pad = GameObject::Create("Pad");
+    pad->transform()->SetPosition({0, 0.1f, -300});
+    auto* box = pad->AddComponent<BoxCollider>();
+    box->size = Vec3(8, 0.2f, 8);
+    Place({0, 0.3f, -300});
+    WheelHit hit;
+    ASSERT_TRUE(car->wheels()[0]->GetGroundHit(hit));
+    ASSERT_NE(hit.collider, nullptr);
+    ASSERT_EQ(hit.collider->gameObject()->name, "Pad");
+    if (how == Gone::Destroyed) GameObject::DestroyImmediate(pad);
+    else if (how == Gone::Deactivated) pad->SetActive(false);
+    else box->SetEnabled(false);
+    Step(1, kStep / 4);  // a frame too short for a physics step
+    for (WheelCollider* w : car->wheels()) {
+      WheelHit h;
+      if (w->GetGroundHit(h)) {
+        EXPECT_EQ(h.collider, nullptr);
+      }
+    }
+    Drive({}, 0.5f);  // and the car drops onto the ground below
+    ASSERT_TRUE(car->wheels()[0]->GetGroundHit(hit));
+    ASSERT_NE(hit.collider, nullptr);
+    EXPECT_EQ(hit.collider->gameObject()->name, "Ground");
+    if (how != Gone::Destroyed) GameObject::DestroyImmediate(pad);
+  }
+}
+
 // A wheel destroyed under a moving car: the car rebuilds its raycast vehicle
 // on the wheels left and keeps driving (under the sanitizers, no use after
 // free), whether the wheel goes at the end of the frame or at once.
