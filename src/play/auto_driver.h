@@ -99,6 +99,13 @@ class AutoDriver : public sky::Component {
   void Retry();
   int NearestAheadOf(sky::Vec3 p) const;
 
+ public:
+  // The point of `path` a driver put down at `p` heads for: the end of the
+  // stretch of path nearest to it (ground distance).
+  static int NearestAheadOn(const std::vector<sky::Vec3>& path, sky::Vec3 p);
+
+ private:
+
   std::vector<Point> points_;
   bool pathFound_ = false;
   int index_ = 0;
@@ -107,8 +114,12 @@ class AutoDriver : public sky::Component {
   bool hudWasOn_ = false;
   float stuckTimer_ = 0;
   float upsideTimer_ = 0;
+  float reverseFor_ = 0;  // s left of backing off a wall
+  int backedOffAt_ = -1;  // the point it last backed off on the way to
   int retries_ = 0;
   int airSteps_ = 0;
+  sky::Vec3 lastPos_{0.0f};
+  bool hasLastPos_ = false;
   // Human: what it decided and when its fingers get there.
   struct Intent {
     double at;
