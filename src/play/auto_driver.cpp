@@ -140,6 +140,16 @@ void AutoDriver::Press(Button b, bool down) {
   }
 }
 
+void AutoDriver::PressOnly(const bool want[kButtons]) {
+  // Both steer buttons drive one steer value and letting go of either sets
+  // it straight: a swap from right to left that pressed left first and let
+  // go of right after would leave the wheels straight with left held.
+  for (int b = 0; b < kButtons; ++b)
+    if (!want[b]) Press(static_cast<Button>(b), false);
+  for (int b = 0; b < kButtons; ++b)
+    if (want[b]) Press(static_cast<Button>(b), true);
+}
+
 void AutoDriver::ReleaseAll() {
   for (int b = 0; b < kButtons; ++b) Press(static_cast<Button>(b), false);
 }
@@ -225,7 +235,7 @@ void AutoDriver::FixedUpdate() {
   Decide(want);
   std::copy(want, want + kButtons, decided_);
   if (!human()) {
-    for (int b = 0; b < kButtons; ++b) Press(static_cast<Button>(b), want[b]);
+    PressOnly(want);
     return;
   }
   // A person's fingers carry out what they saw a reaction time ago.
@@ -234,7 +244,7 @@ void AutoDriver::FixedUpdate() {
   std::copy(want, want + kButtons, in.want);
   intents_.push_back(in);
   while (!intents_.empty() && intents_.front().at <= now + 1e-6) {
-    for (int b = 0; b < kButtons; ++b) Press(static_cast<Button>(b), intents_.front().want[b]);
+    PressOnly(intents_.front().want);
     intents_.pop_front();
   }
 }

@@ -95,6 +95,8 @@ class AutoDriver : public sky::Component {
   void Decide(bool want[kButtons]);
   void SteerLikeAPerson(bool want[kButtons], float angle, bool canSteer);
   void Press(Button b, bool down);
+  // Lets go of the buttons it no longer wants before it presses the new ones.
+  void PressOnly(const bool want[kButtons]);
   void ReleaseAll();
   void Retry();
   int NearestAheadOf(sky::Vec3 p) const;
