@@ -3,6 +3,10 @@
 // Bullet world stepped by hand: the same shapes, a raycast vehicle with the
 // same wheels, no engine around it. The ratio is the engine's cost of
 // components, events, transform sync and the controller's own work.
+//
+// Three runs each: on the flat road (no contacts but the wheels' rays), up
+// the ramp and into the loop, where the body meets the track's triangles as
+// it does all through a real level.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,7 +26,22 @@ constexpr int kStepsPerSecond = 50;
 
 using namespace sky;
 
+// Where a run starts and how fast it is going along +z (the bench's lanes).
+struct Run {
+  const char* name;
+  Vec3 start;
+  float speed;  // m/s
+  float steer;  // the engine's steering input; the raw car's angle is a quarter of it
+};
+constexpr Run kRuns[] = {
+    {"flat", {0, 0, -350}, 0, 0.2f},
+    {"ramp", {0, 0, 63}, 14, 0},   // up the ramp at z = 70
+    {"loop", {40, 0, 80}, 17, 0},  // into the loop at z = 90
+};
+
 void EngineTestBench(benchmark::State& state) {
+  const Run& run = kRuns[state.range(0)];
+  state.SetLabel(run.name);
   Assets::SetContentRoot(SKY_CONTENT_DIR);
   auto engine = std::make_unique<Engine>();
   PhysicsWorld world;
@@ -32,14 +51,14 @@ void EngineTestBench(benchmark::State& state) {
   Rigidbody* rb = car->rigidbody();
   for (auto _ : state) {
     state.PauseTiming();
-    rb->SetPosition({0, 0, -350});
+    rb->SetPosition(run.start);
     rb->SetRotation(math::Identity());
-    rb->SetVelocity(Vec3(0));
+    rb->SetVelocity(Vec3(0, 0, run.speed));
     rb->SetAngularVelocity(Vec3(0));
     state.ResumeTiming();
     for (int i = 0; i < kStepsPerSecond; ++i) {
       car->throttleInput = 1;
-      car->steerInput = 0.2f;
+      car->steerInput = run.steer;
       engine->Frame(kStep);
     }
   }
@@ -50,7 +69,7 @@ void EngineTestBench(benchmark::State& state) {
   engine.reset();
   Assets::ClearCache();
 }
-BENCHMARK(EngineTestBench)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineTestBench)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // What any raycast vehicle needs: rays that skip the car itself and triggers.
 struct SkipSelfRaycaster : btVehicleRaycaster {
@@ -173,19 +192,21 @@ struct RawWorld {
 };
 
 void RawBulletTestBench(benchmark::State& state) {
+  const Run& run = kRuns[state.range(0)];
+  state.SetLabel(run.name);
   RawWorld raw;
   for (auto _ : state) {
     state.PauseTiming();
-    btTransform start(btQuaternion::getIdentity(), btVector3(0, 0.5f, -350));
+    btTransform start(btQuaternion::getIdentity(), ToBt(run.start + Vec3(0, 0.5f, 0)));
     raw.chassis->setWorldTransform(start);
     raw.chassis->setInterpolationWorldTransform(start);
-    raw.chassis->setLinearVelocity(btVector3(0, 0, 0));
+    raw.chassis->setLinearVelocity(btVector3(0, 0, run.speed));
     raw.chassis->setAngularVelocity(btVector3(0, 0, 0));
     state.ResumeTiming();
     for (int i = 0; i < kStepsPerSecond; ++i) {
       for (int w = 0; w < 4; ++w) {
         raw.vehicle->applyEngineForce(2500, w);
-        raw.vehicle->setSteeringValue(w < 2 ? 0.05f : 0.0f, w);
+        raw.vehicle->setSteeringValue(w < 2 ? run.steer * 0.25f : 0.0f, w);
       }
       raw.world.stepSimulation(kStep, 0, kStep);
       // The drawn car's wheels are posed every frame, as the engine does.
@@ -197,7 +218,7 @@ void RawBulletTestBench(benchmark::State& state) {
   state.counters["y"] = raw.chassis->getWorldTransform().getOrigin().y();
   state.counters["z"] = raw.chassis->getWorldTransform().getOrigin().z();
 }
-BENCHMARK(RawBulletTestBench)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawBulletTestBench)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,9 +6,10 @@
 #   bench/windowed.sh high 1280x720 300 3
 #   bench/windowed.sh launch          # launch to first frame, fresh data folder
 #
-# Each run starts from a fresh data folder (the default quality is HIGH, no
-# lowered resolution is stored) and prints the game's own "bench:" line (see
-# src/flow/frame_bench.h); the last line is the median of the runs' fps.
+# Each run starts from a fresh data folder (no quality chosen, no lowered
+# resolution stored) and prints the game's own "bench:" line (see
+# src/flow/frame_bench.h): the frames counted from the hand-over, while the
+# player drives. The last line is the median of the runs' fps.
 # Without a display it runs under Xvfb. BUILD=dir picks another build folder;
 # LEVEL="--mode 1 --level 0 --vehicle 0" another level.
 set -eu
@@ -45,5 +46,7 @@ fi
 # shellcheck disable=SC2086
 lines=$(for i in $(seq "$runs"); do run $level --autopilot --quality "$quality" --size "$size" --bench-frames "$frames"; done)
 echo "$lines"
+# The size the scene is drawn at (LOW draws it smaller than the window).
+scene=$(echo "$lines" | sed -n 's/.* scene=\([0-9x]*\).*/\1/p' | tail -1)
 echo "$lines" | sed -n 's/.* fps=\([0-9.]*\).*/\1/p' | sort -n |
-  awk '{v[NR]=$1} END {if (NR) print "median fps=" v[int((NR+1)/2)]}'
+  awk -v scene="$scene" '{v[NR]=$1} END {if (NR) print "median fps=" v[int((NR+1)/2)] " scene=" scene}'

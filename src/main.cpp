@@ -63,6 +63,7 @@
 #include "play/replay_session.h"
 #include "play/replay_viewer.h"
 #include "menu/menu_showcase.h"
+#include "play/count_down_at_start.h"
 #include "play/game_action_manager.h"
 #include "state/database_strings.h"
 
@@ -523,6 +524,13 @@ void BeforeStart(sky::Engine& engine, const sky::app::Options& o) {
   if (o.headless && o.seconds < 0) run.limit = kDefaultHeadlessSeconds * (campaign.active() ? campaign.target : 1);
 }
 
+// A level's frames are timed once the player drives: the intro holds the car
+// still under a camera that sees less than the chase camera does.
+bool Driving() {
+  CountDownAtStart* count = CountDownAtStart::instance.get();
+  return GameActionManager::instance.get() != nullptr && count && count->released();
+}
+
 // The result is what the player would see: the win panel or the fail panel
 // of the current gameplay scene opening. The manager's own fields are only
 // read, never driven from here.
@@ -530,7 +538,7 @@ bool ShouldStop() {
   ReplaySession::Frame();
   MenuShowcase::Step();
   if (FrameBench::armed())
-    return FrameBench::Frame(!choices.StartsLevel() || GameActionManager::instance.get() != nullptr);
+    return FrameBench::Frame(!choices.StartsLevel() || Driving());
   if (campaign.active()) {
     if (campaign.Step()) return true;
     return run.limit >= 0 && sky::Time::unscaledTime() + 1e-9 >= run.limit;

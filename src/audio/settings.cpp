@@ -49,8 +49,10 @@ void Settings::OnEnable() {
 
 void Settings::Init() {
   // A stored step outside the three presets (older builds, a hand-edited
-  // store) falls back to the nearest one.
-  QualityIndex = std::clamp(PrefsStore::GetInt(DatabaseStrings::QualityIndex, 2), 0, 2);
+  // store) falls back to the nearest one. Until the player picks one, the
+  // device check's level holds (HIGH on a device it scores high).
+  QualityIndex =
+      std::clamp(PrefsStore::GetInt(DatabaseStrings::QualityIndex, sky::QualitySettings::deviceQualityLevel()), 0, 2);
   sky::QualitySettings::SetQualityLevel(QualityIndex);
   QualityTextSetting(QualityIndex);
   s_value = PrefsStore::GetFloat(DatabaseStrings::SoundVolume, 0.5f);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/settings.h"
+#include "platform/render/render_service.h"
 
 namespace {
 
@@ -71,10 +72,11 @@ void Finish() {
   int level = sky::QualitySettings::GetQualityLevel();
   char line[512];
   std::snprintf(line, sizeof line,
-                "bench: quality=%s size=%dx%d frames=%zu fps=%.1f fps_mean=%.1f frame_ms_p90=%.1f cpu_ms=%.1f "
+                "bench: quality=%s size=%dx%d scene=%dx%d frames=%zu fps=%.1f fps_mean=%.1f frame_ms_p90=%.1f cpu_ms=%.1f "
                 "main_ms=%.1f peak_mb=%ld first_frame_ms=%.0f load=%.2f",
                 sky::QualitySettings::names()[static_cast<size_t>(level)].c_str(), sky::Screen::width(),
-                sky::Screen::height(), s.frameMs.size(), median > 0 ? 1000.0 / median : 0.0, n / wall,
+                sky::Screen::height(), sky::RenderService::lastFrame().sceneWidth,
+                sky::RenderService::lastFrame().sceneHeight, s.frameMs.size(), median > 0 ? 1000.0 / median : 0.0, n / wall,
                 Percentile(s.frameMs, 0.9), cpu, mainMs, ru.ru_maxrss / 1024, s.firstFrameMs, LoadAverage());
   s.report = line;
   if (s.startW != sky::Screen::width() || s.startH != sky::Screen::height())
@@ -106,9 +108,13 @@ bool FrameBench::Frame(bool ready) {
     s.firstFrameMs = std::chrono::duration<double, std::milli>(now - g_processStart).count();
   }
   if (!s.counting) {
-    // A run that goes into a level is timed there, not on its loading frames.
+    // The warm-up passes while the level loads; a run that goes into a
+    // level is timed from the frame the player gets the car.
+    if (s.warmUp > 0) {
+      --s.warmUp;
+      return false;
+    }
     if (!ready) return false;
-    if (s.warmUp-- > 0) return false;
     s.counting = true;
     s.last = s.wallStart = now;
     s.cpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);

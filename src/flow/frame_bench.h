@@ -3,15 +3,18 @@
 //
 //   skyramp --mode 1 --level 0 --vehicle 0 --autopilot --quality high --bench-frames 300
 //
-// Once a gameplay scene runs (or at once, when the run never enters a level)
-// the first `kWarmUpFrames` frames are let go (loading, the first uploads),
-// then `frames` frames are timed, and one line goes to standard output:
+// The first `kWarmUpFrames` frames are let go (loading, the first uploads);
+// then, once the player drives (the countdown has handed the car over; at
+// once when the run never enters a level), `frames` frames are timed, and one
+// line goes to standard output:
 //
-//   bench: quality=HIGH size=1280x720 frames=300 fps=41.2 fps_mean=40.7 frame_ms_p90=27.1
-//          cpu_ms=48.3 main_ms=18.0 peak_mb=131 first_frame_ms=212 load=1.52
+//   bench: quality=HIGH size=1280x720 scene=1280x720 frames=300 fps=41.2 fps_mean=40.7
+//          frame_ms_p90=27.1 cpu_ms=48.3 main_ms=18.0 peak_mb=131 first_frame_ms=212 load=1.52
 //
-// fps is the median frame's; cpu_ms is the whole process's CPU time per frame
-// (the software rasteriser's threads included), main_ms the main thread's;
+// size is the frame's, scene the size the 3D scene is drawn at before it is
+// scaled up under the UI (smaller at LOW); fps is the median frame's; cpu_ms
+// is the whole process's CPU time per frame (the software rasteriser's
+// threads included), main_ms the main thread's;
 // peak_mb the peak resident memory of the run; first_frame_ms the time from
 // the start of the process to its first presented frame; load the machine's
 // one-minute load average when the count ended (a shared machine's figures

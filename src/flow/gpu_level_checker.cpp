@@ -1,5 +1,7 @@
 #include "flow/gpu_level_checker.h"
 
+#include <string>
+
 #include "platform/core/codecs.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -37,6 +39,10 @@ Level GPULevelChecker::LevelFor(float score, float high, float standard) {
   return Level::Low;
 }
 
+bool GPULevelChecker::IsSoftwareRasteriser(std::string_view renderer) {
+  return sky::SystemInfo::IsSoftwareRasteriser(renderer);
+}
+
 void GPULevelChecker::LowerOneStep() {
   if (graphicLevelGPUBased == Level::High)
     graphicLevelGPUBased = Level::Standered;
@@ -69,11 +75,21 @@ void GPULevelChecker::Start() {
     sky::log::Info("Processer Frecuency: ", frequency);
   }
   Level level = LevelFor(score, HighLevelAvrage, StandardLevelAvrage);
+  // Memory and processor figures say nothing of a renderer that draws on the
+  // processor: many cores score it HIGH, where it manages a third of the
+  // frames LOW gets.
+  const std::string renderer = sky::SystemInfo::graphicsDeviceName();
+  const bool software = IsSoftwareRasteriser(renderer);
+  if (software) level = Level::Low;
   graphicLevelGPUBased = level;
   sky::QualitySettings::SetQualityLevel(2 - static_cast<int>(level));
+  // Slow frames may lower the run's level later; a new player's quality
+  // stays what the device was given.
+  sky::QualitySettings::SetDeviceQualityLevel(2 - static_cast<int>(level));
   sky::log::Info("graphics level: ", sky::QualitySettings::names()[static_cast<size_t>(2 - static_cast<int>(level))],
                  " (device score ", static_cast<int>(score), " %; graphics memory ", graphics, " MB from ",
-                 sky::SystemInfo::graphicsMemorySource(), ")");
+                 sky::SystemInfo::graphicsMemorySource(), ")",
+                 software ? "; " + renderer + " draws on the processor" : std::string());
   sky::Ref<GPULevelChecker> self(this);
   sky::Application::AddLowMemoryListener([self] {
     if (GPULevelChecker* c = self.get()) c->OnLowMemory();

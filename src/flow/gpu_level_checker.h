@@ -3,6 +3,8 @@
 // engine's quality level to match. Quits when the system runs out of memory.
 #pragma once
 
+#include <string_view>
+
 #include "platform/core/component.h"
 
 class GPULevelChecker : public sky::Component {
@@ -27,6 +29,9 @@ class GPULevelChecker : public sky::Component {
   static float Score(int memoryMb, int graphicsMb, int processors, int frequencyMhz, float maxAverage);
   // The level and engine quality level (2, 1, 0) a score gives.
   static GraphicLevelGPUBased LevelFor(float score, float high, float standard);
+  // A renderer that draws on the processor (its name says so: llvmpipe,
+  // softpipe, swrast) is the low end whatever the machine's figures are.
+  static bool IsSoftwareRasteriser(std::string_view renderer);
   static bool IsTopLevel() { return graphicLevelGPUBased == GraphicLevelGPUBased::High; }
   // One step lower (Low stays Low).
   static void LowerOneStep();

@@ -27,6 +27,8 @@ class CountDownAtStart : public sky::Component {
   // The intro's Skip button: control now, with no more numbers. Nothing
   // once control has been released.
   void SkipCountdown();
+  // The car is the player's: the count is over or was skipped.
+  bool released() const { return released_; }
 
  private:
   sky::Routine CountDownStart();

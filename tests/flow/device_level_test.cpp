@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio/settings.h"
 #include "flow/gpu_level_checker.h"
 #include "flow/quality_settings_adjuster.h"
 #include "platform/app/low_memory_watch.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/store/prefs_store.h"
+#include "state/database_strings.h"
 #include "support/engine_fixture.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +53,8 @@ class CheckerTest : public sky::test::EngineTest {
  protected:
   void TearDown() override {
     sky::SystemInfo::Override(0, 0, 0, 0);
+    sky::SystemInfo::SetGraphicsDeviceName("");
+    sky::QualitySettings::SetDeviceQualityLevel(2);
     sky::Application::ClearListeners();
     sky::Application::ResetQuit();
     GPULevelChecker::graphicLevelGPUBased = Level::High;
@@ -76,6 +80,55 @@ TEST_F(CheckerTest, FirstStartPicksTheLevelAndQualityOnceAndKeepsItAcrossScenes)
   Step();
   EXPECT_EQ(GPULevelChecker::Instance.get(), c);
   EXPECT_EQ(c->gameObject()->scene(), sky::SceneManager::DontDestroyOnLoadScene());
+}
+
+TEST(GPULevelChecker, SoftwareRasterisersAreKnownByTheirRendererName) {
+  const struct {
+    const char* renderer;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"Gallium 0.4 on softpipe", true},
+      {"Software Rasterizer", true},
+      {"Mesa DRI swrast", true},
+      {"SVGA3D; build: RELEASE; LLVMPIPE", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+      {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},  // LLVM alone is not llvmpipe
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GPULevelChecker::IsSoftwareRasteriser(c.renderer), c.software) << c.renderer;
+}
+
+// Many fast cores and plenty of memory score HIGH, but a renderer that draws
+// on those cores is the low end; a new player's quality follows the check
+// until they pick one.
+TEST_F(CheckerTest, ASoftwareRasteriserGetsLowWhateverTheFiguresAndANewPlayerStartsThere) {
+  PrefsStore::DeleteAll();
+  for (auto [renderer, level] : {std::pair{"Mesa Intel(R) Iris(R) Xe Graphics", Level::High},
+                                 std::pair{"llvmpipe (LLVM 15.0.6, 256 bits)", Level::Low}}) {
+    SCOPED_TRACE(renderer);
+    GPULevelChecker::Instance = nullptr;
+    sky::SystemInfo::Override(16384, 2048, 16, 4500);  // scores 126 %
+    sky::SystemInfo::SetGraphicsDeviceName(renderer);
+    Make();
+    EXPECT_EQ(GPULevelChecker::graphicLevelGPUBased, level);
+    EXPECT_EQ(sky::QualitySettings::GetQualityLevel(), 2 - static_cast<int>(level));
+    // The menu's settings, with no stored choice, keep the device's quality.
+    sky::QualitySettings::SetQualityLevel(1);
+    auto* settings = sky::GameObject::Create("Settings")->AddComponent<Settings>();
+    settings->initOnEnable = false;
+    settings->Init();
+    EXPECT_EQ(sky::QualitySettings::GetQualityLevel(), 2 - static_cast<int>(level));
+    EXPECT_EQ(settings->QualityIndex, 2 - static_cast<int>(level));
+  }
+  // A stored choice still wins.
+  PrefsStore::SetInt(DatabaseStrings::QualityIndex, 2);
+  auto* settings = sky::GameObject::Create("Settings")->AddComponent<Settings>();
+  settings->initOnEnable = false;
+  settings->Init();
+  EXPECT_EQ(sky::QualitySettings::GetQualityLevel(), 2);
+  PrefsStore::DeleteAll();
 }
 
 TEST_F(CheckerTest, ThisMachineScoresFromItsRealFigures) {

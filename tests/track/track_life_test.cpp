@@ -10,7 +10,9 @@
 #include "platform/physics/box_collider.h"
 #include "platform/render/line_renderer.h"
 #include "track/arrow_movement.h"
+#include "track/beam_cycle.h"
 #include "track/fan_rotate.h"
+#include "track/hazard_tell.h"
 #include "track/laser_blast.h"
 #include "track/move_in_dir.h"
 #include "track/nos_plus_trigger.h"
@@ -142,6 +144,70 @@ TEST_F(TrackLifeTest, PendulumWrapsItsEndsOnceAndStartsAtTheEndSide) {
   pend->resetTimer();
   for (float t = 0; t < half - 1e-4f; t += kStep) Frames(1);
   EXPECT_LT(math::Angle(p->transform()->rotation(), pend->qStart), 2.0f);
+}
+
+TEST_F(TrackLifeTest, HazardTellWarnsInTheLastMomentsBeforeTheHammerComesDown) {
+  // An arm swinging between 180 degrees and 0 (down on the road), starting down.
+  GameObject* arm = Make("Arm", {0, 7, 0}, {0, 0, 90});
+  auto* pend = arm->AddComponent<Pendulum>();
+  GameObject* lamp = Make("Lamp");
+  auto* tell = lamp->AddComponent<HazardTell>();
+  tell->hazard = arm;
+  const sky::Quat down = math::Euler(0, 0, 0);
+  // Over two and a half swings: find each strike after the first (the arm
+  // nearest straight down) and what the tell said on the steps before it.
+  struct Sample {
+    float angleToDown, left;
+    bool lit;
+  };
+  std::vector<Sample> s;
+  float turn = 2 * math::kPi / pend->speed;
+  for (float t = 0; t < 2.5f * turn; t += kStep) {
+    Frames(1);
+    s.push_back({math::Angle(arm->transform()->rotation(), down), tell->SecondsToStrike(), tell->Lit()});
+  }
+  int strikes = 0;
+  for (size_t i = 1; i + 1 < s.size(); ++i) {
+    if (!(s[i].angleToDown <= s[i - 1].angleToDown && s[i].angleToDown < s[i + 1].angleToDown && s[i].angleToDown < 1)) continue;
+    ++strikes;
+    // At the strike the count runs out (or has just begun again).
+    EXPECT_TRUE(s[i].left < 2 * kStep || s[i].left > turn - 2 * kStep) << s[i].left;
+    // It flashed in the warning before, and was dark well before that.
+    bool flashed = false;
+    for (size_t k = 1; k < i && static_cast<float>(k) * kStep <= tell->warnSeconds; ++k) flashed |= s[i - k].lit;
+    EXPECT_TRUE(flashed);
+    size_t early = static_cast<size_t>((tell->warnSeconds + 0.2f) / kStep);
+    if (i > early) {
+      EXPECT_FALSE(s[i - early].lit);
+    }
+  }
+  EXPECT_EQ(strikes, 2);
+}
+
+TEST_F(TrackLifeTest, HazardTellGlowsWhileTheBeamIsOnAndFlashesBeforeItComes) {
+  GameObject* beam = Make("Beam");
+  auto* cycle = beam->AddComponent<BeamCycle>();
+  GameObject* lamp = Make("Lamp");
+  auto* tell = lamp->AddComponent<HazardTell>();
+  tell->hazard = beam;
+  struct Case {
+    float phase, left;
+    bool lit;
+  } cases[] = {
+      {0.5f, 0.0f, true},    // on: steady
+      {2.5f, 1.5f, false},   // off, longer than the warning to go
+      {3.2f, 0.8f, true},    // warning: a flash
+      {3.1f, 0.9f, false},   // warning: between flashes
+  };
+  for (const Case& c : cases) {
+    cycle->phase = c.phase;
+    EXPECT_NEAR(tell->SecondsToStrike(), c.left, 1e-4f) << c.phase;
+    EXPECT_EQ(tell->Lit(), c.lit) << c.phase;
+  }
+  // Watching nothing: no count and a dark lamp, not a crash.
+  tell->hazard = nullptr;
+  EXPECT_EQ(tell->SecondsToStrike(), -1);
+  EXPECT_FALSE(tell->Lit());
 }
 
 TEST_F(TrackLifeTest, CoinCountsOncePerPassCrateBreaksOnceLevelFailRemoves) {

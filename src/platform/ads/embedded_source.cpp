@@ -7,6 +7,7 @@
 
 #include "platform/ads/ad_source.h"
 #include "platform/core/log.h"
+#include "platform/core/settings.h"
 #include "platform/render/texture.h"
 
 namespace sky::ads {
@@ -61,8 +62,9 @@ class EmbeddedSource final : public AdSource {
     const HouseAd* a = fits[next_[format]++ % fits.size()];
     auto c = std::make_shared<Creative>(a->base);
     c->test = IsTestUnit(unit);
+    // A headless run draws no ad: its picture would be decoded for nothing.
     auto it = a->images.find(format);
-    if (it != a->images.end()) c->image = Image(it->second);
+    if (it != a->images.end() && !Application::isHeadless()) c->image = Image(it->second);
     r.filled = true;
     r.creative = std::move(c);
     done(std::move(r));

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "platform/input/input_service.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_service.h"
+#include "platform/render/texture.h"
 #include "platform/render/window.h"
 #include "platform/store/prefs_store.h"
 #include "platform/ui/ui_service.h"
@@ -152,6 +154,14 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   s.engine = &engine;
   const bool drawing = !o.headless || !o.screenshot.empty();
   s.windowed = !o.headless;
+  // A run that draws nothing keeps no picture's pixels (only their sizes).
+  Texture::SetDecodePixels(drawing);
+
+  // A player's sound device opens on a worker while the window comes up:
+  // neither waits for the other before the first frame.
+  std::future<std::unique_ptr<AudioService>> deviceAudio;
+  if (s.windowed && o.screenshot.empty() && o.audioDump.empty())
+    deviceAudio = std::async(std::launch::async, [] { return AudioService::Open(AudioMode::Device); });
 
   if (drawing) {
     if (!HasDisplay()) {
@@ -208,8 +218,8 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
       return false;
     }
     if (!s.audio->RecordTo(o.audioDump, error)) return false;
-  } else if (s.windowed && o.screenshot.empty()) {
-    s.audio = AudioService::Open(AudioMode::Device);
+  } else if (deviceAudio.valid()) {
+    s.audio = deviceAudio.get();
   }
   if (s.audio) engine.AddService(s.audio.get());
 
@@ -220,6 +230,8 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   UIService::Options uo;
   uo.drawWithoutWindow = s.window != nullptr;  // headless: layout for pointers only, nothing to draw
   ReadStyleFaces(Assets::ContentRoot() + "/ui/style.json", uo);
+  // A player's window shows the splash picture first; the glyphs come a frame later.
+  uo.fontsInBackground = s.windowed && o.screenshot.empty();
   s.ui = std::make_unique<UIService>(uo);
   engine.AddService(s.ui.get());
 

@@ -74,6 +74,8 @@ int detail::RegisterEngineState(AdoptState adopt) {
 void ResetWithEveryEngine(void (*reset)()) { Resets().push_back(reset); }
 
 void* Engine::LocalState(int slot) {
+  // Asked for many times a step (every setting look-up): the made ones first.
+  if (static_cast<size_t>(slot) < states_.size()) return states_[static_cast<size_t>(slot)].get();
   const auto& kinds = StateKinds();
   while (states_.size() < kinds.size()) states_.push_back(kinds[states_.size()]());
   return states_[static_cast<size_t>(slot)].get();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -110,6 +111,13 @@ void QualitySettings::SetQualityLevel(int level, bool) {
   Sc().quality = std::clamp(level, 0, static_cast<int>(names().size()) - 1);
   Sc().antiAliasing = CurrentLevel().antiAliasing;
 }
+namespace {
+int g_deviceQuality = 2;
+}  // namespace
+int QualitySettings::deviceQualityLevel() { return g_deviceQuality; }
+void QualitySettings::SetDeviceQualityLevel(int level) {
+  g_deviceQuality = std::clamp(level, 0, static_cast<int>(names().size()) - 1);
+}
 int QualitySettings::vSyncCount() { return Sc().vsync; }
 void QualitySettings::SetVSyncCount(int n) { Sc().vsync = std::clamp(n, 0, 4); }
 int QualitySettings::antiAliasing() { return Sc().antiAliasing; }
@@ -201,6 +209,13 @@ void SystemInfo::Override(int m, int g, int p, int f) {
   S().frequency = f;
 }
 void SystemInfo::SetGraphicsDeviceName(std::string n) { S().gpuName = std::move(n); }
+bool SystemInfo::IsSoftwareRasteriser(std::string_view renderer) {
+  std::string lower(renderer);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "software rasteriser"})
+    if (lower.find(name) != std::string::npos) return true;
+  return false;
+}
 
 int Application::targetFrameRate() { return S().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { S().targetFrameRate = fps; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sky {
@@ -41,6 +42,10 @@ class QualitySettings {
   static const std::vector<std::string>& names();  // "LOW", "MEDIUM", "HIGH"
   static int GetQualityLevel();
   static void SetQualityLevel(int level, bool applyExpensiveChanges = true);
+  // The level the device check gave this machine (HIGH until it runs): the
+  // quality a player starts with until they choose one.
+  static int deviceQualityLevel();
+  static void SetDeviceQualityLevel(int level);
   static int vSyncCount();  // 0 off, 1 every frame
   static void SetVSyncCount(int n);
   static int antiAliasing();  // 0, 2, 4 or 8 samples
@@ -69,6 +74,9 @@ struct SystemInfo {
   // Tests and the front end may fill in other figures.
   static void Override(int memoryMb, int graphicsMb, int processors, int frequencyMhz);
   static void SetGraphicsDeviceName(std::string name);
+  // A renderer that draws on the processor (its name says so: llvmpipe,
+  // softpipe, swrast), where every pixel and every new program costs.
+  static bool IsSoftwareRasteriser(std::string_view renderer);
   // The renderer reports the card's memory once it has a context; `source`
   // says which query answered ("GL_NVX_gpu_memory_info", ...). Until then (and
   // headless) graphicsMemorySize() is a fallback figure, said once in the log.

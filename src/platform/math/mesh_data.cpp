@@ -7,10 +7,14 @@ namespace sky {
 void MeshData::Append(const MeshData& o, const Mat4& m) {
   uint32_t base = static_cast<uint32_t>(positions.size());
   glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
+  // Tints are kept only when one side has them; the other side reads white.
+  bool tinted = !colors.empty() || !o.colors.empty();
+  if (tinted) colors.resize(base, Vec4(1));
   for (size_t i = 0; i < o.positions.size(); ++i) {
     positions.push_back(Vec3(m * Vec4(o.positions[i], 1)));
     normals.push_back(i < o.normals.size() ? math::Normalize(nm * o.normals[i]) : Vec3(0, 1, 0));
     uvs.push_back(i < o.uvs.size() ? o.uvs[i] : Vec2(0));
+    if (tinted) colors.push_back(i < o.colors.size() ? o.colors[i] : Vec4(1));
   }
   for (uint32_t i : o.indices) indices.push_back(base + i);
 }

@@ -14,6 +14,9 @@ struct MeshData {
   std::vector<Vec3> positions;
   std::vector<Vec3> normals;
   std::vector<Vec2> uvs;
+  // Per-vertex tint, rgba in 0..1: a model's baked ambient occlusion. Empty
+  // means white; when not empty it has one entry per position.
+  std::vector<Vec4> colors;
   std::vector<uint32_t> indices;  // triangles wound so that cross(b - a, c - a) points outward
   bool empty() const { return indices.empty(); }
   void Append(const MeshData& other, const Mat4& transform);

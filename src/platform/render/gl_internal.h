@@ -21,6 +21,10 @@ namespace gl {
 // window is never used or deleted in a new one.
 uint64_t ContextId();
 void SetContextId(uint64_t id);
+// Build mipmaps on the processor rather than with glGenerateMipmap: a
+// software rasteriser compiles a program for the latter, tens of
+// milliseconds on the first picture it shows.
+void SetMipmapsOnProcessor(bool on);
 uint64_t NewContextId();
 
 // The texture's GL name, uploading its pixels first if they changed.

@@ -1,5 +1,6 @@
 // GL sides of textures and render images, and the pool of temporary images.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,36 @@ namespace {
 uint64_t g_context = 0;
 uint64_t g_lastContext = 0;
 PostChain* g_postChain = nullptr;
+bool g_cpuMipmaps = false;
+
+// Each level the 2×2 mean of the one above (the last row or column of an
+// odd size counted once more), as glGenerateMipmap's box filter does.
+void UploadMipmapsFromProcessor(int w, int h, const uint8_t* pixels) {
+  std::vector<uint8_t> level(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4), next;
+  for (int lod = 1; w > 1 || h > 1; ++lod) {
+    int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    next.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+    for (int y = 0; y < nh; ++y) {
+      int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+      for (int x = 0; x < nw; ++x) {
+        int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+        const uint8_t* a = &level[(static_cast<size_t>(y0) * static_cast<size_t>(w) + static_cast<size_t>(x0)) * 4];
+        const uint8_t* b = &level[(static_cast<size_t>(y0) * static_cast<size_t>(w) + static_cast<size_t>(x1)) * 4];
+        const uint8_t* c = &level[(static_cast<size_t>(y1) * static_cast<size_t>(w) + static_cast<size_t>(x0)) * 4];
+        const uint8_t* d = &level[(static_cast<size_t>(y1) * static_cast<size_t>(w) + static_cast<size_t>(x1)) * 4];
+        uint8_t* o = &next[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4];
+        for (int k = 0; k < 4; ++k) o[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+      }
+    }
+    glTexImage2D(GL_TEXTURE_2D, lod, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+    level.swap(next);
+    w = nw;
+    h = nh;
+  }
+}
 }  // namespace
+
+void SetMipmapsOnProcessor(bool on) { g_cpuMipmaps = on; }
 
 uint64_t ContextId() { return g_context; }
 void SetContextId(uint64_t id) { g_context = id; }
@@ -48,7 +78,10 @@ GLuint TextureName(const Texture& t) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src->width(), src->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, src->pixels.data());
   bool mips = t.mipmaps && t.filterMode == FilterMode::Bilinear;
-  if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mips && g_cpuMipmaps)
+    UploadMipmapsFromProcessor(src->width(), src->height(), src->pixels.data());
+  else if (mips)
+    glGenerateMipmap(GL_TEXTURE_2D);
   GLint mag = t.filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
   GLint min = t.filterMode == FilterMode::Point ? GL_NEAREST : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
@@ -56,6 +89,24 @@ GLuint TextureName(const Texture& t) {
   GLint wrap = t.wrapMode == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  // A ramp's stripes seen at a grazing angle blur to one muddy colour with
+  // plain trilinear filtering; anisotropic filtering keeps them apart. Only
+  // where the driver offers it in hardware: a software rasteriser offers it
+  // too, at a hundred times the cost of a texel fetch, which turns a frame of
+  // road seen edge-on into seconds. LOW's own sampler overrides this anyway.
+  if (mips) {
+    static const float maxAniso = [] {
+      if (!epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") && !epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+        return 0.0f;
+      const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+      for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
+        if (renderer && std::strstr(renderer, soft)) return 0.0f;
+      GLfloat most = 0;
+      glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+      return std::min(8.0f, static_cast<float>(most));
+    }();
+    if (maxAniso > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maxAniso);
+  }
   t.gpu.revision = t.revision();
   return t.gpu.name;
 }

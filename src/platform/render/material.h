@@ -15,7 +15,8 @@
 //    "renderQueue": "Transparent"}                 Opaque (default), Transparent or Additive
 //
 // Built-in shaders: "Standard" (lit: _Color, _MainTex, _EmissionColor,
-// _RimColor, _RimPower, _Glossiness), "Unlit" (_Color, _MainTex),
+// _RimColor, _RimPower, _Glossiness; _GlowMask; _NearFade, metres, in the
+// transparent queues: gone nearer the camera than that, whole at twice it), "Unlit" (_Color, _MainTex),
 // "Particles" (_TintColor, _MainTex), "Sprites" (_Color, _MainTex),
 // "Skybox/Gradient" (_SkyTopColor, _SkyHorizonColor, _GroundColor, _SunColor,
 // _SunSize, _HorizonSharpness, _Exposure) and the post-effect shaders

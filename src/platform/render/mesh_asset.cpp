@@ -37,6 +37,40 @@ bool ReadFloats(const tinygltf::Model& m, int index, int comps, std::vector<floa
   return true;
 }
 
+// COLOR_0 as a modelling tool writes it: vec3 or vec4, float or normalised
+// unsigned byte/short. Always four components out, alpha 1 when absent.
+bool ReadColors(const tinygltf::Model& m, int index, std::vector<float>& out, std::string& why) {
+  if (index < 0 || index >= static_cast<int>(m.accessors.size())) return why = "colour accessor out of range", false;
+  const auto& a = m.accessors[static_cast<size_t>(index)];
+  size_t comps = a.type == TINYGLTF_TYPE_VEC4 ? 4 : a.type == TINYGLTF_TYPE_VEC3 ? 3 : 0;
+  size_t size = a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT            ? 4
+                : a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 2
+                : a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE  ? 1
+                                                                            : 0;
+  if (!comps || !size) return why = "colours of an unknown type", false;
+  if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size())) return why = "no buffer view", false;
+  const auto& v = m.bufferViews[static_cast<size_t>(a.bufferView)];
+  if (v.buffer < 0 || v.buffer >= static_cast<int>(m.buffers.size())) return why = "no buffer", false;
+  const auto& b = m.buffers[static_cast<size_t>(v.buffer)].data;
+  size_t stride = v.byteStride ? v.byteStride : comps * size;
+  size_t start = v.byteOffset + a.byteOffset;
+  if (a.count > 0 && start + (a.count - 1) * stride + comps * size > b.size()) return why = "colours run past their buffer", false;
+  out.assign(a.count * 4, 1.0f);
+  for (size_t i = 0; i < a.count; ++i)
+    for (size_t c = 0; c < comps; ++c) {
+      const unsigned char* p = &b[start + i * stride + c * size];
+      float x;
+      if (size == 4) std::memcpy(&x, p, 4);
+      else if (size == 2) {
+        uint16_t s;
+        std::memcpy(&s, p, 2);
+        x = static_cast<float>(s) / 65535.0f;
+      } else x = static_cast<float>(*p) / 255.0f;
+      out[i * 4 + c] = x;
+    }
+  return true;
+}
+
 bool ReadIndices(const tinygltf::Model& m, int index, std::vector<uint32_t>& out, std::string& why) {
   if (index < 0 || index >= static_cast<int>(m.accessors.size())) return why = "index accessor out of range", false;
   const auto& a = m.accessors[static_cast<size_t>(index)];
@@ -119,11 +153,12 @@ std::shared_ptr<MeshAsset> MeshAsset::LoadFile(const std::string& file, std::str
         if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
         auto pit = prim.attributes.find("POSITION");
         if (pit == prim.attributes.end()) return why = "a primitive has no positions", false;
-        std::vector<float> p, n, t;
+        std::vector<float> p, n, t, c;
         if (!ReadFloats(model, pit->second, 3, p, why)) return false;
         size_t count = p.size() / 3;
         if (auto it = prim.attributes.find("NORMAL"); it != prim.attributes.end() && !ReadFloats(model, it->second, 3, n, why)) return false;
         if (auto it = prim.attributes.find("TEXCOORD_0"); it != prim.attributes.end() && !ReadFloats(model, it->second, 2, t, why)) return false;
+        if (auto it = prim.attributes.find("COLOR_0"); it != prim.attributes.end() && !ReadColors(model, it->second, c, why)) return false;
         std::vector<uint32_t> idx;
         if (prim.indices >= 0) {
           if (!ReadIndices(model, prim.indices, idx, why)) return false;
@@ -136,6 +171,7 @@ std::shared_ptr<MeshAsset> MeshAsset::LoadFile(const std::string& file, std::str
           if (n.size() == p.size()) part.normals.push_back(Vec3(n[i * 3], n[i * 3 + 1], n[i * 3 + 2]));
           // glTF counts v down from the top of the image, we count it up.
           part.uvs.push_back(t.size() / 2 == count ? Vec2(t[i * 2], 1.0f - t[i * 2 + 1]) : Vec2(0));
+          if (c.size() / 4 == count) part.colors.push_back(Vec4(c[i * 4], c[i * 4 + 1], c[i * 4 + 2], c[i * 4 + 3]));
         }
         for (uint32_t i : idx)
           if (i >= count) return why = "an index points past the vertices", false;

@@ -7,8 +7,9 @@
 // Every triangle primitive of every mesh the default scene's nodes reach is
 // merged into one MeshData in the file's own units, node transforms applied.
 // Positions, normals (made flat-ish by RecalculateNormals when missing) and
-// the first texture coordinates are read; the file's materials are not: the
-// renderer's material holds the look. Load errors name the file.
+// the first texture coordinates and the first vertex colours (baked ambient
+// occlusion, multiplied into the lit colour) are read; the file's materials
+// are not: the renderer's material holds the look. Load errors name the file.
 #pragma once
 
 #include <memory>

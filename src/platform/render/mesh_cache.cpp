@@ -1,6 +1,7 @@
 #include "platform/render/mesh_cache.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/game_object.h"
 #include "platform/math/primitives.h"
@@ -46,13 +47,17 @@ void MeshCache::Upload(GpuMesh& g, const MeshData& d) {
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
   }
-  std::vector<float> v;
-  v.reserve(d.positions.size() * 8);
+  // 36 bytes a vertex: position, normal, uv as floats, then the tint as four
+  // normalised bytes (white for meshes that carry none).
+  constexpr size_t kStride = 36;
+  std::vector<uint8_t> v(d.positions.size() * kStride);
   for (size_t i = 0; i < d.positions.size(); ++i) {
-    Vec3 p = d.positions[i];
     Vec3 n = i < d.normals.size() ? d.normals[i] : Vec3(0, 1, 0);
     Vec2 t = i < d.uvs.size() ? d.uvs[i] : Vec2(0);
-    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y});
+    float f[8] = {d.positions[i].x, d.positions[i].y, d.positions[i].z, n.x, n.y, n.z, t.x, t.y};
+    std::memcpy(&v[i * kStride], f, sizeof f);
+    Vec4 c = i < d.colors.size() ? glm::clamp(d.colors[i], Vec4(0), Vec4(1)) : Vec4(1);
+    for (int k = 0; k < 4; ++k) v[i * kStride + 32 + static_cast<size_t>(k)] = static_cast<uint8_t>(c[k] * 255.0f + 0.5f);
   }
   // Indices that point past the vertices would read garbage: drop those triangles.
   std::vector<uint32_t> idx;
@@ -62,15 +67,17 @@ void MeshCache::Upload(GpuMesh& g, const MeshData& d) {
       idx.insert(idx.end(), {d.indices[t], d.indices[t + 1], d.indices[t + 2]});
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size()), v.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(12));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(24));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride, reinterpret_cast<void*>(32));
   glBindVertexArray(0);
   g.count = static_cast<GLsizei>(idx.size());
   Vec3 lo = d.BoundsMin(), hi = d.BoundsMax();

@@ -69,7 +69,7 @@ constexpr float kLowLodBias = 0.032f;
 struct LitUniforms {
   GLint model, viewProj, normalMatrix, lightViewProj, mainTex, shadowMap, mainST, color, emission, rim, rimPower,
       gloss, unlit, lightDir, lightColor, ambientSky, ambientGround, shadowOn, shadowStrength, shadowTexel,
-      receiveShadows, fogColor, fogParams, fogOn, camPos, glowMask, glow, movingShadowMap, movingRect;
+      receiveShadows, fogColor, fogParams, fogOn, camPos, glowMask, glow, movingShadowMap, movingRect, nearFade;
 };
 
 // A lit program and where its uniforms are (-1 for those it does not have).
@@ -81,13 +81,13 @@ struct LitShader {
 };
 
 LitUniforms LitLocations(GLuint p) {
-  if (!p) return LitUniforms{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  if (!p) return LitUniforms{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   auto L = [&](const char* n) { return glGetUniformLocation(p, n); };
   return {L("uModel"), L("uViewProj"), L("uNormalMatrix"), L("uLightViewProj"), L("uMainTex"), L("uShadowMap"),
           L("uMainST"), L("uColor"), L("uEmission"), L("uRim"), L("uRimPower"), L("uGloss"), L("uUnlit"),
           L("uLightDir"), L("uLightColor"), L("uAmbientSky"), L("uAmbientGround"), L("uShadowOn"),
           L("uShadowStrength"), L("uShadowTexel"), L("uReceiveShadows"), L("uFogColor"), L("uFogParams"),
-          L("uFogOn"), L("uCamPos"), L("uGlowMask"), L("uGlow"), L("uMovingShadowMap"), L("uMovingRect")};
+          L("uFogOn"), L("uCamPos"), L("uGlowMask"), L("uGlow"), L("uMovingShadowMap"), L("uMovingRect"), L("uNearFade")};
 }
 
 // A camera's viewport in pixels of a w×h frame: x, y, width, height.
@@ -215,8 +215,9 @@ struct RenderService::Impl {
   }
 
   // The image the cameras draw into, w×h with `samples` (0: one sample).
-  // With one sample, the frame's own size and a depth buffer in the frame,
-  // they draw straight into the frame: no copy, no wait for the rasteriser.
+  // With one sample, the frame's own size and a depth buffer in the frame (or
+  // no mesh to need one), they draw straight into the frame: no copy, no wait
+  // for the rasteriser.
   void EnsureScene(int w, int h, int samples, GLuint frameFbo, bool frameUsable) {
     if (maxSamples < 0) glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::min(samples, static_cast<int>(maxSamples));
@@ -294,6 +295,11 @@ struct RenderService::Impl {
     static const int glowMask = Shader::PropertyToID("_GlowMask");
     glUniform1f(lit->glowMask, m->GetFloat(glowMask, 0.0f) > 0.5f && tex ? 1.0f : 0.0f);
     glUniform1f(lit->glow, RenderSettings::glow);
+    // Pieces the car flies through (coins) fade out as they reach the
+    // camera instead of filling the screen; only in the transparent queue.
+    static const int nearFade = Shader::PropertyToID("_NearFade");
+    float fade = m->renderQueue == RenderQueue::Opaque ? 0.0f : std::max(0.0f, m->GetFloat(nearFade, 0.0f));
+    if (lit->nearFade >= 0) glUniform1f(lit->nearFade, fade);
   }
 
   // The lit program for a material this frame; switches to it if need be.
@@ -480,22 +486,31 @@ void RenderService::Render() {
   I.stats = &stats_;
   // One sample: the frame may be the window's own buffer (no copy to show
   // it). A multisampled scene resolves into an image of the frame's format.
-  int samples = QualitySettings::antiAliasing();
+  // A scene of pictures only (the splash, loading screens) has no edges to
+  // smooth and no pixel work to save: it draws straight into the frame, with
+  // no image of its own to copy up (each copy costs the software rasteriser
+  // a program of its own to compile).
+  const bool anyMesh = !MeshRenderer::enabledRenderers().empty();
+  int samples = anyMesh ? QualitySettings::antiAliasing() : 0;
   window_.BindFrame(samples < 2);
   int w = window_.framebufferWidth(), h = window_.framebufferHeight();
   // The scene at a fraction of the frame's resolution, scaled up under the
   // UI, which keeps every pixel (the UI's backdrops go into the scene's image
   // and scale with it).
-  float scale = samples < 2 ? std::clamp(QualitySettings::CurrentLevel().sceneScale, 0.25f, 1.0f) : 1.0f;
+  float scale = samples < 2 && anyMesh ? std::clamp(QualitySettings::CurrentLevel().sceneScale, 0.25f, 1.0f) : 1.0f;
   int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale))),
       sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
-  I.EnsureScene(sw, sh, samples, window_.frameFramebuffer(), !window_.frameIsWindow() && sw == w && sh == h);
+  // The window's buffer has no depth: only a scene with nothing to hide draws there.
+  I.EnsureScene(sw, sh, samples, window_.frameFramebuffer(), (!window_.frameIsWindow() || !anyMesh) && sw == w && sh == h);
   stats_.samples = I.sceneSamples;
   stats_.sceneWidth = sw;
   stats_.sceneHeight = sh;
   // LOW lights per vertex; the programs must all have built, else every
   // level falls back on the per-pixel one.
-  I.vertexLighting = QualitySettings::GetQualityLevel() == 0 && I.Lit(true, 0).program && I.Lit(true, 1).program;
+  // A scene with no mesh (the splash) builds none of them: each costs the
+  // software rasteriser tens of milliseconds of compiling.
+  I.vertexLighting =
+      QualitySettings::GetQualityLevel() == 0 && anyMesh && I.Lit(true, 0).program && I.Lit(true, 1).program;
   I.lodBias = I.vertexLighting ? kLowLodBias : 0.0f;
 
   Light* sun = Light::sun();
@@ -546,7 +561,19 @@ void RenderService::Render() {
   I.post.SetFrame(window_.frameFramebuffer(), w, h);
 }
 
-void RenderService::EndFrame() { RenderTexture::CollectUnused(); }
+namespace {
+RenderStats& LastFrame() {
+  static RenderStats s;
+  return s;
+}
+}  // namespace
+
+const RenderStats& RenderService::lastFrame() { return LastFrame(); }
+
+void RenderService::EndFrame() {
+  LastFrame() = stats_;
+  RenderTexture::CollectUnused();
+}
 
 void RenderService::OnComponentDestroyed(Component* c) {
   if (auto* r = dynamic_cast<MeshRenderer*>(c)) impl_->meshes.Forget(r);

@@ -45,6 +45,8 @@ class RenderService : public EngineService {
   void OnComponentDestroyed(Component* c) override;
 
   const RenderStats& stats() const { return stats_; }
+  // The last frame's figures of whichever renderer drew it (all zero until one has).
+  static const RenderStats& lastFrame();
   // Drawn into the frame after it is cleared and before the cameras (the UI's
   // backdrops). One at a time; an empty function removes it.
   static void SetUnderlay(std::function<void(int framebufferWidth, int framebufferHeight)> fn);

@@ -8,6 +8,7 @@ inline const char* kLitVertex = R"(#version 330 core
 in vec3 aPosition;
 in vec3 aNormal;
 in vec2 aUV;
+in vec4 aColor;              // baked occlusion; white when the mesh has none
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
@@ -16,11 +17,13 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vShadow;
+out vec3 vTint;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
   vUV = aUV;
+  vTint = aColor.rgb;
   vShadow = uLightViewProj * world;
   gl_Position = uViewProj * world;
 }
@@ -49,6 +52,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vShadow;
+in vec3 vTint;
 out vec4 fragColor;
 uniform sampler2D uMainTex;
 uniform highp sampler2DShadow uShadowMap;        // the still casters
@@ -71,6 +75,7 @@ uniform float uShadowTexel;
 uniform float uReceiveShadows;
 uniform float uGlowMask;     // 1: the texture's alpha is a glow mask, not opacity
 uniform float uGlow;         // how bright the masked parts shine
+uniform float uNearFade;     // metres: gone nearer than this, whole at twice it; 0 off
 FOG_FUNCTIONS
 float Taps(highp sampler2DShadow map, vec3 p) {
   float s = 0.0;
@@ -102,6 +107,7 @@ void main() {
   float glow = uGlowMask * (1.0 - tex.a) * uGlow;
   tex.a = mix(tex.a, 1.0, uGlowMask);
   vec4 albedo = uColor * tex;
+  albedo.rgb *= vTint;
   vec3 col;
   if (uUnlit > 0.5) {
     col = albedo.rgb;
@@ -120,7 +126,8 @@ void main() {
     col += uRim.rgb * uRim.a * rim;
   }
   col += uEmission.rgb + albedo.rgb * glow;
-  fragColor = vec4(ApplyFog(col, vWorld), albedo.a);
+  float fade = uNearFade > 0.0 ? clamp(length(uCamPos - vWorld) / uNearFade - 1.0, 0.0, 1.0) : 1.0;
+  fragColor = vec4(ApplyFog(col, vWorld), albedo.a * fade);
 }
 )";
 
@@ -133,6 +140,7 @@ inline const char* kVertexLitVertex = R"(#version 330 core
 in vec3 aPosition;
 in vec3 aNormal;
 in vec2 aUV;
+in vec4 aColor;              // baked occlusion; white when the mesh has none
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
@@ -145,8 +153,10 @@ uniform vec3 uLightDir;      // direction the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform float uNearFade;     // metres: gone nearer than this, whole at twice it; 0 off
 FOG_FUNCTIONS
 out vec2 vUV;
+out float vFade;
 out vec3 vDiffuse;           // what the albedo is multiplied by
 out vec3 vAdd;               // rim and emission, added after
 out float vFog;              // 1 clear, 0 all fog
@@ -155,6 +165,7 @@ void main() {
   vec2 tuv = aUV * uMainST.xy + uMainST.zw;
   vUV = vec2(tuv.x, 1.0 - tuv.y);
   vFog = FogFactor(world.xyz);
+  vFade = uNearFade > 0.0 ? clamp(length(uCamPos - world.xyz) / uNearFade - 1.0, 0.0, 1.0) : 1.0;
   if (uUnlit > 0.5) {
     vDiffuse = vec3(1.0);
     vAdd = uEmission.rgb;
@@ -166,6 +177,7 @@ void main() {
     float rim = pow(1.0 - max(dot(n, v), 0.0), uRimPower);
     vAdd = uRim.rgb * uRim.a * rim + uEmission.rgb;
   }
+  vDiffuse *= aColor.rgb;
   gl_Position = uViewProj * world;
 }
 )";
@@ -174,6 +186,7 @@ void main() {
 inline const char* kVertexLitFragmentBody = R"(
 precision highp float;
 in vec2 vUV;
+in float vFade;
 in vec3 vDiffuse;
 in vec3 vAdd;
 in float vFog;
@@ -194,7 +207,7 @@ void main() {
   vec4 albedo = uColor;
   vec3 col = albedo.rgb * vDiffuse + vAdd;
 #endif
-  fragColor = vec4(mix(uFogColor.rgb, col, vFog), albedo.a);
+  fragColor = vec4(mix(uFogColor.rgb, col, vFog), albedo.a * vFade);
 }
 )";
 

@@ -85,9 +85,17 @@ void Texture::Resize(int w, int h, Color fill) {
   Apply();
 }
 
+namespace {
+bool g_decodePixels = true;
+}  // namespace
+
+void Texture::SetDecodePixels(bool decode) { g_decodePixels = decode; }
+bool Texture::decodesPixels() { return g_decodePixels; }
+
 void Texture::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
+  if (i + 3 >= pixels.size()) return;  // sized only (a run that never draws)
   pixels[i] = ToByte(c.r);
   pixels[i + 1] = ToByte(c.g);
   pixels[i + 2] = ToByte(c.b);
@@ -147,6 +155,13 @@ std::shared_ptr<Texture> Texture::Decode(const std::vector<uint8_t>& bytes, cons
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || static_cast<size_t>(w) * static_cast<size_t>(h) > kMaxPixels) {
     error = name + ": image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is too big";
     return nullptr;
+  }
+  if (!g_decodePixels) {
+    auto t = std::make_shared<Texture>();
+    t->width_ = w;
+    t->height_ = h;
+    t->Apply();
+    return t;
   }
   stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
   if (!data) {

@@ -45,6 +45,11 @@ class Texture : public Asset {
   // 8192x8192 pixels are refused from their header, before decoding.
   static std::shared_ptr<Texture> Decode(const std::vector<uint8_t>& bytes, const std::string& name,
                                          std::string& error);
+  // A run that never draws (headless, no screenshot) checks and sizes the
+  // images it loads but keeps no pixels: `pixels` stays empty, GetPixel reads
+  // clear and SetPixel does nothing on them. On by default.
+  static void SetDecodePixels(bool decode);
+  static bool decodesPixels();
   static std::shared_ptr<Texture> Create(int width, int height, Color fill = Color::White());
   // Shared plain textures: what an unset texture property samples.
   static Texture* whiteTexture();

@@ -142,6 +142,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
   gl::SetContextId(gl::NewContextId());
   ReportGraphicsMemory();
   SystemInfo::SetGraphicsDeviceName(w->rendererName());
+  gl::SetMipmapsOnProcessor(SystemInfo::IsSoftwareRasteriser(w->rendererName()));
 
   SDL_DisplayMode mode;
   if (SDL_GetDesktopDisplayMode(0, &mode) == 0) Screen::SetDisplaySize(mode.w, mode.h);

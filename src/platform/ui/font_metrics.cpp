@@ -80,12 +80,12 @@ const ImFontBuilderIO kMetricsOnly{BuildMetricsOnly};
 
 }  // namespace
 
-bool BuildFontMetricsOnly(ImFontAtlas* atlas) {
+bool BuildFontMetricsOnly(ImFontAtlas* atlas, bool blankPixels) {
   const ImFontBuilderIO* was = atlas->FontBuilderIO;
   atlas->FontBuilderIO = &kMetricsOnly;
   bool ok = atlas->Build();
   atlas->FontBuilderIO = was;
-  atlas->ClearTexData();  // the glyph table stays; nothing uploads the pixels
+  if (!blankPixels) atlas->ClearTexData();  // the glyph table stays; nothing uploads the pixels
   return ok;
 }
 

@@ -9,6 +9,9 @@ namespace sky {
 
 // Builds `atlas` (its fonts already added) for layout only. False when a
 // font's data cannot be read; the atlas is then as ImGui leaves a failed build.
-bool BuildFontMetricsOnly(ImFontAtlas* atlas);
+// With `blankPixels` it keeps a small texture that draws boxes and lines as
+// the full atlas does and every glyph as nothing (a stand-in until the glyphs
+// are rasterised).
+bool BuildFontMetricsOnly(ImFontAtlas* atlas, bool blankPixels = false);
 
 }  // namespace sky

@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/core/log.h"
@@ -107,33 +108,80 @@ UIService::UIService(const Options& o) : drawWithoutWindow_(o.drawWithoutWindow)
   io.IniFilename = nullptr;  // no imgui.ini next to the game
   io.LogFilename = nullptr;
   for (auto& k : kImGuiKeys) io.KeyMap[k[0]] = k[1];
+  FontSet fonts = AddFonts(io.Fonts, o, true);
+  font_ = fonts.text;
+  displayFont_ = fonts.display;
+  iconFont_ = fonts.icon;
+  fontLoaded_ = fonts.textLoaded;
+  io.FontDefault = font_;
+  if (o.fontsInBackground && drawWithoutWindow_ && BuildFontMetricsOnly(io.Fonts, true)) {
+    // Until the worker's atlas comes, boxes and pictures draw as they will
+    // and texts lay out but show nothing.
+    leanFonts_ = true;
+    fontOptions_ = std::make_unique<Options>(o);
+  } else {
+    // Built here so that headless runs (no renderer to upload it) can start frames.
+    BuildFontAtlas(!drawWithoutWindow_);
+  }
+  RenderService::SetUnderlay([this](int fw, int fh) { DrawUnderlay(fw, fh); });
+}
+
+UIService::FontSet UIService::AddFonts(ImFontAtlas* atlas, const Options& o, bool warn) {
+  FontSet f;
+  // The icon font's glyphs fill most of the atlas; rounding its height up
+  // to a power of two would nearly double what is uploaded.
+  atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   std::error_code ec;
   if (!o.fontFile.empty() && std::filesystem::is_regular_file(o.fontFile, ec)) {
-    font_ = io.Fonts->AddFontFromFileTTF(o.fontFile.c_str(), o.fontPixels);
-    fontLoaded_ = font_ != nullptr;
+    f.text = atlas->AddFontFromFileTTF(o.fontFile.c_str(), o.fontPixels);
+    f.textLoaded = f.text != nullptr;
   }
-  if (!font_) {
-    log::Warn("ui: font '", o.fontFile, "' not found; texts use ImGui's built-in font");
-    font_ = io.Fonts->AddFontDefault();
+  if (!f.text) {
+    if (warn) log::Warn("ui: font '", o.fontFile, "' not found; texts use ImGui's built-in font");
+    f.text = atlas->AddFontDefault();
   }
-  io.FontDefault = font_;
   // The display and icon fonts are extras: without their files, texts that
   // ask for them fall back on the text font (icons then show as boxes).
-  displayFont_ = iconFont_ = font_;
+  f.display = f.icon = f.text;
   if (!o.displayFontFile.empty() && std::filesystem::is_regular_file(o.displayFontFile, ec)) {
-    if (ImFont* f = io.Fonts->AddFontFromFileTTF(o.displayFontFile.c_str(), o.fontPixels * 1.5f)) displayFont_ = f;
-  } else if (!o.displayFontFile.empty()) {
+    if (ImFont* d = atlas->AddFontFromFileTTF(o.displayFontFile.c_str(), o.fontPixels * 1.5f)) f.display = d;
+  } else if (!o.displayFontFile.empty() && warn) {
     log::Warn("ui: display font '", o.displayFontFile, "' not found; titles use the text font");
   }
   if (!o.iconFontFile.empty() && std::filesystem::is_regular_file(o.iconFontFile, ec)) {
     static const ImWchar kIconRange[] = {0xe000, 0xf8ff, 0};  // the private use area, where the icons live
-    if (ImFont* f = io.Fonts->AddFontFromFileTTF(o.iconFontFile.c_str(), o.fontPixels * 1.5f, nullptr, kIconRange)) iconFont_ = f;
-  } else if (!o.iconFontFile.empty()) {
+    if (ImFont* i = atlas->AddFontFromFileTTF(o.iconFontFile.c_str(), o.fontPixels * 1.5f, nullptr, kIconRange))
+      f.icon = i;
+  } else if (!o.iconFontFile.empty() && warn) {
     log::Warn("ui: icon font '", o.iconFontFile, "' not found; icons use the text font");
   }
-  // Built here so that headless runs (no renderer to upload it) can start frames.
-  BuildFontAtlas(!drawWithoutWindow_);
-  RenderService::SetUnderlay([this](int fw, int fh) { DrawUnderlay(fw, fh); });
+  return f;
+}
+
+void UIService::AdoptBackgroundFonts() {
+  ImFontAtlas* fresh = fontsPending_.get();
+  ImGuiIO& io = ImGui::GetIO();
+  ImFontAtlas* lean = io.Fonts;
+  auto index = [lean](ImFont* f) { return lean->Fonts.index_from_ptr(lean->Fonts.find(f)); };
+  int text = index(font_), display = index(displayFont_), icon = index(iconFont_);
+  if (!fresh || fresh->Fonts.Size != lean->Fonts.Size || text < 0 || display < 0 || icon < 0) {
+    // A font file changed under the worker: build the full atlas here.
+    if (fresh) IM_DELETE(fresh);
+    BuildFontAtlas(false);
+  } else {
+    // The context owns whichever atlas io.Fonts names and frees it at the end.
+    io.Fonts = fresh;
+    font_ = fresh->Fonts[text];
+    displayFont_ = fresh->Fonts[display];
+    iconFont_ = fresh->Fonts[icon];
+    io.FontDefault = font_;
+    IM_DELETE(lean);
+    leanFonts_ = false;
+  }
+  if (glFrameStarted_) {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
 }
 
 // A service that draws nothing needs of the fonts only what lays texts out:
@@ -152,6 +200,9 @@ void UIService::BuildFontAtlas(bool lean) {
 
 UIService::~UIService() {
   RenderService::SetUnderlay(nullptr);
+  if (fontsPending_.valid()) {
+    if (ImFontAtlas* a = fontsPending_.get()) IM_DELETE(a);
+  }
   ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
   if (frameOpen_) ImGui::EndFrame();
   if (glReady_ && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext()) ImGui_ImplOpenGL3_Shutdown();
@@ -570,8 +621,39 @@ void UIService::BeginImGuiFrame() {
     glReady_ = ImGui_ImplOpenGL3_Init("#version 330 core");
     if (!glReady_) log::Error("ui: ImGui's OpenGL backend did not start; the UI is not shown");
   }
-  if (leanFonts_ && (glReady_ || drawWithoutWindow_)) BuildFontAtlas(false);  // drawing from now on
-  if (glReady_) ImGui_ImplOpenGL3_NewFrame();
+  if (fontOptions_ && framesDrawn_ > 0) {
+    // Started once the first frame is out, so that it takes no processor
+    // time from that frame.
+    fontsPending_ = std::async(std::launch::async, [o = *fontOptions_] {
+      auto* atlas = IM_NEW(ImFontAtlas)();
+      AddFonts(atlas, o, false);
+      unsigned char* pixels = nullptr;
+      int w = 0, h = 0;
+      atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
+      // The colour copy is what uploads; the alpha one would only wait to be freed.
+      IM_FREE(atlas->TexPixelsAlpha8);
+      atlas->TexPixelsAlpha8 = nullptr;
+      return atlas;
+    });
+    fontOptions_.reset();
+  }
+  if (fontsPending_.valid()) {
+    // Taken when done; a few frames in, waited for (texts stay blank until then).
+    if (framesDrawn_ >= kBlankTextFrames ||
+        fontsPending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+      AdoptBackgroundFonts();
+  } else if (leanFonts_ && (glReady_ || drawWithoutWindow_)) {
+    BuildFontAtlas(false);  // drawing from now on
+  }
+  if (glReady_) {
+    ImGui_ImplOpenGL3_NewFrame();
+    glFrameStarted_ = true;
+    // The glyphs are on the GPU now; the atlas's own copy of them (the icon
+    // font makes it tens of megabytes, twice over: alpha and colour) goes.
+    // Only the layout tables are read from here on.
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    if (!leanFonts_ && (atlas->TexPixelsAlpha8 || atlas->TexPixelsRGBA32) && atlas->TexID) atlas->ClearTexData();
+  }
   ImGui::NewFrame();
   frameOpen_ = true;
 }
@@ -738,6 +820,7 @@ void UIService::EndFrame() {
   ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
   ImGui::Render();
   frameOpen_ = false;
+  ++framesDrawn_;
   if (glReady_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 

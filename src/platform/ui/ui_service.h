@@ -17,6 +17,7 @@
 // The service owns the ImGui context.
 #pragma once
 
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@
 
 struct ImDrawData;
 struct ImFont;
+struct ImFontAtlas;
 
 namespace sky {
 
@@ -47,6 +49,11 @@ class UIService : public EngineService {
     // Build draw data even with no window to show it (tests read it); a
     // headless game turns it off and keeps only the layout for pointers.
     bool drawWithoutWindow = true;
+    // Rasterise the glyphs on a worker thread once the first frame is out:
+    // the first few frames are drawn with the layout metrics only (texts in
+    // them stay blank). For a window whose first frames are a picture (the
+    // splash): it comes up without waiting for the fonts.
+    bool fontsInBackground = false;
   };
   UIService();
   explicit UIService(const Options& options);
@@ -102,6 +109,21 @@ class UIService : public EngineService {
   bool drawWithoutWindow_ = true;
   bool leanFonts_ = false;  // the atlas holds the layout metrics only (nothing draws)
   void BuildFontAtlas(bool lean);
+  // The text, display and icon fonts (in that order) added to `atlas`.
+  struct FontSet {
+    ImFont* text = nullptr;
+    ImFont* display = nullptr;
+    ImFont* icon = nullptr;
+    bool textLoaded = false;
+  };
+  static FontSet AddFonts(ImFontAtlas* atlas, const Options& o, bool warn);
+  // Takes the worker's atlas (waiting for it if need be) in place of the lean one.
+  void AdoptBackgroundFonts();
+  static constexpr int kBlankTextFrames = 8;
+  std::unique_ptr<Options> fontOptions_;  // the glyphs are still to be rasterised
+  std::future<ImFontAtlas*> fontsPending_;
+  int framesDrawn_ = 0;
+  bool glFrameStarted_ = false;
   struct Item {
     Ref<Graphic> graphic;
     Rect screen;

@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/render/camera.h"
+#include "platform/render/gl_internal.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
@@ -550,6 +551,63 @@ TEST_F(RenderTest, BrokenContentIsReportedOnceAndTheFrameGoesOn) {
   EXPECT_LT(c.g, 0.3f);
   Rgb top = p.Mean(0.05f, 0.0f, 0.95f, 0.08f);
   EXPECT_GT(top.b, top.r + 0.1f);
+}
+
+// A scene of pictures only (the splash) goes straight into the frame at its
+// full size, with no image of its own to copy up and no multisampling; once
+// a mesh comes, LOW draws the scene at its fraction again.
+TEST_F(RenderTest, ASceneWithNoMeshDrawsStraightIntoTheFrame) {
+  BuildScene();
+  for (MeshRenderer* r : std::vector<MeshRenderer*>(MeshRenderer::enabledRenderers())) GameObject::Destroy(r->gameObject());
+  Step();
+  for (int level : {0, 2}) {
+    SCOPED_TRACE(level);
+    QualitySettings::SetQualityLevel(level);
+    Step();
+    EXPECT_EQ(render_->stats().sceneWidth, 480);
+    EXPECT_EQ(render_->stats().sceneHeight, 270);
+    EXPECT_EQ(render_->stats().samples, 0);
+    Picture p = Shot("no_mesh");
+    EXPECT_GT(p.Mean(0.0f, 0.0f, 1.0f, 0.1f).b, 0.6f);  // the sky still fills the top
+  }
+  QualitySettings::SetQualityLevel(0);
+  Shape("Box", "cube", Vec3(0, 1, 0), Vec3(2), Lit(Color(0.85f, 0.08f, 0.06f)));
+  Step();
+  EXPECT_LT(render_->stats().sceneWidth, 480);
+}
+
+// The mipmaps a software rasteriser gets from the processor are the ones the
+// driver would have made.
+TEST_F(RenderTest, MipmapsBuiltOnTheProcessorMatchTheDriversOwn) {
+  auto tex = Texture::Create(64, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) {
+      uint8_t* p = &tex->pixels[(static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4];
+      p[0] = static_cast<uint8_t>((x * 37 + y * 11) & 255);
+      p[1] = static_cast<uint8_t>(((x ^ y) & 1) * 255);
+      p[2] = static_cast<uint8_t>(y * 8);
+      p[3] = static_cast<uint8_t>(255 - x * 3);
+    }
+  std::vector<std::vector<uint8_t>> levels[2];
+  for (int cpu : {0, 1}) {
+    gl::SetMipmapsOnProcessor(cpu == 1);
+    tex->Apply();
+    glBindTexture(GL_TEXTURE_2D, gl::TextureName(*tex));
+    for (int lod = 1, w = 32, h = 16; lod <= 6; ++lod, w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+      std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+      glGetTexImage(GL_TEXTURE_2D, lod, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+      levels[cpu].push_back(std::move(px));
+    }
+  }
+  gl::SetMipmapsOnProcessor(SystemInfo::IsSoftwareRasteriser(window_->rendererName()));
+  for (size_t lod = 0; lod < levels[0].size(); ++lod) {
+    SCOPED_TRACE(lod + 1);
+    ASSERT_EQ(levels[0][lod].size(), levels[1][lod].size());
+    int worst = 0;
+    for (size_t i = 0; i < levels[0][lod].size(); ++i)
+      worst = std::max(worst, std::abs(static_cast<int>(levels[0][lod][i]) - static_cast<int>(levels[1][lod][i])));
+    EXPECT_LE(worst, 1);
+  }
 }
 
 }  // namespace

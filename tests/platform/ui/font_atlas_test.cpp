@@ -90,5 +90,41 @@ TEST(FontAtlas, LayoutOnlyAtlasMeasuresTextsAsTheDrawnOneAndKeepsNoPixels) {
   }
 }
 
+// A window's first frames may go out before the glyphs are rasterised (on a
+// worker): those frames have a blank texture that still draws boxes; the
+// texts lay out the same all along and have their glyphs a few frames in.
+TEST(FontAtlas, GlyphsRasterisedInTheBackgroundArriveAFewFramesInWithTheSameLayout) {
+  std::vector<FontFigures> full, early, late;
+  {
+    UIService ui;
+    full = Figures();
+  }
+  UIService::Options o;
+  o.fontsInBackground = true;
+  UIService ui(o);
+  ImFontAtlas* blank = ImGui::GetIO().Fonts;
+  ASSERT_NE(blank->TexPixelsAlpha8, nullptr);  // something to upload for the first frame
+  EXPECT_EQ(blank->Fonts[0]->FindGlyph('A')->X1, blank->Fonts[0]->FindGlyph('A')->X0);
+  early = Figures();
+  int frames = 0;
+  while (ImGui::GetIO().Fonts == blank && frames < 100) {
+    ui.GUI();
+    ui.EndFrame();
+    ++frames;
+  }
+  ASSERT_NE(ImGui::GetIO().Fonts, blank);
+  EXPECT_LE(frames, 9);  // waited for, not left to chance
+  ImFont* text = ImGui::GetIO().Fonts->Fonts[0];
+  EXPECT_GT(text->FindGlyph('A')->X1, text->FindGlyph('A')->X0);
+  EXPECT_NE(ImGui::GetIO().Fonts->TexPixelsRGBA32, nullptr);
+  late = Figures();
+  ASSERT_EQ(full.size(), early.size());
+  ASSERT_EQ(full.size(), late.size());
+  for (size_t i = 0; i < full.size(); ++i) {
+    EXPECT_EQ(early[i].measured, full[i].measured) << "font " << i;
+    EXPECT_EQ(late[i].measured, full[i].measured) << "font " << i;
+  }
+}
+
 }  // namespace
 }  // namespace sky
