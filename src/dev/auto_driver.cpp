@@ -140,6 +140,16 @@ void AutoDriver::Press(Button b, bool down) {
   }
 }
 
+void AutoDriver::PressOnly(const bool want[kButtons]) {
+  // Both steer buttons drive one steer value and letting go of either sets
+  // it straight: a swap from right to left that pressed left first and let
+  // go of right after would leave the wheels straight with left held.
+  for (int b = 0; b < kButtons; ++b)
+    if (!want[b]) Press(static_cast<Button>(b), false);
+  for (int b = 0; b < kButtons; ++b)
+    if (want[b]) Press(static_cast<Button>(b), true);
+}
+
 void AutoDriver::ReleaseAll() {
   for (int b = 0; b < kButtons; ++b) Press(static_cast<Button>(b), false);
 }
@@ -159,13 +169,31 @@ void AutoDriver::Retry() {
 }
 
 int AutoDriver::NearestAheadOf(sky::Vec3 p) const {
-  // The first point not yet behind `p` along the path.
-  for (int i = 0; i < static_cast<int>(points_.size()); ++i) {
-    sky::Vec3 prev = i > 0 ? points_[i - 1].position : p;
-    sky::Vec3 dir = Flat(points_[i].position - prev);
-    if (glm::length(dir) < 1e-3f || glm::dot(Flat(points_[i].position - p), dir) > 0) return i;
+  // After a retry the car stands at a checkpoint somewhere along the path,
+  // and drives on from there, not from the start.
+  std::vector<sky::Vec3> path;
+  for (const Point& q : points_) path.push_back(q.position);
+  return NearestAheadOn(path, p);
+}
+
+int AutoDriver::NearestAheadOn(const std::vector<sky::Vec3>& points, sky::Vec3 p) {
+  int n = static_cast<int>(points.size());
+  if (n <= 1) return 0;
+  int best = 0;
+  float bestDistance = glm::length(Flat(points[0] - p));
+  for (int i = 1; i < n; ++i) {
+    sky::Vec3 a = Flat(points[i - 1]), b = Flat(points[i]), q = Flat(p);
+    sky::Vec3 ab = b - a;
+    float len2 = glm::dot(ab, ab);
+    float t = len2 > 1e-6f ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 1.0f;
+    float d = glm::length(q - (a + ab * t));
+    if (d < bestDistance - 1e-4f) {
+      bestDistance = d;
+      // Right at the stretch's end the next stretch is the one ahead.
+      best = t >= 1.0f && i + 1 < n ? i + 1 : i;
+    }
   }
-  return static_cast<int>(points_.size()) - 1;
+  return best;
 }
 
 void AutoDriver::FixedUpdate() {
@@ -207,7 +235,7 @@ void AutoDriver::FixedUpdate() {
   Decide(want);
   std::copy(want, want + kButtons, decided_);
   if (!human()) {
-    for (int b = 0; b < kButtons; ++b) Press(static_cast<Button>(b), want[b]);
+    PressOnly(want);
     return;
   }
   // A person's fingers carry out what they saw a reaction time ago.
@@ -216,7 +244,7 @@ void AutoDriver::FixedUpdate() {
   std::copy(want, want + kButtons, in.want);
   intents_.push_back(in);
   while (!intents_.empty() && intents_.front().at <= now + 1e-6) {
-    for (int b = 0; b < kButtons; ++b) Press(static_cast<Button>(b), intents_.front().want[b]);
+    PressOnly(intents_.front().want);
     intents_.pop_front();
   }
 }
@@ -237,12 +265,25 @@ void AutoDriver::Decide(bool want[kButtons]) {
   float dt = sky::Time::deltaTime();
   const bool person = human();
 
+  // Put back somewhere else (a retry, or the game lifting a wedged car back
+  // to its checkpoint): pick the path up from there.
+  if (hasLastPos_ && glm::length(pos - lastPos_) > 15.0f) index_ = NearestAheadOf(pos);
+  lastPos_ = pos;
+  hasLastPos_ = true;
+
   // Move on once a point is reached or passed.
   while (index_ < static_cast<int>(points_.size()) - 1) {
     sky::Vec3 target = points_[index_].position;
     sky::Vec3 prev = index_ > 0 ? points_[index_ - 1].position : pos;
     sky::Vec3 dir = Flat(target - prev);
     bool passed = glm::length(dir) > 1e-3f && glm::dot(Flat(pos - target), dir) > 0;
+    // A point that doubles back on the stretch before it (placed a few
+    // metres behind the last, to line the car up) counts as passed once the
+    // car is past it the way it came: going back for it would turn the car round.
+    if (!passed && index_ > 1) {
+      sky::Vec3 before = Flat(points_[index_ - 1].position - points_[index_ - 2].position);
+      passed = glm::dot(before, dir) < 0 && glm::dot(Flat(pos - target), before) > 0;
+    }
     if (glm::length(Flat(target - pos)) < reachRadius || passed) {
       ++index_;
       stuckTimer_ = 0;
@@ -266,7 +307,21 @@ void AutoDriver::Decide(bool want[kButtons]) {
     upsideTimer_ = stuckTimer_ = 0;
     Retry();
     index_ = NearestAheadOf(gam->selectedVehicle->transform()->position());
+    lastPos_ = gam->selectedVehicle->transform()->position();
     for (int b = 0; b < kButtons; ++b) want[b] = false;
+    return;
+  }
+  // Nose against a wall or the end of a rail: it backs off for a moment, as
+  // a player would, before it gives up and retries.
+  // Once per point: a car that is stuck again after backing off retries.
+  if (backedOffAt_ != index_ && !person && grounded && stuckTimer_ > 2.0f && reverseFor_ <= 0 && car.up().y > 0.8f) {
+    reverseFor_ = 1.0f;
+    backedOffAt_ = index_;
+  }
+  if (reverseFor_ > 0) {
+    reverseFor_ -= dt;
+    for (int b = 0; b < kButtons; ++b) want[b] = false;
+    want[Brake] = true;  // held once stopped, the brake reverses
     return;
   }
 

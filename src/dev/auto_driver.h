@@ -95,9 +95,18 @@ class AutoDriver : public sky::Component {
   void Decide(bool want[kButtons]);
   void SteerLikeAPerson(bool want[kButtons], float angle, bool canSteer);
   void Press(Button b, bool down);
+  // Lets go of the buttons it no longer wants before it presses the new ones.
+  void PressOnly(const bool want[kButtons]);
   void ReleaseAll();
   void Retry();
   int NearestAheadOf(sky::Vec3 p) const;
+
+ public:
+  // The point of `path` a driver put down at `p` heads for: the end of the
+  // stretch of path nearest to it (ground distance).
+  static int NearestAheadOn(const std::vector<sky::Vec3>& path, sky::Vec3 p);
+
+ private:
 
   std::vector<Point> points_;
   bool pathFound_ = false;
@@ -107,8 +116,12 @@ class AutoDriver : public sky::Component {
   bool hudWasOn_ = false;
   float stuckTimer_ = 0;
   float upsideTimer_ = 0;
+  float reverseFor_ = 0;  // s left of backing off a wall
+  int backedOffAt_ = -1;  // the point it last backed off on the way to
   int retries_ = 0;
   int airSteps_ = 0;
+  sky::Vec3 lastPos_{0.0f};
+  bool hasLastPos_ = false;
   // Human: what it decided and when its fingers get there.
   struct Intent {
     double at;

@@ -244,6 +244,9 @@ sky::DriverInputs ReplaySession::Inputs(const sky::DriverInputs& fromHud) {
   g.lastReadStep = step;
   g.readThisStep = true;
   int64_t i = ControlStep(step);
+  // What was pressed before this read when it was recorded (a retry puts the
+  // car back) comes before the pose is checked, as it did then.
+  if (g.mode != Mode::Recording) ApplyDue(i, 0);
   float pose[7] = {0, 0, 0, 1, 0, 0, 0};
   uint8_t check = Pose(pose) ? g.hash.Add(pose) : 0;
   ++g.driven;
@@ -257,7 +260,6 @@ sky::DriverInputs ReplaySession::Inputs(const sky::DriverInputs& fromHud) {
     g.run.checks.push_back(check);
     return fromHud;
   }
-  ApplyDue(i, 0);
   size_t at = static_cast<size_t>(i);
   if (g.diverged < 0 && at < g.run.checks.size() && g.run.checks[at] != check) g.diverged = i;
   if (at >= g.run.inputs.size()) {

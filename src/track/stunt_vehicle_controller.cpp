@@ -3,7 +3,9 @@
 #include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "track/nos_particals.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
+#include "state/global_script.h"
 
 using sky::Quat;
 using sky::Rigidbody;
@@ -43,6 +45,8 @@ SKY_REGISTER(StuntVehicleController) {
   t.Field("groundGripOn", &StuntVehicleController::groundGripOn);
   t.Field("CarFixRotation", &StuntVehicleController::CarFixRotation);
   t.Field("carRotationSpeed", &StuntVehicleController::carRotationSpeed);
+  t.Field("putBackSeconds", &StuntVehicleController::putBackSeconds);
+  t.Field("sunkPutBackSeconds", &StuntVehicleController::sunkPutBackSeconds);
   t.Method("VehicleRotation", &StuntVehicleController::VehicleRotation);
   t.Method("VehicleHorizontalRotation", &StuntVehicleController::VehicleHorizontalRotation);
   t.Method("VehicleVerticleRotation", &StuntVehicleController::VehicleVerticleRotation);
@@ -59,6 +63,8 @@ void StuntVehicleController::Awake() {
   VehicleController::Awake();
   instance = this;
   CarOrignalRotation = transform()->rotation();
+  startPosition_ = transform()->position();
+  startRotation_ = transform()->rotation();
 }
 
 bool StuntVehicleController::HasArmedRotation() const {
@@ -78,6 +84,62 @@ void StuntVehicleController::AirborneStep(float) {
       Invoke(&StuntVehicleController::CarPosResetManual, 0.5f);
   }
   CarReAllign();
+  // Not a state the stunt aids foresee: a car wedged or sunk for a few
+  // seconds would end the level only by its clock, so it is put back.
+  float step = sky::Time::fixedDeltaTime();
+  if (Rigidbody* body = rigidbody(); body && !carInAirCheck) lastGroundY_ = body->worldCenterOfMass().y;
+  wedgedFor_ = IsWedged() ? wedgedFor_ + step : 0;
+  sunkFor_ = IsSunk() ? sunkFor_ + step : 0;
+  if (wedgedFor_ >= putBackSeconds || sunkFor_ >= sunkPutBackSeconds) PutBack();
+}
+
+bool StuntVehicleController::IsWedged() const {
+  Rigidbody* rb = rigidbody();
+  if (!rb || glm::length(rb->velocity()) >= 1.0f) return false;
+  // Still, and resting on its body (no wheel down), or hung tilted on an
+  // edge (a rail, a kerb's lip) with some wheels in the air.
+  return !AnyWheelGrounded() || (!AllWheelsGrounded() && transform()->up().y < 0.95f);
+}
+
+bool StuntVehicleController::IsSunk() const {
+  Rigidbody* rb = rigidbody();
+  if (!rb || AnyWheelGrounded()) return false;
+  // Below where its wheels last stood, and a ray down from above the body's
+  // middle meets the top of something solid that is not the car: it is
+  // inside a deck or has just gone through one. (A car that hops under a
+  // gate's crossbar is not below its own road.)
+  Vec3 centre = rb->worldCenterOfMass();
+  if (centre.y > lastGroundY_ - 0.5f) return false;
+  constexpr float kProbe = 4.0f;  // metres
+  for (const sky::RaycastHit& hit : sky::Physics::RaycastAll(centre + Vec3(0, kProbe, 0), Vec3(0, -1, 0), kProbe,
+                                                             sky::Physics::kDefaultRaycastLayers,
+                                                             sky::QueryTriggerInteraction::Ignore))
+    if (hit.rigidbody != rb && hit.normal.y > 0.5f) return true;
+  return false;
+}
+
+void StuntVehicleController::PutBack() {
+  Rigidbody* rb = rigidbody();
+  if (!rb) return;
+  Vec3 at = startPosition_;
+  Quat facing = startRotation_;
+  if (sky::Transform* checkpoint = GlobalScript::LastCheckPointPos.get()) {
+    at = checkpoint->position();
+    facing = checkpoint->rotation();
+  }
+  CarFlipOver = CarHorizontalRotate = CarVerticleRotate = false;
+  CarFlipOutTrigger = CarHorizRotateOut = CarVerticleRoateOut = CarRotationLongJump = false;
+  carRotationDegreeAssign = updateXValueOnce = false;
+  x = 0;
+  rb->drag = kRoadDrag;
+  rb->SetPosition(at);
+  rb->SetRotation(facing);
+  rb->SetVelocity(Vec3(0));
+  rb->SetAngularVelocity(Vec3(0));
+  speed = 0;
+  wedgedFor_ = sunkFor_ = 0;
+  lastGroundY_ = at.y;
+  ++putBacks;
 }
 
 void StuntVehicleController::CarPosResetManual() {

@@ -61,6 +61,15 @@ class StuntVehicleController : public sky::VehicleController {
   sky::Quat CarOrignalRotation = sky::math::Identity();
   float carRotationSpeed = 3.5f;  // 1/s, re-alignment rate (10 during a cinematic view)
 
+  // A car that rests off its wheels (wedged on a rail, on its roof, in a
+  // gap) for putBackSeconds, or whose body is under a driving surface with
+  // no wheel on it for sunkPutBackSeconds (it would be gone below the
+  // level soon after), is put back at the last checkpoint (the start before
+  // the first), as the retry button does. Seconds of scaled time running.
+  float putBackSeconds = 3;        // s
+  float sunkPutBackSeconds = 0.3f; // s
+  int putBacks = 0;                // how often that happened this level
+
   StuntVehicleController();
   void Awake() override;
 
@@ -80,6 +89,11 @@ class StuntVehicleController : public sky::VehicleController {
 
   // True while a spin, roll or pitch flip is armed.
   bool HasArmedRotation() const override;
+  // Off its wheels and still; off its wheels under a driving surface.
+  bool IsWedged() const;
+  bool IsSunk() const;
+  // Puts the car at the last checkpoint, still, with no stunt armed.
+  void PutBack();
 
  protected:
   void AirborneStep(float dt) override;
@@ -87,4 +101,10 @@ class StuntVehicleController : public sky::VehicleController {
   void RotationStep(float dt) override;
   // Lights the exhaust flames (NosParticals) on every step that burns nitro.
   void OnNitroBurn() override;
+
+ private:
+  float wedgedFor_ = 0, sunkFor_ = 0;  // s of scaled time
+  float lastGroundY_ = 1e9f;           // m, the body's height when a wheel last touched
+  sky::Vec3 startPosition_{0.0f};
+  sky::Quat startRotation_ = sky::math::Identity();
 };

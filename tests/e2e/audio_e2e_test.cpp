@@ -358,6 +358,10 @@ TEST_F(AudioRun, AnAutopilotRunSoundsAsItDrives) {
     if (m.scale != 1 || m.speed < 15 || m.rpm < 1200 || moments_[i + 15].gear != m.gear || moments_[i - 15].gear != m.gear)
       continue;
     if (m.sample >= pauseFrom - kRate && m.sample <= pauseTo + kRate) continue;
+    // Nor while the tyres howl: the skid loop is broadband noise as loud as
+    // the engine, and the car slides now and then on its own (out of a
+    // landing, through a correction), not only on the handbrake.
+    if (std::max({moments_[i - 15].skid, m.skid, moments_[i + 15].skid}) > 0.5f) continue;
     float note = Fundamental(mix, m.sample, 4096, 25, 320);
     ++windows;
     if (std::fabs(note - m.rpm / 30) < 0.08f * m.rpm / 30) ++onPitch;

@@ -730,6 +730,46 @@ TEST_F(TrackFlow, LaserFailsTheLevelOnceAndAReviveBringsTheCarBack) {
 // middle with the hand brake on (the start hold) and the engine idle, must
 // go round with the deck through its wheels' grip on the moving surface:
 // 60 degrees in 3 s, at the deck's own surface speed, never sliding out.
+// A car stuck in the deck after a roll or fallen through the deck is back on the deck at its last checkpoint, upright and in
+// the race, within the time the car's controller gives (three seconds still,
+// a third of a second under the deck).
+TEST_F(TrackFlow, AWedgedOrSunkCarIsPutBackAtItsCheckpoint) {
+  Load(0);
+  WaitForControl();
+  sky::GameObject* checkpoint = LevelPart("Checkpoint1");
+  ASSERT_NE(checkpoint, nullptr);
+  auto* car = Gam()->selectedVehicle->GetComponent<StuntVehicleController>();
+  ASSERT_NE(car, nullptr);
+  struct Case {
+    const char* name;
+    sky::Vec3 at;
+    sky::Vec3 euler;
+    float within;  // seconds
+  } cases[] = {
+      {"wedged in the deck after a roll", {4, -0.55f, 200}, {0, 0, 90}, car->putBackSeconds + 2},
+      {"gone through the deck", {4, -2.2f, 200}, {0, 0, 0}, car->sunkPutBackSeconds + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GlobalScript::LastCheckPointPos = checkpoint->transform();
+    PlaceCar(c.at);
+    CarBody()->SetRotation(sky::math::Euler(c.euler));
+    int before = car->putBacks;
+    sky::Vec3 back = checkpoint->transform()->position();
+    bool onDeck = RunUntil(
+        [&] {
+          sky::Vec3 p = CarPos();
+          return glm::length(sky::Vec3(p.x - back.x, 0, p.z - back.z)) < 2 && Car()->AllWheelsGrounded() &&
+                 Gam()->selectedVehicle->transform()->up().y > 0.95f;
+        },
+        c.within);
+    EXPECT_TRUE(onDeck) << "car at " << CarPos().x << ", " << CarPos().y << ", " << CarPos().z;
+    EXPECT_EQ(car->putBacks, before + 1);
+    EXPECT_GT(CarPos().y, -0.2f);
+    EXPECT_TRUE(HudOn());  // still racing: not failed
+  }
+}
+
 TEST_F(TrackFlow, RotatingRampCarriesTheCarInThePhysics) {
   Load(1);
   WaitForControl();

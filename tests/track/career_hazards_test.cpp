@@ -12,6 +12,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "support/engine_fixture.h"
 #include "track/crack_active.h"
+#include "track/fire_ball_effect.h"
 #include "track/wrong_way_on_off.h"
 
 namespace {
@@ -66,6 +67,28 @@ TEST_F(CareerHazardsTest, HammerCracksTheShoulderOnEveryStrikeForTwoSeconds) {
   // hides it 2 s after the first).
   EXPECT_GT(shownFor, 1.9 * shows - 0.5);
   EXPECT_LT(shownFor, 2.1 * shows + 0.5);
+}
+
+// A launcher sends a ball every 3 s and each burns out 9 s after it left:
+// after a minute three are alive, none farther than 9 s of rolling away.
+TEST_F(CareerHazardsTest, FireBallsBurnOutAfterTheirTime) {
+  GameObject* launcher = Place("Hazards/FireBallLauncher");
+  ASSERT_NE(launcher, nullptr);
+  auto* fire = launcher->GetComponent<FireBallEffect>();
+  ASSERT_NE(fire, nullptr);
+  EXPECT_FLOAT_EQ(fire->burnOutSeconds, 9.0f);
+  int most = 0;
+  for (int i = 0; i < 60 * 60; ++i) {
+    Step(1, 1.0f / 60.0f);
+    most = std::max(most, fire->liveCopies());
+  }
+  EXPECT_EQ(fire->liveCopies(), 3);
+  EXPECT_LE(most, 4);
+  sky::Transform* mouth = launcher->transform()->Find("Mouth");
+  Step(1, 1.0f / 60.0f);  // the last burnt-out copy goes at the end of its frame
+  EXPECT_EQ(mouth->childCount(), 3);
+  for (int i = 0; i < mouth->childCount(); ++i)
+    EXPECT_LT(glm::length(mouth->GetChild(i)->position() - mouth->position()), 14.0f * 9.5f);
 }
 
 TEST_F(CareerHazardsTest, WrongWayBoardShowsForThePlayerAndTheWayMarkShowsNothing) {

@@ -189,6 +189,10 @@ def s_kicker(L, stunt=None, angle=20, runout=45, coins=0):
     lead_in(L)
     L.point("", z=L.z - 6)
     z = L.z
+    if stunt == "roll":
+        # A roll needs the air to finish before the wheels are down: a car
+        # that lands mid-roll ends on its side or its roof on a solid deck.
+        angle = max(angle, 22)
     L.objects.append(piece(L.name("Kicker"), [0, 0, z], track("kicker", RAMP, length=8, width=28, angle=angle, segments=16)))
     lip = z + 8
     if stunt == "spin":

@@ -111,6 +111,8 @@ MeshData QuarterPipe(float radius, float width, float angle, float thickness, in
 }
 
 namespace {
+constexpr float kLoopRailHeight = 0.7f;  // metres above the band
+constexpr float kLoopRailWidth = 0.3f;   // metres, outside the lane's width
 // The helical loop's frame: `a` the cylinder's axis, `c` the forward
 // direction in the plane of the circle. The entry heading (+z) makes the
 // angle alpha with that plane.
@@ -135,7 +137,7 @@ Vec3 LoopExit(float radius, float offset) {
   return f.Centre(radius, 2 * math::kPi);
 }
 
-MeshData Loop(float radius, float width, float offset, float thickness, int segments) {
+MeshData Loop(float radius, float width, float offset, float thickness, int segments, bool rails) {
   MeshData m;
   LoopFrame f(radius, offset);
   int n = std::max(segments, 8);
@@ -165,6 +167,21 @@ MeshData Loop(float radius, float width, float offset, float thickness, int segm
     Quad(m, b0, b1, b1 + o1, b0 + o0, s0 + s1);
     if (i == 0) Quad(m, a0, b0, b0 + o0, a0 + o0, -glm::cross(s0, in0));
     if (i == n - 1) Quad(m, a1, b1, b1 + o1, a1 + o1, glm::cross(s1, in1));
+    // A rail along each edge, so that a car that slides across the band is
+    // held in its lane and leaves straight, clear of the entry beside it.
+    for (float side : {-1.0f, 1.0f}) {
+      if (!rails) break;
+      Vec3 e0 = c0 + s0 * (side * hw), e1 = c1 + s1 * (side * hw);
+      Vec3 w0 = s0 * (side * kLoopRailWidth), w1 = s1 * (side * kLoopRailWidth);
+      Vec3 h0 = in0 * kLoopRailHeight, h1 = in1 * kLoopRailHeight;
+      Vec3 out = s0 * side;
+      Quad(m, e0, e1, e1 + h1, e0 + h0, -out);                            // the face the car meets
+      Quad(m, e0 + w0, e1 + w1, e1 + w1 + h1, e0 + w0 + h0, out);         // the back
+      Quad(m, e0 + h0, e1 + h1, e1 + w1 + h1, e0 + w0 + h0, in0 + in1);   // the top
+      Quad(m, e0, e1, e1 + w1, e0 + w0, -(in0 + in1));                    // on the band
+      if (i == 0) Quad(m, e0, e0 + w0, e0 + w0 + h0, e0 + h0, -glm::cross(s0, in0));
+      if (i == n - 1) Quad(m, e1, e1 + w1, e1 + w1 + h1, e1 + h1, glm::cross(s1, in1));
+    }
   }
   return m;
 }

@@ -28,8 +28,9 @@ MeshData QuarterPipe(float radius, float width, float angle, float thickness, in
 // turn moves the lane sideways by `offset` (to +x) so that the exit clears the
 // entry. A car that enters straight along +z follows it (a straight line on a
 // cylinder is a helix) and leaves along +z, `offset` to the side and a little
-// further on; LoopExit gives that point.
-MeshData Loop(float radius, float width, float offset, float thickness, int segments);
+// further on; LoopExit gives that point. With `rails`, rails 0.7 m high run
+// along both edges of the band, outside its width.
+MeshData Loop(float radius, float width, float offset, float thickness, int segments, bool rails = true);
 Vec3 LoopExit(float radius, float offset);
 // A raised deck, top at `height`, solid to the ground.
 MeshData Platform(float length, float width, float height);

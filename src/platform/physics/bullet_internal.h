@@ -24,7 +24,22 @@ inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z
 struct BuiltShape {
   std::unique_ptr<btStridingMeshInterface> mesh;  // triangle storage of a mesh shape (outlives it)
   std::unique_ptr<btCollisionShape> shape;
+  std::vector<std::unique_ptr<btCollisionShape>> parts;  // children of a compound `shape` (outlive it)
 };
+
+// Static solids (BuildSolidShape in solid_shape.h) answer rays exactly:
+// Bullet finds a ray's hit on a convex shape by iterating to within a share
+// of the shape's size, and a wheel over a 600 m deck would stand centimetres
+// off it. True with the hit's fraction (below `fraction`, which it lowers) and
+// world normal when `o` is such a solid and the ray meets it; false for
+// anything else, which Bullet's own test then handles.
+constexpr int kSolidShapeTag = 0x501d;
+bool RayToSolid(const btCollisionObject* o, const btVector3& from, const btVector3& to, btScalar& fraction,
+                btVector3& normal);
+inline bool IsSolid(const btCollisionObject* o) {
+  const btCollisionShape* s = o->getCollisionShape();
+  return s && s->getShapeType() == COMPOUND_SHAPE_PROXYTYPE && s->getUserIndex() == kSolidShapeTag;
+}
 
 // What a btCollisionObject's user pointer leads to.
 enum class RecKind { Body, Static, Trigger };

@@ -767,7 +767,17 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   const PhysicsWorld::Impl* w;
   std::vector<RaycastHit> hits;
 
-  bool needsCollision(btBroadphaseProxy*) const override { return true; }
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    if (!IsSolid(o)) return true;
+    btScalar fraction = all ? btScalar(1) : m_closestHitFraction;
+    btVector3 normal;
+    if (RayToSolid(o, from, to, fraction, normal)) {
+      btCollisionWorld::LocalRayResult r(o, nullptr, normal, fraction);
+      const_cast<RayCollector*>(this)->addSingleResult(r, true);
+    }
+    return false;
+  }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     ColliderRec* rec = w->PartAt(r.m_collisionObject, child);

@@ -5,6 +5,7 @@
 #include "platform/math/track_kit.h"
 #include "platform/physics/bullet_internal.h"
 #include "platform/physics/mesh_collider.h"
+#include "platform/physics/solid_shape.h"
 
 namespace sky {
 
@@ -23,6 +24,7 @@ SKY_REGISTER(TrackPiece) {
   t.Field("segments", &TrackPiece::segments);
   t.Field("bank", &TrackPiece::bank);
   t.Field("rise", &TrackPiece::rise);
+  t.Field("rails", &TrackPiece::rails);
 }
 
 namespace {
@@ -61,7 +63,7 @@ MeshData TrackPiece::GenerateShape() const {
     case TrackPieceKind::ramp: return track_kit::Ramp(L, W, H);
     case TrackPieceKind::kicker: return track_kit::Kicker(L, W, angle, S);
     case TrackPieceKind::quarterPipe: return track_kit::QuarterPipe(R, W, angle, T, S);
-    case TrackPieceKind::loop: return track_kit::Loop(R, W, offset, T, S * 4);
+    case TrackPieceKind::loop: return track_kit::Loop(R, W, offset, T, S * 4, rails);
     case TrackPieceKind::platform: return track_kit::Platform(L, W, H);
     case TrackPieceKind::wall: return track_kit::Wall(W, H, T);
     case TrackPieceKind::pillar: return track_kit::Pillar(R, H, S);
@@ -124,6 +126,10 @@ void TrackPiece::Rebuild() {
 }
 
 bool TrackPiece::BuildShape(BuiltShape& out, Vec3 scale) const {
+  // Every kit piece is a closed solid: it collides as one (see solid_shape.h).
+  // A mesh that cannot be split (nothing but slivers) still collides as its skin.
+  if (BuildSolidShape(ProvidedMesh(), scale, out)) return true;
+  out = BuiltShape{};
   return BuildMeshShape(ProvidedMesh(), false, scale, out);
 }
 

@@ -1,7 +1,7 @@
 // A piece of the track kit (see platform/math/track_kit.h for the shapes and
 // their shared frame): it makes its own mesh, which renderers draw, and
-// collides as static triangle geometry (or with a kinematic body above it, for
-// moving pieces). A designer writes a level by hand from these:
+// collides as a static solid of boxes and convex pieces (or with a kinematic
+// body above it, for moving pieces). A designer writes a level by hand from these:
 //
 //   {"name": "Kicker", "position": [0, 0, 40],
 //    "components": [{"type": "TrackPiece", "kind": "kicker", "length": 8, "angle": 25}]}
@@ -44,11 +44,11 @@ class TrackPiece : public Collider, public MeshProvider {
   // straight at `t` in [0, 1], in this piece's frame (a split's is the
   // median: drive one of its lanes, at SplitLaneOffset either side).
   Vec3 CentreAt(float t) const;
+  bool rails = true;       // loop: rails along the band's edges
 
   const MeshData& ProvidedMesh() const override;
   uint64_t MeshRevision() const override { return revision_; }
   bool BuildShape(BuiltShape& out, Vec3 scale) const override;
-  bool isConcave() const override { return true; }
   // Remakes the mesh (and the collider) after a field changed at run time.
   void Rebuild();
 

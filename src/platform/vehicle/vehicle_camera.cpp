@@ -7,6 +7,8 @@
 #include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_scene_manager.h"
 
@@ -92,6 +94,24 @@ void VehicleCamera::Shake(float metres, float seconds) {
   shakeLength_ = shakeTime_ = seconds;
 }
 
+// The chase camera stays on the car's side of the track: a ray from the
+// point it looks at out to where it would be stops short of any solid in
+// between (a loop's band round the car, a tower's wall, a deck above), so it
+// never shows the inside of the geometry or loses the car behind it.
+Vec3 VehicleCamera::KeptClear(Vec3 look, Vec3 p) const {
+  Vec3 d = p - look;
+  float length = glm::length(d);
+  if (length < 1e-3f) return p;
+  Rigidbody* own = playerCar ? playerCar->rigidbody() : nullptr;
+  constexpr float kClearance = 0.35f;  // metres kept off the surface
+  float best = length;
+  for (const RaycastHit& hit :
+       Physics::RaycastAll(look, d / length, length + kClearance, Physics::kDefaultRaycastLayers,
+                           QueryTriggerInteraction::Ignore))
+    if (!(own && hit.rigidbody == own)) best = std::min(best, hit.distance - kClearance);
+  return look + d / length * std::max(best, 0.5f);
+}
+
 void VehicleCamera::Follow(float dt, bool snap) {
   VehicleController* car = playerCar.get();
   if (!car) return;
@@ -114,9 +134,19 @@ void VehicleCamera::Follow(float dt, bool snap) {
       }
       Vec3 back = math::Euler(0, yaw_, 0) * Vec3(0, 0, -followDistance);
       Vec3 want = target + back + Vec3(0, followHeight, 0);
-      Vec3 p = snap || dt <= 0 ? want : math::SmoothDamp(self->position(), want, velocity_, followSmoothTime, dt);
+      // The follow goes on from its own place, unless something else moved
+      // the camera since (another mode, a cut-scene): then from there.
+      if (glm::length(self->position() - placed_) > 1e-3f) chase_ = self->position();
+      Vec3 p = snap || dt <= 0 ? want : math::SmoothDamp(chase_, want, velocity_, followSmoothTime, dt);
       if (snap) velocity_ = Vec3(0);
-      self->SetPositionAndRotation(p, math::LookRotation(look - p));
+      // The lag never lets the car shrink away: off a tower or a mega ramp
+      // the car can outrun the follow, and is then pulled back in reach.
+      Vec3 off = p - look;
+      float far = 2.0f * std::max(followDistance, followHeight);
+      if (glm::length(off) > far) p = look + off * (far / glm::length(off));
+      chase_ = p;
+      placed_ = KeptClear(look, p);
+      self->SetPositionAndRotation(placed_, math::LookRotation(look - p));
       break;
     }
     case CameraMode::FPS:

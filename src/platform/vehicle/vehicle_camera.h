@@ -65,7 +65,10 @@ class VehicleCamera : public Component {
   void Follow(float dt, bool snap);
   float shakeAmount_ = 0, shakeTime_ = 0, shakeLength_ = 0;
   Vec3 shakeOffset_{0.0f};
+  Vec3 KeptClear(Vec3 look, Vec3 p) const;
   Vec3 velocity_{0.0f};
+  Vec3 chase_{0.0f};
+  Vec3 placed_{0.0f};  // where the TPS follow put the camera last  // where the TPS follow is, before it is kept out of the track
   float yaw_ = 0, yawVelocity_ = 0;
   Vec3 fixedPoint_{0.0f};
   bool fixedSet_ = false;

@@ -49,7 +49,16 @@ struct WheelRaycaster : btVehicleRaycaster {
       auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
       if (o == self || physics_internal::IsTrigger(o)) return false;
       if (!((mask >> (physics_internal::LayerOf(o, -1) & 31)) & 1)) return false;
-      return ClosestRayResultCallback::needsCollision(p);
+      if (!ClosestRayResultCallback::needsCollision(p)) return false;
+      if (!IsSolid(o)) return true;
+      // A deck answers exactly here (see RayToSolid), not by Bullet's cast.
+      btScalar fraction = m_closestHitFraction;
+      btVector3 normal;
+      if (RayToSolid(o, m_rayFromWorld, m_rayToWorld, fraction, normal)) {
+        btCollisionWorld::LocalRayResult r(o, nullptr, normal, fraction);
+        const_cast<Callback*>(this)->addSingleResult(r, true);
+      }
+      return false;
     }
   };
 

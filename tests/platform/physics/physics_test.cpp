@@ -15,6 +15,8 @@
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/math/track_kit.h"
+#include "platform/physics/solid_shape.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/physics/track_piece.h"
 #include "support/engine_fixture.h"
@@ -545,6 +547,67 @@ TEST_F(PhysicsTest, MeshColliderTakesASiblingsMesh) {
   ASSERT_TRUE(Physics::Raycast({20, 10, 5}, {0, -1, 0}, hit));
   EXPECT_NEAR(hit.point.y, 3.0f, 1e-3f);
   EXPECT_EQ(hit.collider->Type().name, "MeshCollider");
+}
+
+// The kit's pieces collide as solids: the flat and convex ones as one box
+// or hull (a thin deck made deep enough to push a car back up), the curved
+// ones as their triangles.
+TEST(SolidShape, KitPiecesSplitByShape) {
+  struct Case {
+    const char* name;
+    MeshData mesh;
+    bool convex;
+    float depth;  // how far the collider reaches below its top, metres (0: not checked)
+  };
+  const Case cases[] = {
+      {"thin deck", track_kit::Straight(20, 6, 0.3f), true, kMinSolidDepth},
+      {"thick deck", track_kit::Straight(20, 6, 2), true, 2},
+      {"ramp", track_kit::Ramp(20, 6, 4), true, 4},
+      {"platform", track_kit::Platform(10, 6, 5), true, 5},
+      {"wall", track_kit::Wall(6, 3, 1), true, 3},
+      {"pillar", track_kit::Pillar(1, 8, 12), true, 8},
+      {"kicker", track_kit::Kicker(8, 6, 25, 16), false, 0},
+      {"loop", track_kit::Loop(10, 6, 8, 0.4f, 64), false, 0},
+      {"quarter pipe", track_kit::QuarterPipe(6, 6, 90, 0.5f, 16), false, 0},
+  };
+  for (const Case& c : cases) {
+    SolidParts parts = SplitSolid(c.mesh, Vec3(1));
+    EXPECT_EQ(parts.convex, c.convex) << c.name;
+    EXPECT_EQ(parts.pieces.size(), c.convex ? 1u : 0u) << c.name;
+    if (c.depth > 0 && !parts.pieces.empty()) {
+      float lo = 1e9f, hi = -1e9f;
+      for (Vec3 p : parts.pieces[0]) lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+      EXPECT_NEAR(hi - lo, c.depth, 1e-3f) << c.name;
+    }
+  }
+  EXPECT_TRUE(SplitSolid(MeshData{}, Vec3(1)).pieces.empty());
+}
+
+// A box that lands fast on a thin deck, or starts half a metre inside it,
+// ends on top: the deck is a solid, not a skin to fall through.
+TEST_F(PhysicsTest, AThinDeckPushesBodiesUpNotThrough) {
+  struct Case {
+    const char* name;
+    float startY, fallSpeed;
+  };
+  const Case cases[] = {{"hard landing", 1.0f, -40}, {"half sunk", -0.45f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* deck = GameObject::Create("Deck");
+    auto* piece = deck->AddComponent<TrackPiece>();
+    piece->kind = TrackPieceKind::straight;
+    piece->length = 20;
+    piece->thickness = 0.3f;
+    deck->transform()->SetPosition({0, 0, -10});
+    Rigidbody* rb = Body("Car", {0, c.startY, 0});
+    rb->SetVelocity(Vec3(0, c.fallSpeed, 0));
+    Steps(150);
+    EXPECT_GT(rb->transform()->position().y, 0.3f);
+    EXPECT_LT(rb->transform()->position().y, 0.7f);
+    GameObject::DestroyImmediate(rb->gameObject());
+    GameObject::DestroyImmediate(deck);
+    Steps(1);
+  }
 }
 
 }  // namespace
