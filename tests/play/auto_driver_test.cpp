@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "play/auto_driver.h"
+#include "dev/auto_driver.h"
 
 namespace {
 
