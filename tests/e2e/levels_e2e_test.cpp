@@ -1,6 +1,6 @@
 // Every shipped level, played whole by the real binary: the automated driver
-// wins each one with vehicle 0 at every frame rate a player may have, and the
-// human profile wins the first five of each mode. The level lists are read
+// wins each one with vehicle 0 at every frame rate a player may have and with
+// every other car at one, and the human profile wins the first five of each mode. The level lists are read
 // from the gameplay scene, so a new level is in these tables as soon as it is
 // in the game.
 #include <gtest/gtest.h>
@@ -103,6 +103,42 @@ TEST_P(EveryLevel, FullDriverWinsWithVehicle0WithoutRetry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, EveryLevel, ::testing::ValuesIn(EveryLevelAtEveryRate()), RunName);
+
+// Every car can win every level: the one a player buys next never locks them
+// out of the next level. Retries are allowed (a player has them too).
+struct CarRun {
+  int mode, level, vehicle;
+};
+
+void PrintTo(const CarRun& c, std::ostream* os) {
+  *os << kModeNames[c.mode] << " level " << c.level + 1 << ", vehicle " << c.vehicle;
+}
+
+std::vector<CarRun> EveryLevelWithTheOtherCars() {
+  std::vector<CarRun> runs;
+  std::vector<int> counts = ShippedLevelCounts();
+  for (int m = 0; m < 3; ++m)
+    for (int l = 0; l < counts[m]; ++l)
+      for (int v = 1; v < 8; ++v) runs.push_back({m, l, v});
+  return runs;
+}
+
+class EveryLevelEveryCar : public ::testing::TestWithParam<CarRun> {};
+
+TEST_P(EveryLevelEveryCar, FullDriverWins) {
+  const CarRun& c = GetParam();
+  RunResult r = RunGame("--driver full --mode " + std::to_string(c.mode) + " --level " + std::to_string(c.level) +
+                        " --vehicle " + std::to_string(c.vehicle) + " --seconds 200 --seed 11");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.last.rfind("result: win ", 0), 0u) << r.last;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, EveryLevelEveryCar, ::testing::ValuesIn(EveryLevelWithTheOtherCars()),
+                         [](const ::testing::TestParamInfo<CarRun>& info) {
+                           int n = info.param.level + 1;
+                           return std::string(kModeNames[info.param.mode]) + "_L" + (n < 10 ? "0" : "") +
+                                  std::to_string(n) + "_Car" + std::to_string(info.param.vehicle);
+                         });
 
 // A quarter second late, a little off in its heading, no retry, only the path
 // it can see: the first five levels of each mode are fair to a person.
