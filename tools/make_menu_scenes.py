@@ -325,19 +325,20 @@ def settings_panel():
     s = "MenuCanvas/SettingPanel/Box"
     return panel("SettingPanel", [
         # The same kit as the pause panel's settings: one settings panel look.
-        obj("Box", kit_card((640, 490), (0, -20)) + [
+        obj("Box", kit_card((640, 560), (0, -20)) + [
                     {"type": "Settings", "qualityPreButton": s + "/Quality/Minus", "qualityNextButton": s + "/Quality/Plus",
                      "qualityText": s + "/Quality/Value", "soundSlider": s + "/Sound/Slider",
                      "soundPlusButton": s + "/Sound/Plus", "soundNagtiveButton": s + "/Sound/Minus",
                      "musicSlider": s + "/Music/Slider", "musicPlusButton": s + "/Music/Plus",
-                     "musicNagtiveButton": s + "/Music/Minus"}, popup()], [
-            label("Heading", "SETTINGS", (0, 180), (400, 70), S["title"] + 8, color=C["accent"], face="Display"),
-            step_row("Quality", 90, call("QualityNext", 0, target=s), call("QualityNext", 1, target=s), text_name="Value"),
-            step_row("Sound", 0, call("SoundIncDec", 0, target=s), call("SoundIncDec", 1, target=s), slider=True),
-            step_row("Music", -90, call("MusicIncDec", 0, target=s), call("MusicIncDec", 1, target=s), slider=True),
+                     "musicNagtiveButton": s + "/Music/Minus", "ghostText": s + "/Ghost/Value"}, popup()], [
+            label("Heading", "SETTINGS", (0, 215), (400, 70), S["title"] + 8, color=C["accent"], face="Display"),
+            step_row("Quality", 125, call("QualityNext", 0, target=s), call("QualityNext", 1, target=s), text_name="Value"),
+            step_row("Sound", 45, call("SoundIncDec", 0, target=s), call("SoundIncDec", 1, target=s), slider=True),
+            step_row("Music", -35, call("MusicIncDec", 0, target=s), call("MusicIncDec", 1, target=s), slider=True),
+            step_row("Ghost", -115, call("GhostToggle", target=s), call("GhostToggle", target=s), text_name="Value"),
             kit_button("Controls", "CONTROLS", [call("Open", target="MenuCanvas/SettingPanel/Controls",
-                                                      component="ControlsPanel")], (-130, -180), (240, 64)),
-            kit_button("Done", "DONE", [call("Done_Button_Click", target=s)], (130, -180), (240, 64), primary=True,
+                                                      component="ControlsPanel")], (-130, -210), (240, 64)),
+            kit_button("Done", "DONE", [call("Done_Button_Click", target=s)], (130, -210), (240, 64), primary=True,
                        font=38),
         ]),
         # The controls page covers the settings while it is open; it closes with them.

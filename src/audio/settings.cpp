@@ -26,6 +26,7 @@ SKY_REGISTER(Settings) {
   t.Field("musicSlider", &Settings::musicSlider);
   t.Field("musicPlusButton", &Settings::musicPlusButton);
   t.Field("musicNagtiveButton", &Settings::musicNagtiveButton);
+  t.Field("ghostText", &Settings::ghostText);
   t.Field("QualityIndex", &Settings::QualityIndex);
   t.Field("s_value", &Settings::s_value);
   t.Field("m_value", &Settings::m_value);
@@ -35,6 +36,7 @@ SKY_REGISTER(Settings) {
   t.Method("SoundIncDec", &Settings::SoundIncDec);
   t.Method("MusicIncDec", &Settings::MusicIncDec);
   t.Method("Done_Button_Click", &Settings::Done_Button_Click);
+  t.Method("GhostToggle", &Settings::GhostToggle);
 }
 
 namespace {
@@ -60,6 +62,13 @@ void Settings::Init() {
   if (initOnEnable) sky::AudioListener::SetVolume(s_value);
   m_value = PrefsStore::GetFloat(DatabaseStrings::MusicVolume, 0.5f);
   Show(musicSlider, m_value);
+  if (ghostText) ghostText->text = PrefsStore::GetInt(DatabaseStrings::GhostCar, 1) != 0 ? "ON" : "OFF";
+}
+
+void Settings::GhostToggle() {
+  bool on = PrefsStore::GetInt(DatabaseStrings::GhostCar, 1) == 0;
+  PrefsStore::SetInt(DatabaseStrings::GhostCar, on ? 1 : 0);
+  if (ghostText) ghostText->text = on ? "ON" : "OFF";
 }
 
 void Settings::QualityTextSetting(int number) {

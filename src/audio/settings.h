@@ -1,6 +1,6 @@
 // The settings panel (menu window and pause panel): quality step, sound
-// volume (the master listener volume) and music volume, stored at once
-// except quality, which the done button stores.
+// volume (the master listener volume), music volume and the ghost car,
+// stored at once except quality, which the done button stores.
 #pragma once
 
 #include "platform/core/component.h"
@@ -24,6 +24,7 @@ class Settings : public sky::Component {
   sky::Ref<sky::Slider> musicSlider;  // 0..1
   sky::Ref<sky::Button> musicPlusButton;
   sky::Ref<sky::Button> musicNagtiveButton;
+  sky::Ref<sky::Text> ghostText;  // "ON" or "OFF"
   int QualityIndex = 2;  // 0 low, 1 medium, 2 high
   float s_value = 0.5f;
   float m_value = 0.5f;
@@ -35,5 +36,6 @@ class Settings : public sky::Component {
   void QualityNext(int index);  // 1 up, anything else down
   void SoundIncDec(int incVal);  // 1 up, anything else down, by 0.1
   void MusicIncDec(int incVal);
+  void GhostToggle();  // shows or hides the ghost of the level's best run
   void Done_Button_Click();
 };

@@ -8,12 +8,13 @@
 
 #include "platform/core/component.h"
 #include "play/replay_file.h"
+#include "state/database_strings.h"
 
 class ReplayGhost : public sky::Component {
   SKY_COMPONENT(ReplayGhost, sky::Component)
  public:
   // The stored setting that shows ghosts (int 0/1, default 1).
-  static inline const char* kSettingKey = "GhostCar";
+  static inline const std::string& kSettingKey = DatabaseStrings::GhostCar;
   static bool enabled();
   static void SetEnabled(bool on);
 

@@ -30,6 +30,8 @@ class DatabaseStrings {
   static inline const std::string SoundVolume = "SoundVolume";
   static inline const std::string MusicVolume = "MusicVolume";
   static inline const std::string QualityIndex = "qualityIndx";
+  // Whether a level shows the ghost of its best run (or its par): int 0/1, default 1.
+  static inline const std::string GhostCar = "GhostCar";
   // The prize wheel (ints): the local day of the last free spin as yyyymmdd,
   // and the coins of a spin chosen but not yet paid (0 when none).
   static inline const std::string SpinWheelDay = "SpinWheelDay";

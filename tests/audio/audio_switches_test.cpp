@@ -182,6 +182,19 @@ TEST_F(SettingsTest, VolumeStepsStoreApplyAndClamp) {
   EXPECT_EQ(sky::AudioListener::volume(), masterBefore);
 }
 
+TEST_F(SettingsTest, TheGhostRowShowsAndFlipsTheStoredGhostSetting) {
+  st->ghostText = GameObject::Create("G")->AddComponent<sky::Text>();
+  panel->SetActive(true);
+  EXPECT_EQ(st->ghostText->text, "ON");  // nothing stored: ghosts show
+  for (auto [stored, shown] : {std::pair{0, "OFF"}, std::pair{1, "ON"}, std::pair{0, "OFF"}}) {
+    st->GhostToggle();
+    EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::GhostCar, -1), stored);
+    EXPECT_EQ(st->ghostText->text, shown);
+  }
+  st->Init();  // a panel opened again shows what is stored
+  EXPECT_EQ(st->ghostText->text, "OFF");
+}
+
 TEST_F(SettingsTest, WithoutInitOnEnableOpeningThePanelLeavesEverythingAlone) {
   st->initOnEnable = false;
   PrefsStore::SetInt(DatabaseStrings::QualityIndex, 0);

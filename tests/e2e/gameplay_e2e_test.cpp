@@ -291,6 +291,32 @@ class GamePlayFlow : public ::testing::Test {
   sky::Engine* engine_ = nullptr;
 };
 
+// A slow-motion stretch ends where it says: the car leaves it at full speed
+// before the finish, even when it flies the stretch's jump (a deck-high way
+// out is flown over, and the time stayed at 0.35 to the finish).
+TEST_F(GamePlayFlow, EverySlowMotionStretchEndsBeforeTheFinish) {
+  for (int level : {8, 14, 19}) {  // the stunt levels with a slow-motion stretch
+    SCOPED_TRACE(testing::Message() << "stunt level " << level + 1);
+    PrefsStore::SetInt(DatabaseStrings::SelectedLevel, level);
+    PrefsStore::SetInt(DatabaseStrings::ModeStuntUnlockState, 20);
+    Load(1);
+    AutoDriver::engaged = true;
+    WaitForControl();
+    bool slowed = false, backToFull = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          float scale = sky::Time::timeScale();
+          if (scale == 0.35f) slowed = true, backToFull = false;
+          if (slowed && scale == 1.0f) backToFull = true;
+          return Active(Gam()->stuntWinPanel.get());
+        },
+        150));
+    AutoDriver::engaged = false;
+    EXPECT_TRUE(slowed);
+    EXPECT_TRUE(backToFull) << "still in slow motion at the finish";
+  }
+}
+
 TEST_F(GamePlayFlow, WinPaysStoresAndOpensThePanelThenNextReloadsWithTheNextLevel) {
   PrefsStore::SetInt(DatabaseStrings::TotalCoins, 40);
   Load(0);

@@ -227,7 +227,9 @@ class Level:
 
     def slowmo(self, length=30):
         self.parts.append(gate(self.n("SlowMo"), "AnimalSlowMoEffect", self.z))
-        self.parts.append(gate(self.n("SlowMoOut"), "AnimalSlowMoEffectOut", self.z + length))
+        # The way out stands tall: a car flying the stretch's jump passes over a
+        # deck-high gate and would stay in slow motion to the finish.
+        self.parts.append(gate(self.n("SlowMoOut"), "AnimalSlowMoEffectOut", self.z + length, height=60))
 
     def grip(self, length=40):
         self.parts.append(gate(self.n("GripOn"), "GroundGripOn", self.z, comment="Grip on the run-in."))
