@@ -91,6 +91,9 @@ ALCdevice* QuietlyOpenDevice() {
   static const bool playerChoseLevel = std::getenv("ALSOFT_LOGLEVEL") != nullptr;
   if (playerChoseLevel) return alcOpenDevice(nullptr);
   setenv("ALSOFT_LOGLEVEL", "0", 0);
+  // The device may open on a worker while the window comes up: the main
+  // thread's lines wait instead of going to /dev/null with the chatter.
+  log::EchoHold hold;
   std::fflush(stderr);
   int saved = dup(STDERR_FILENO);
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -4,10 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace sky::log {
 namespace {
+std::mutex& EchoMutex() {
+  static std::mutex m;
+  return m;
+}
 std::vector<Capture*>& Captures() {
   static std::vector<Capture*> c;
   return c;
@@ -46,6 +51,8 @@ void Write(LogLevel level, const std::string& message) {
   std::string line = std::string(Prefix(level)) + message;
   for (Capture* c : Captures()) const_cast<std::vector<std::string>&>(c->lines()).push_back(line);
   if (level < MinLevel()) return;
+  // The file and the echo take lines in one order, whichever thread writes.
+  std::lock_guard<std::mutex> hold(EchoMutex());
   LogFile& lf = File();
   if (lf.f && lf.written < kMaxFileBytes) {
     lf.written += static_cast<long>(line.size()) + 1;
@@ -55,6 +62,9 @@ void Write(LogLevel level, const std::string& message) {
   if (!Echo()) return;
   std::fprintf(stderr, "%s\n", line.c_str());
 }
+
+EchoHold::EchoHold() { EchoMutex().lock(); }
+EchoHold::~EchoHold() { EchoMutex().unlock(); }
 
 bool OpenFile(const std::string& path, int keep) {
   namespace fs = std::filesystem;

@@ -35,6 +35,17 @@ void Fail(const char* file, int line, const char* condition, const std::string& 
 void SetMinLevel(LogLevel level);
 // When false, nothing reaches stderr (captures still see every line).
 void SetEcho(bool echo);
+// While one lives, lines echoed to stderr (from any thread) wait for it to
+// go: code that points stderr elsewhere for a moment (a library's chatter)
+// does not take the game's own lines with it. Write no log line while
+// holding one.
+class EchoHold {
+ public:
+  EchoHold();
+  ~EchoHold();
+  EchoHold(const EchoHold&) = delete;
+  EchoHold& operator=(const EchoHold&) = delete;
+};
 // Also writes every shown line to `path`, after moving the logs of earlier
 // runs aside (path.1, path.2, ... up to `keep` of them; the oldest goes).
 // A run writes at most kMaxFileBytes there, so a message repeated every frame
