@@ -143,9 +143,9 @@ def obox(b, centre, size, rot, tag, bevel=0.0):
     bm.free()
 
 
-def make_car(spec):
+def make_car(design):
     (name, paint, stripe, length, width, lo, belt, nose_drop, tail_drop, roof, cab_f, cab_b, roof_f, roof_b,
-     roof_narrow, extras, livery) = spec
+     roof_narrow, extras, livery) = design
     common.reset()
     pal = palette_for(paint, stripe)
     L, W = length * 0.5, width * 0.5
@@ -351,8 +351,8 @@ def make_wheel():
 
 
 only = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
-for spec in CARS:
-    if not only or spec[0] in only:
-        make_car(spec)
+for design in CARS:
+    if not only or design[0] in only:
+        make_car(design)
 if not only or "wheel" in only:
     make_wheel()
