@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dev/menu_showcase.h"
 #include "menu/car_selection_scene.h"
 #include "menu/game_main_menu_manager.h"
 #include "platform/core/game_object.h"
@@ -28,13 +29,7 @@ bool Campaign::InLoadedScene(sky::Component* c) {
 }
 
 bool Campaign::Tap(sky::GameObject* g, double now) {
-  if (!g || !g->activeInHierarchy()) return false;
-  if (auto* b = g->GetComponent<sky::Selectable>(); b && !b->IsInteractable()) return false;
-  auto* rt = g->GetComponent<sky::RectTransform>();
-  if (!rt) return false;
-  sky::Vec2 c = rt->screenRect().center();
-  sky::Input::SimulatePointerDown(0, c);
-  sky::Input::SimulatePointerUp(0, c);
+  if (!TapAt(g)) return false;
   nextAction_ = now + kSettle;
   return true;
 }

@@ -24,6 +24,8 @@ sky::GameObject* At(const std::string& path) {
   return t ? t->gameObject() : nullptr;
 }
 
+}  // namespace
+
 bool TapAt(sky::GameObject* g) {
   if (!g || !g->activeInHierarchy()) return false;
   if (auto* b = g->GetComponent<sky::Selectable>(); b && !b->IsInteractable()) return false;
@@ -34,8 +36,6 @@ bool TapAt(sky::GameObject* g) {
   sky::Input::SimulatePointerUp(0, c);
   return true;
 }
-
-}  // namespace
 
 // Each tap is repeated until what it opens is open: a tap that lands while a
 // window is still fading in or out is lost, as it would be for a player.

@@ -9,6 +9,15 @@
 #include <string>
 #include <vector>
 
+namespace sky {
+class GameObject;
+}
+
+// A player's tap on `g`'s middle, through the pointer input: false (and no
+// tap) when it is not on screen or cannot be pressed. The showcase and the
+// automated campaign both press the menu this way.
+bool TapAt(sky::GameObject* g);
+
 class MenuShowcase {
  public:
   // "", "first-run", "main", "car0".."car7", "environments", "modes", "levels",
