@@ -180,7 +180,7 @@ class Level:
     def spin(self, lead=40, gap=0, land=0):
         """A spin off a gentle kicker: armed past the lip, allowed to end a little later."""
         k = self.lead_in(lead)
-        self.point(k - 5)
+        self.point(k - 5, "NoNitro")  # the lip wants a steady speed, not the nitro's
         self.parts.append(piece(self.n("SpinKicker"), [0, 0, k], kind="kicker", length=8, width=KICKER_WIDTH, angle=18, segments=16))
         self.parts.append(volume(self.n("SpinArm"), "CarFlip", [0, 4, k + 11.5], [ARM_WIDTH, 8, 2],
                                  comment="3 m past the lip: the car is off the ramp before it turns."))
@@ -201,7 +201,7 @@ class Level:
     def flip(self, lead=40, gap=0, land=0):
         """A pitch flip off the straight ramp."""
         k = self.lead_in(lead)
-        self.point(k - 5)
+        self.point(k - 5, "NoNitro")  # the lip wants a steady speed, not the nitro's
         self.parts.append(piece(self.n("FlipRamp"), [0, 0, k], length=14, width=KICKER_WIDTH, height=3, kind="ramp"))
         self.parts.append(volume(self.n("FlipArm"), "CarVerticleRotate", [0, 5.5, k + 17], [ARM_WIDTH, 8, 2]))
         self.parts.append(volume(self.n("FlipOut"), "CarVerticleRotateStop", [0, 6.5, k + 20], [ARM_WIDTH, 10, 2]))
@@ -212,7 +212,7 @@ class Level:
     def roll(self, lead=40, gap=0, land=0):
         """A roll off the 20-degree kicker."""
         k = self.lead_in(lead)
-        self.point(k - 5)
+        self.point(k - 5, "NoNitro")  # the lip wants a steady speed, not the nitro's
         self.parts.append(piece(self.n("RollKicker"), [0, 0, k], kind="kicker", length=9, width=KICKER_WIDTH, angle=20, segments=16))
         self.parts.append(volume(self.n("RollArm"), "CarHorizRotate", [0, 4, k + 11], [ARM_WIDTH, 8, 2]))
         self.parts.append(volume(self.n("RollOut"), "CarHorizRotateStop", [0, 5.5, k + 14.5], [ARM_WIDTH, 10, 2]))
@@ -419,7 +419,9 @@ class Level:
         for i in (1, 2, 3):
             self.point(z0 + length * i / 4, flags)
         self.z = z0 + length
-        self.point(self.z)
+        # Eased off at the foot: the kicker after it is met at the speed its
+        # lead-in gives, the same for every car.
+        self.point(self.z, "SlowNoNitro")
         self.new.append(kind)
 
     def crest(self, length=60, height=2.0):
@@ -439,7 +441,7 @@ class Level:
         for i in (1, 2, 3):
             self.point(z0 + length * i / 4, "NoNitro")
         self.z = z0 + length
-        self.point(self.z)
+        self.point(self.z, "SlowNoNitro")
         self.new.append("half pipe")
 
     def split(self, side, length=100, gap=8):
@@ -656,17 +658,17 @@ def S(name, **kw):
 DESIGN = [
     # 1
     ("A wide bend and one spin: gas, steer onto the line, take the kicker straight.",
-     [S("shift", x=LINE), S("run", length=30, coins=4), S("bend", angle=35, radius=150), S("run", length=20, coins=4),
-      S("spin", lead=70), S("run", length=50, coins=5), S("turntable", dz=-120), S("windmill", dz=-60)]),
+     [S("shift", x=LINE), S("run", length=30, coins=4), S("bend", angle=35, radius=100), S("run", length=20, coins=4),
+      S("spin", lead=60), S("run", length=80, coins=5), S("turntable", dz=-120), S("windmill", dz=-60)]),
     # 2
     ("An S-bend, then nitro and a pitch flip off the ramp.",
      [S("shift", x=LINE), S("nitro_refill", dz=-20), S("run", length=30, coins=5),
-      S("sbend", angle=30, radius=130), S("run", length=20, coins=4), S("nitro_plus"),
+      S("sbend", angle=30, radius=100), S("run", length=20, coins=4), S("nitro_plus"),
       S("flip", lead=70), S("run", length=60, coins=5), S("balloon", dz=-30), S("crates", dz=-40)]),
     # 3
     ("A crest before the kicker: ease off over the top, then spin; a bend home.",
      [S("shift", x=LINE), S("run", length=30, coins=4), S("crest", length=60, height=2.0), S("run", length=10),
-      S("spin", lead=70), S("run", length=60, coins=5), S("checkpoint"), S("bend", angle=-45, radius=120),
+      S("spin", lead=60), S("run", length=60, coins=5), S("checkpoint"), S("bend", angle=-45, radius=120),
       S("run", length=50, coins=5), S("sign", dz=-30)]),
     # 4
     ("A banked bend, then a flip and a spin chained on the straight after it.",
@@ -676,12 +678,12 @@ DESIGN = [
     # 5
     ("The half-pipe: hold the middle of the channel; a spin past a pendulum.",
      [S("shift", x=LINE), S("run", length=30, coins=4), S("halfpipe", length=80), S("run", length=20, coins=4),
-      S("pendulum", dz=40), S("spin", lead=70), S("run", length=60, coins=5), S("checkpoint"),
+      S("pendulum", dz=40), S("spin", lead=60), S("run", length=60, coins=5), S("checkpoint"),
       S("bend", angle=40, radius=130), S("run", length=50, coins=5), S("balloon", dz=-60)]),
     # 6
     ("A gap: the spin's kicker throws the car over open air; a dip and a laser beside.",
      [S("shift", x=LINE), S("run", length=40, coins=5), S("dip", length=60, height=2.0), S("run", length=10),
-      S("laser", dz=30), S("spin", lead=70, gap=6), S("run", length=60, coins=5), S("checkpoint"),
+      S("laser", dz=30), S("spin", lead=60, gap=6), S("run", length=60, coins=5), S("checkpoint"),
       S("flip", lead=30), S("run", length=60, coins=4), S("pins", dz=-30)]),
     # 7
     ("The loop off the start, a speed ring, a bend and a spin.",
