@@ -146,14 +146,20 @@ class Level:
         self.z += length
         self.point(self.z, "NoNitro")
 
-    def lead_in(self, lead):
+    def lead_in(self, lead, measured=False):
         """Where a kicker `lead` metres on goes: at least LEAD_AFTER_BEND past
         the last bend, hill or channel, so the car takes the lip lined up and
-        at the speed the straight gives, not still turning."""
+        at the speed the straight gives, not still turning. A `measured` jump
+        (over a gap, onto a narrow deck) is run up from a slow point
+        LEAD_AFTER_BEND before the lip: the speed that clears it is the one
+        that straight gives."""
         k = self.z + lead
         bent = [s.s0 + s.length for s in self.course.segments if s.kind != "straight"]
         if bent:
             k = max(k, max(bent) + LEAD_AFTER_BEND)
+        if measured:
+            k = max(k, self.z + LEAD_AFTER_BEND)
+            self.point(k - LEAD_AFTER_BEND, "SlowNoNitro")
         self.z = k
         return k
 
@@ -179,7 +185,7 @@ class Level:
 
     def spin(self, lead=40, gap=0, land=0):
         """A spin off a gentle kicker: armed past the lip, allowed to end a little later."""
-        k = self.lead_in(lead)
+        k = self.lead_in(lead, measured=bool(gap or land))
         self.point(k - 5, "NoNitro")  # the lip wants a steady speed, not the nitro's
         self.parts.append(piece(self.n("SpinKicker"), [0, 0, k], kind="kicker", length=8, width=KICKER_WIDTH, angle=18, segments=16))
         self.parts.append(volume(self.n("SpinArm"), "CarFlip", [0, 4, k + 11.5], [ARM_WIDTH, 8, 2],
@@ -200,7 +206,7 @@ class Level:
 
     def flip(self, lead=40, gap=0, land=0):
         """A pitch flip off the straight ramp."""
-        k = self.lead_in(lead)
+        k = self.lead_in(lead, measured=bool(gap or land))
         self.point(k - 5, "NoNitro")  # the lip wants a steady speed, not the nitro's
         self.parts.append(piece(self.n("FlipRamp"), [0, 0, k], length=14, width=KICKER_WIDTH, height=3, kind="ramp"))
         self.parts.append(volume(self.n("FlipArm"), "CarVerticleRotate", [0, 5.5, k + 17], [ARM_WIDTH, 8, 2]))
@@ -211,7 +217,7 @@ class Level:
 
     def roll(self, lead=40, gap=0, land=0):
         """A roll off the 20-degree kicker."""
-        k = self.lead_in(lead)
+        k = self.lead_in(lead, measured=bool(gap or land))
         self.point(k - 5, "NoNitro")  # the lip wants a steady speed, not the nitro's
         self.parts.append(piece(self.n("RollKicker"), [0, 0, k], kind="kicker", length=9, width=KICKER_WIDTH, angle=20, segments=16))
         self.parts.append(volume(self.n("RollArm"), "CarHorizRotate", [0, 4, k + 11], [ARM_WIDTH, 8, 2]))
@@ -649,7 +655,7 @@ def rails(L, C, total):
 #  17      hazard alley, spiral, roll over a gap        fix-rotation aid
 #  18      split, loop, flip onto a narrow deck         grip to the finish
 #  19      three stunts each in a cinematic, hairpin    all three over gaps
-#  20      the finale: everything at once               slow-motion roll
+#  20      the finale: loop, spiral, gap, slow motion   fire balls, fix-rotation aid
 
 def S(name, **kw):
     return (name, kw)
@@ -687,7 +693,7 @@ DESIGN = [
       S("flip", lead=30), S("run", length=60, coins=4), S("pins", dz=-30)]),
     # 7
     ("The loop off the start, a speed ring, a bend and a spin.",
-     [S("run", length=40, coins=4, nitro_ok=False), S("loop"), S("run", length=30, coins=5), S("ring", dz=-10),
+     [S("run", length=40, coins=4, nitro_ok=False), S("loop", run_in=130), S("run", length=30, coins=5), S("ring", dz=-10),
       S("checkpoint"), S("bend", angle=-50, radius=110), S("spin", lead=70),
       S("run", length=60, coins=5), S("sign", dz=-50)]),
     # 8
@@ -714,7 +720,7 @@ DESIGN = [
     # 12
     ("A banked bend straight into a loop, then a spin over a gap.",
      [S("run", length=30, coins=3, nitro_ok=False), S("bend", angle=-60, radius=110, bank=8),
-      S("loop", run_in=80), S("run", length=30, coins=5), S("checkpoint"), S("spin", lead=70, gap=8),
+      S("loop"), S("run", length=30, coins=5), S("checkpoint"), S("spin", lead=70, gap=8),
       S("run", length=60, coins=5), S("sign", dz=-40)]),
     # 13
     ("Over a crest into spin, flip and spin again back to back, over gaps; fire balls.",
@@ -761,11 +767,11 @@ DESIGN = [
       S("cinematic", tag="MissonCompleteCenaCam", dz=30), S("flip", lead=70, gap=6), S("run", length=50, coins=4),
       S("pendulum", dz=-30), S("balloon", dz=-60)]),
     # 20
-    ("Finale: the 360 loop, fire balls, the spiral, spin and flip over gaps, a slow-motion roll onto a narrow deck.",
-     [S("run", length=30, coins=3, nitro_ok=False), S("loop", boost=True), S("fire", zone=50),
-      S("run", length=50, coins=4), S("spin", lead=20, gap=8), S("run", length=50, coins=4), S("checkpoint"),
+    ("Finale: a loop, fire balls, a spin, the spiral, a flip over a gap, a slow-motion roll.",
+     [S("run", length=30, coins=3, nitro_ok=False), S("loop"), S("fire", zone=50),
+      S("run", length=50, coins=4), S("spin", lead=40), S("run", length=50, coins=4), S("checkpoint"),
       S("bend", angle=360, radius=45, rise=8), S("flip", lead=70, gap=6), S("run", length=60, coins=4),
-      S("checkpoint"), S("shift", x=0, length=40), S("slowmo", length=70), S("roll", lead=40, land=12),
+      S("checkpoint"), S("shift", x=0, length=40), S("slowmo", length=70), S("roll", lead=40),
       S("fix_rotation"), S("run", length=60, coins=4), S("windmill", dz=-80), S("turntable", dz=-150)]),
 ]
 
