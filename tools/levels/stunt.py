@@ -44,6 +44,7 @@ PLACE_X = 5         # the scene places every stunt level 5 m right of the spawn
 RAIL_X = 14.6       # rails along both edges
 KERB_X = 11.6       # sloped kerbs inside them
 LEAD_AFTER_BEND = 60  # straight between a bend (hill, channel) and the next kicker
+SPIN_HEADING_SLACK = 36  # degrees a spin's kicker may face off the heading its spin ends at
 
 ASPHALT = "materials/track_asphalt.json"
 RAMP = "materials/track_ramp.json"
@@ -298,8 +299,10 @@ class Level:
     def side(self):
         return -11.0 if self.line > 0 else 11.0
 
-    def pendulum(self, dz=0):
-        x, z = self.side(), self.z + dz
+    def pendulum(self, dz=0, on_line=False):
+        """A wrecking ball swinging across its lane: beside the deck's far
+        side, or `on_line` across the driver's line, to be timed."""
+        x, z = (self.line if on_line else self.side()), self.z + dz
         self.things.append(place("Hazards/PendulumFrame", self.n("PendulumFrame"), [x, 0, z]))
         self.things.append(place("Hazards/Pendulum", self.n("Pendulum"), [x, 9, z]))
         self.hazards.append("Pendulum")
@@ -319,7 +322,8 @@ class Level:
         self.hazards.append("FireBall")
 
     def turntable(self, dz=0):
-        self.things.append(place("Hazards/Turntable", self.n("Turntable"), [-25 if self.line > 0 else 25, 0,
+        name = self.n("Turntable")
+        self.things.append(place("Hazards/Turntable", "Turntable" if name == "Turntable1" else name, [-25 if self.line > 0 else 25, 0,
                                                                               self.z + dz]))
         self.hazards.append("Turntable")
 
@@ -532,9 +536,27 @@ class Level:
         if heads:
             heads[0]["comment"] = "Past a bend: the heading the airborne aids turn the car back to."
         parts = [bend_object(C, o) for o in [start] + heads + self.parts]
+        for o in parts:
+            if o["name"].startswith("SpinKicker"):
+                spin_heading_ok(self.index, o)
         things = [bend_object(C, o) for o in self.things]
         return {"object": {"name": "StuntLevel%d" % self.index, "comment": self.comment,
                            "children": deck + parts + [fail, path] + things}}
+
+
+def spin_heading_ok(index, kicker):
+    """A spin ends when the car's heading reaches a window of the world's
+    compass: 350..360 for a car that took off heading 300..50 degrees, 85..95
+    for one heading 50..140, none of its own elsewhere. The airborne aid then
+    turns the car the rest of the way to the deck's heading while it flies,
+    which it does in time for a few tens of degrees: spins go where the
+    course heads within SPIN_HEADING_SLACK of the window it ends in."""
+    yaw = kicker.get("rotation", [0, 0, 0])[1] % 360
+    window = 355 if yaw <= 50 or yaw >= 300 else 90 if yaw <= 140 else None
+    if window is None or abs((yaw - window + 180) % 360 - 180) > SPIN_HEADING_SLACK:
+        raise SystemExit("stunt.py: StuntLevel%d: %s heads %s degrees: a spin there ends turned away from the deck "
+                         "(it wants a heading within %d of 355 or 90)" % (index, kicker["name"], num(yaw, 1),
+                                                                       SPIN_HEADING_SLACK))
 
 
 def extent(o):
@@ -654,7 +676,7 @@ def rails(L, C, total):
 #  16      loop, half-pipe, the finish cinematic        spin over a gap
 #  17      hazard alley, spiral, roll over a gap        fix-rotation aid
 #  18      split, loop, flip onto a narrow deck         grip to the finish
-#  19      three stunts each in a cinematic, hairpin    all three over gaps
+#  19      three stunts each in a cinematic             all three over gaps, a tight banked bend
 #  20      the finale: loop, spiral, gap, slow motion   fire balls, fix-rotation aid
 
 def S(name, **kw):
@@ -664,7 +686,7 @@ def S(name, **kw):
 DESIGN = [
     # 1
     ("A wide bend and one spin: gas, steer onto the line, take the kicker straight.",
-     [S("shift", x=LINE), S("run", length=30, coins=4), S("bend", angle=35, radius=100), S("run", length=20, coins=4),
+     [S("shift", x=LINE), S("run", length=30, coins=4), S("bend", angle=-25, radius=100), S("run", length=20, coins=4),
       S("spin", lead=60), S("run", length=80, coins=5), S("turntable", dz=-120), S("windmill", dz=-60)]),
     # 2
     ("An S-bend, then nitro and a pitch flip off the ramp.",
@@ -683,8 +705,8 @@ DESIGN = [
       S("run", length=60, coins=5), S("windmill", dz=-80)]),
     # 5
     ("The half-pipe: hold the middle of the channel; a spin past a pendulum.",
-     [S("shift", x=LINE), S("run", length=30, coins=4), S("halfpipe", length=80), S("run", length=20, coins=4),
-      S("pendulum", dz=40), S("spin", lead=60), S("run", length=60, coins=5), S("checkpoint"),
+     [S("shift", x=LINE), S("run", length=30, coins=4), S("halfpipe", length=80, radius=8), S("run", length=20, coins=4),
+      S("pendulum", dz=40, on_line=True), S("spin", lead=60), S("run", length=60, coins=5), S("checkpoint"),
       S("bend", angle=40, radius=130), S("run", length=50, coins=5), S("balloon", dz=-60)]),
     # 6
     ("A gap: the spin's kicker throws the car over open air; a dip and a laser beside.",
@@ -694,55 +716,55 @@ DESIGN = [
     # 7
     ("The loop off the start, a speed ring, a bend and a spin.",
      [S("run", length=40, coins=4, nitro_ok=False), S("loop", run_in=130), S("run", length=30, coins=5), S("ring", dz=-10),
-      S("checkpoint"), S("bend", angle=-50, radius=110), S("spin", lead=70),
+      S("checkpoint"), S("bend", angle=-30, radius=110), S("spin", lead=70, gap=7),
       S("run", length=60, coins=5), S("sign", dz=-50)]),
     # 8
     ("A banked S-bend, then a roll shown from above; a laser guards the far side.",
      [S("shift", x=LINE), S("run", length=30, coins=5), S("sbend", angle=35, radius=110, bank=6),
       S("laser", dz=40), S("cinematic", tag="CinematicCameraSwitchTop", dz=60),
-      S("roll", lead=70), S("run", length=70, coins=5), S("checkpoint"), S("spin", lead=30),
+      S("roll", lead=70), S("run", length=70, coins=5), S("checkpoint"), S("spin", lead=30, gap=7),
       S("run", length=60, coins=4), S("windmill", dz=-40)]),
     # 9
     ("Slow motion over the flip; then the deck splits before a spin over a gap.",
      [S("shift", x=LINE), S("run", length=40, coins=5), S("slowmo", length=60), S("flip", lead=30),
       S("run", length=70, coins=4), S("checkpoint"), S("split", side=1, length=100), S("shift", x=LINE, length=30),
-      S("spin", lead=70, gap=6), S("run", length=60, coins=5), S("mover", dz=-100)]),
+      S("spin", lead=70, gap=9), S("run", length=60, coins=5), S("mover", dz=-100)]),
     # 10
     ("A loop, a bend, then a flip onto a narrow landing deck past a pendulum.",
      [S("run", length=30, coins=3, nitro_ok=False), S("loop"), S("nitro_plus"), S("run", length=30, coins=5),
       S("checkpoint"), S("bend", angle=45, radius=110), S("shift", x=0, length=50), S("pendulum", dz=-20),
-      S("flip", lead=70, land=16), S("run", length=50, coins=5), S("balloon", dz=-50)]),
+      S("flip", lead=70, gap=12, land=10), S("run", length=50, coins=5), S("balloon", dz=-50)]),
     # 11
     ("The spiral: a climbing turn all the way round; a flip off the top, fire balls down the far lane.",
      [S("shift", x=LINE), S("run", length=30, coins=5), S("bend", angle=360, radius=45, rise=8),
-      S("run", length=20, coins=4), S("fire", zone=50), S("flip", lead=70), S("run", length=60, coins=5),
-      S("checkpoint"), S("spin", lead=30), S("run", length=60, coins=5), S("crates", dz=-30)]),
+      S("run", length=20, coins=4), S("fire", zone=50), S("flip", lead=70, gap=8), S("run", length=60, coins=5),
+      S("checkpoint"), S("spin", lead=30, gap=9), S("run", length=60, coins=5), S("crates", dz=-30)]),
     # 12
     ("A banked bend straight into a loop, then a spin over a gap.",
-     [S("run", length=30, coins=3, nitro_ok=False), S("bend", angle=-60, radius=110, bank=8),
-      S("loop"), S("run", length=30, coins=5), S("checkpoint"), S("spin", lead=70, gap=8),
+     [S("run", length=30, coins=3, nitro_ok=False), S("bend", angle=90, radius=110, bank=8),
+      S("loop"), S("run", length=30, coins=5), S("checkpoint"), S("spin", lead=70, gap=10),
       S("run", length=60, coins=5), S("sign", dz=-40)]),
     # 13
     ("Over a crest into spin, flip and spin again back to back, over gaps; fire balls.",
      [S("shift", x=LINE), S("run", length=30, coins=4), S("crest", length=60, height=2.5), S("run", length=5),
-      S("fire", zone=50), S("spin", lead=70, gap=6), S("run", length=50), S("checkpoint"), S("flip", lead=30, gap=6),
-      S("run", length=60, coins=5), S("checkpoint"), S("spin", lead=30, gap=8), S("run", length=60, coins=5)]),
+      S("fire", zone=50), S("spin", lead=70, gap=8), S("run", length=50), S("checkpoint"), S("flip", lead=30, gap=10),
+      S("run", length=60, coins=5), S("checkpoint"), S("spin", lead=30, gap=10), S("run", length=60, coins=5)]),
     # 14
     ("A loop with its 360 control, a banked hairpin, a flip onto a narrow deck.",
      [S("run", length=30, coins=3, nitro_ok=False), S("loop", boost=True), S("run", length=20),
       S("checkpoint"), S("bend", angle=150, radius=70, bank=10), S("shift", x=0, length=40),
       S("pendulum", dz=-10), S("cinematic", tag="CinematicCameraSwitchTop", dz=60),
-      S("flip", lead=70, land=14), S("run", length=60, coins=5), S("balloon", dz=-40)]),
+      S("flip", lead=70, gap=12, land=10), S("run", length=60, coins=5), S("balloon", dz=-40)]),
     # 15
     ("Over a crest, a slow-motion roll with the fix-rotation aid after it; a banked bend, a flip onto a narrow deck.",
      [S("shift", x=LINE), S("run", length=30, coins=5), S("crest", length=50, height=2.5), S("laser", dz=30),
-      S("slowmo", length=70), S("roll", lead=70), S("fix_rotation"),
+      S("slowmo", length=70), S("roll", lead=70, gap=6), S("fix_rotation"),
       S("run", length=60, coins=5), S("checkpoint"), S("bend", angle=-50, radius=100, bank=6), S("shift", x=0, length=30),
-      S("flip", lead=70, land=14), S("run", length=60, coins=5), S("mover", dz=-90)]),
+      S("flip", lead=70, gap=6, land=12), S("run", length=60, coins=5), S("mover", dz=-90)]),
     # 16
     ("A loop, the half-pipe, a spin over a gap and the last flip in the finish cinematic.",
      [S("run", length=30, coins=3, nitro_ok=False), S("loop"), S("run", length=30, coins=5), S("checkpoint"),
-      S("halfpipe", length=80), S("spin", lead=70, gap=8), S("run", length=60, coins=4), S("checkpoint"),
+      S("halfpipe", length=80), S("spin", lead=70, gap=10), S("run", length=60, coins=4), S("checkpoint"),
       S("sbend", angle=30, radius=110), S("pendulum", dz=40), S("cinematic", tag="MissonCompleteCenaCam", dz=60),
       S("flip", lead=70), S("run", length=60, coins=5), S("windmill", dz=-70)]),
     # 17
@@ -750,26 +772,26 @@ DESIGN = [
      [S("shift", x=LINE), S("pendulum", dz=-20), S("fire", zone=60), S("run", length=60, coins=5),
       S("laser", dz=-10), S("spin", lead=30), S("run", length=50, coins=5), S("checkpoint"),
       S("bend", angle=-360, radius=45, rise=8), S("turntable", dz=30),
-      S("roll", lead=70, gap=6), S("fix_rotation"), S("run", length=60, coins=5), S("pins", dz=-40)]),
+      S("roll", lead=70, gap=8), S("fix_rotation"), S("run", length=60, coins=5), S("pins", dz=-40)]),
     # 18
     ("A split, a loop, a flip onto a narrow deck; grip to the finish.",
-     [S("shift", x=LINE), S("run", length=20, coins=4), S("split", side=-1, length=100), S("shift", x=LINE, length=40),
+     [S("shift", x=LINE), S("run", length=20, coins=4), S("split", side=1, length=100), S("shift", x=LINE, length=40),
       S("run", length=20), S("loop"), S("run", length=30, coins=5), S("checkpoint"), S("shift", x=0, length=40),
-      S("flip", lead=30, land=12), S("run", length=40), S("checkpoint"), S("laser", dz=10),
+      S("flip", lead=30, gap=6, land=12), S("run", length=40), S("checkpoint"), S("laser", dz=10),
       S("bend", angle=60, radius=90, bank=8), S("shift", x=LINE, length=30), S("spin", lead=40), S("run", length=30),
       S("grip", length=40), S("run", length=40, coins=5), S("sign", dz=-30)]),
     # 19
-    ("Two spins and a flip, each in its own cinematic view, all three over gaps; a banked hairpin.",
-     [S("shift", x=LINE), S("run", length=20, coins=4), S("cinematic", dz=50), S("spin", lead=30, gap=8),
-      S("run", length=50, coins=4), S("checkpoint"), S("bend", angle=-140, radius=70, bank=10),
-      S("cinematic", tag="CinematicCameraSwitchTop", dz=60), S("spin", lead=70, gap=8),
+    ("Two spins and a flip, each in its own cinematic view, all three over gaps; a tight banked bend.",
+     [S("shift", x=LINE), S("run", length=20, coins=4), S("cinematic", dz=50), S("spin", lead=70, gap=10),
+      S("run", length=50, coins=4), S("checkpoint"), S("bend", angle=90, radius=70, bank=10),
+      S("cinematic", tag="CinematicCameraSwitchTop", dz=60), S("spin", lead=70, gap=10),
       S("run", length=50, coins=4), S("checkpoint"), S("laser", dz=10), S("shift", x=0, length=40),
       S("cinematic", tag="MissonCompleteCenaCam", dz=30), S("flip", lead=70, gap=6), S("run", length=50, coins=4),
       S("pendulum", dz=-30), S("balloon", dz=-60)]),
     # 20
     ("Finale: a loop, fire balls, a spin, the spiral, a flip over a gap, a slow-motion roll.",
-     [S("run", length=30, coins=3, nitro_ok=False), S("loop"), S("fire", zone=50),
-      S("run", length=50, coins=4), S("spin", lead=40), S("run", length=50, coins=4), S("checkpoint"),
+     [S("run", length=30, coins=3, nitro_ok=False), S("loop", run_in=130), S("fire", zone=50),
+      S("run", length=50, coins=4), S("spin", lead=40, gap=9), S("run", length=50, coins=4), S("checkpoint"),
       S("bend", angle=360, radius=45, rise=8), S("flip", lead=70, gap=6), S("run", length=60, coins=4),
       S("checkpoint"), S("shift", x=0, length=40), S("slowmo", length=70), S("roll", lead=40),
       S("fix_rotation"), S("run", length=60, coins=4), S("windmill", dz=-80), S("turntable", dz=-150)]),
