@@ -730,10 +730,11 @@ DESIGN = [
       S("run", length=70, coins=4), S("checkpoint"), S("split", side=1, length=100), S("shift", x=LINE, length=30),
       S("spin", lead=70, gap=9), S("run", length=60, coins=5), S("mover", dz=-100)]),
     # 10
-    ("A loop, a bend, then a flip onto a narrow landing deck past a pendulum.",
+    ("A loop, a bend, then a flip over a gap onto a narrow landing deck past a pendulum; a spin over a gap.",
      [S("run", length=30, coins=3, nitro_ok=False), S("loop"), S("nitro_plus"), S("run", length=30, coins=5),
-      S("checkpoint"), S("bend", angle=45, radius=110), S("shift", x=0, length=50), S("pendulum", dz=-20),
-      S("flip", lead=70, gap=12, land=10), S("run", length=50, coins=5), S("balloon", dz=-50)]),
+      S("checkpoint"), S("bend", angle=-30, radius=110), S("shift", x=0, length=50), S("pendulum", dz=-20),
+      S("flip", lead=70, gap=12, land=10), S("run", length=30), S("checkpoint"), S("spin", lead=70, gap=7),
+      S("run", length=50, coins=5), S("balloon", dz=-50)]),
     # 11
     ("The spiral: a climbing turn all the way round; a flip off the top, fire balls down the far lane.",
      [S("shift", x=LINE), S("run", length=30, coins=5), S("bend", angle=360, radius=45, rise=8),
@@ -782,18 +783,18 @@ DESIGN = [
       S("grip", length=40), S("run", length=40, coins=5), S("sign", dz=-30)]),
     # 19
     ("Two spins and a flip, each in its own cinematic view, all three over gaps; a tight banked bend.",
-     [S("shift", x=LINE), S("run", length=20, coins=4), S("cinematic", dz=50), S("spin", lead=70, gap=10),
+     [S("shift", x=LINE), S("run", length=20, coins=4), S("cinematic", dz=50), S("spin", lead=70, gap=11),
       S("run", length=50, coins=4), S("checkpoint"), S("bend", angle=90, radius=70, bank=10),
       S("cinematic", tag="CinematicCameraSwitchTop", dz=60), S("spin", lead=70, gap=10),
       S("run", length=50, coins=4), S("checkpoint"), S("laser", dz=10), S("shift", x=0, length=40),
-      S("cinematic", tag="MissonCompleteCenaCam", dz=30), S("flip", lead=70, gap=6), S("run", length=50, coins=4),
+      S("cinematic", tag="MissonCompleteCenaCam", dz=30), S("flip", lead=70, gap=10), S("run", length=50, coins=4),
       S("pendulum", dz=-30), S("balloon", dz=-60)]),
     # 20
     ("Finale: a loop, fire balls, a spin, the spiral, a flip over a gap, a slow-motion roll.",
      [S("run", length=30, coins=3, nitro_ok=False), S("loop", run_in=130), S("fire", zone=50),
-      S("run", length=50, coins=4), S("spin", lead=40, gap=9), S("run", length=50, coins=4), S("checkpoint"),
+      S("run", length=50, coins=4), S("spin", lead=70, gap=10), S("run", length=50, coins=4), S("checkpoint"),
       S("bend", angle=360, radius=45, rise=8), S("flip", lead=70, gap=6), S("run", length=60, coins=4),
-      S("checkpoint"), S("shift", x=0, length=40), S("slowmo", length=70), S("roll", lead=40),
+      S("checkpoint"), S("shift", x=0, length=40), S("slowmo", length=70), S("roll", lead=70, gap=10),
       S("fix_rotation"), S("run", length=60, coins=4), S("windmill", dz=-80), S("turntable", dz=-150)]),
 ]
 
