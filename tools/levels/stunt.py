@@ -382,6 +382,19 @@ class Level:
                                comment="Ambient: a platform that slides 12 m each way along the deck.",
                                children=[top]))
 
+    def showcar(self, dz=0, car=3):
+        """A car on a plinth beside the deck, turning on its own: the spin aid
+        (CarFlip) with its flag set keeps a body turning about the vertical."""
+        body = obj("Car", [0, 1.6, 0], [{"type": "Rigidbody", "isKinematic": True},
+                                        {"type": "CarFlip", "CarFlipOver": True, "rotationSpeed": 30},
+                                        {"type": "MeshRenderer", "mesh": "meshes/car_%d.glb" % car,
+                                         "material": "materials/car_%d.json" % car}])
+        plinth = obj("Plinth", None, [{"type": "TrackPiece", "kind": "pillar", "radius": 3, "height": 1.2},
+                                      {"type": "MeshRenderer", "material": MEGA}])
+        self.things.append(obj(self.n("AmbShowCar"), [20 if self.line < 0 else -20, 0, self.z + dz],
+                               comment="Ambient: a car on a plinth, turning 30 degrees a second.",
+                               children=[plinth, body]))
+
     def sign(self, dz=0):
         board = obj("Board", None, [{"type": "MeshRenderer", "mesh": "cube", "material": "materials/finish_gold.json"}])
         board["scale"] = [5, 2, 0.2]
@@ -687,7 +700,8 @@ DESIGN = [
     # 1
     ("A wide bend and one spin: gas, steer onto the line, take the kicker straight.",
      [S("shift", x=LINE), S("run", length=30, coins=4), S("bend", angle=-25, radius=100), S("run", length=20, coins=4),
-      S("spin", lead=60), S("run", length=80, coins=5), S("turntable", dz=-120), S("windmill", dz=-60)]),
+      S("spin", lead=60), S("run", length=80, coins=5), S("turntable", dz=-120), S("windmill", dz=-60),
+      S("showcar", dz=-300)]),
     # 2
     ("An S-bend, then nitro and a pitch flip off the ramp.",
      [S("shift", x=LINE), S("nitro_refill", dz=-20), S("run", length=30, coins=5),
