@@ -725,12 +725,12 @@ DESIGN = [
     # 6
     ("A gap: the spin's kicker throws the car over open air; a dip and a laser beside.",
      [S("shift", x=LINE), S("run", length=40, coins=5), S("dip", length=60, height=2.0), S("run", length=10),
-      S("laser", dz=30), S("spin", lead=60, gap=6), S("run", length=60, coins=5), S("checkpoint"),
+      S("laser", dz=30), S("spin", lead=60, gap=8), S("run", length=60, coins=5), S("checkpoint"),
       S("flip", lead=30), S("run", length=60, coins=4), S("pins", dz=-30)]),
     # 7
     ("The loop off the start, a speed ring, a bend and a spin.",
      [S("run", length=40, coins=4, nitro_ok=False), S("loop", run_in=130), S("run", length=30, coins=5), S("ring", dz=-10),
-      S("checkpoint"), S("bend", angle=-30, radius=110), S("spin", lead=70, gap=7),
+      S("checkpoint"), S("bend", angle=-30, radius=110), S("spin", lead=70, gap=8),
       S("run", length=60, coins=5), S("sign", dz=-50)]),
     # 8
     ("A banked S-bend, then a roll shown from above; a laser guards the far side.",
@@ -747,23 +747,23 @@ DESIGN = [
     ("A loop, a bend, then a flip over a gap onto a narrow landing deck past a pendulum; a spin over a gap.",
      [S("run", length=30, coins=3, nitro_ok=False), S("loop"), S("nitro_plus"), S("run", length=30, coins=5),
       S("checkpoint"), S("bend", angle=-30, radius=110), S("shift", x=0, length=50), S("pendulum", dz=-20),
-      S("flip", lead=70, gap=12, land=10), S("run", length=30), S("checkpoint"), S("spin", lead=70, gap=7),
+      S("flip", lead=70, gap=10, land=11), S("run", length=30), S("checkpoint"), S("spin", lead=70, gap=10),
       S("run", length=50, coins=5), S("balloon", dz=-50)]),
     # 11
     ("The spiral: a climbing turn all the way round; a flip off the top, fire balls down the far lane.",
      [S("shift", x=LINE), S("run", length=30, coins=5), S("bend", angle=360, radius=45, rise=8),
-      S("run", length=20, coins=4), S("fire", zone=50), S("flip", lead=70, gap=8), S("run", length=60, coins=5),
-      S("checkpoint"), S("spin", lead=30, gap=9), S("run", length=60, coins=5), S("crates", dz=-30)]),
+      S("run", length=20, coins=4), S("fire", zone=50), S("flip", lead=70, gap=11), S("run", length=60, coins=5),
+      S("checkpoint"), S("spin", lead=30, gap=11), S("run", length=60, coins=5), S("crates", dz=-30)]),
     # 12
     ("A banked bend straight into a loop, then a spin over a gap.",
      [S("run", length=30, coins=3, nitro_ok=False), S("bend", angle=90, radius=110, bank=8),
-      S("loop"), S("run", length=30, coins=5), S("checkpoint"), S("spin", lead=70, gap=10),
+      S("loop"), S("run", length=30, coins=5), S("checkpoint"), S("spin", lead=70, gap=13),
       S("run", length=60, coins=5), S("sign", dz=-40)]),
     # 13
     ("Over a crest into spin, flip and spin again back to back, over gaps; fire balls.",
      [S("shift", x=LINE), S("run", length=30, coins=4), S("crest", length=60, height=2.5), S("run", length=5),
-      S("fire", zone=50), S("spin", lead=70, gap=8), S("run", length=50), S("checkpoint"), S("flip", lead=30, gap=10),
-      S("run", length=60, coins=5), S("checkpoint"), S("spin", lead=30, gap=10), S("run", length=60, coins=5)]),
+      S("fire", zone=50), S("spin", lead=70, gap=10), S("run", length=50), S("checkpoint"), S("flip", lead=30, gap=12),
+      S("run", length=60, coins=5), S("checkpoint"), S("spin", lead=30, gap=12), S("run", length=60, coins=5)]),
     # 14
     ("A loop with its 360 control, a banked hairpin, a flip onto a narrow deck.",
      [S("run", length=30, coins=3, nitro_ok=False), S("loop", boost=True), S("run", length=20),
@@ -773,7 +773,7 @@ DESIGN = [
     # 15
     ("Over a crest, a slow-motion roll with the fix-rotation aid after it; a banked bend, a flip onto a narrow deck.",
      [S("shift", x=LINE), S("run", length=30, coins=5), S("crest", length=50, height=2.5), S("laser", dz=30),
-      S("slowmo", length=70), S("roll", lead=70, gap=6), S("fix_rotation"),
+      S("slowmo", length=70), S("roll", lead=70, gap=11), S("fix_rotation"),
       S("run", length=60, coins=5), S("checkpoint"), S("bend", angle=-50, radius=100, bank=6), S("shift", x=0, length=30),
       S("flip", lead=70, gap=6, land=12), S("run", length=60, coins=5), S("mover", dz=-90)]),
     # 16
@@ -785,13 +785,13 @@ DESIGN = [
     # 17
     ("Hazard alley: pendulum, fire balls and a laser; the spiral; a roll over a gap.",
      [S("shift", x=LINE), S("pendulum", dz=-20), S("fire", zone=60), S("run", length=60, coins=5),
-      S("laser", dz=-10), S("spin", lead=30), S("run", length=50, coins=5), S("checkpoint"),
+      S("laser", dz=-10), S("spin", lead=30, gap=8), S("run", length=50, coins=5), S("checkpoint"),
       S("bend", angle=-360, radius=45, rise=8), S("turntable", dz=30),
-      S("roll", lead=70, gap=8), S("fix_rotation"), S("run", length=60, coins=5), S("pins", dz=-40)]),
+      S("roll", lead=70, gap=11), S("fix_rotation"), S("run", length=60, coins=5), S("pins", dz=-40)]),
     # 18
     ("A split, a loop, a flip onto a narrow deck; grip to the finish.",
      [S("shift", x=LINE), S("run", length=20, coins=4), S("split", side=1, length=100), S("shift", x=LINE, length=40),
-      S("run", length=20), S("loop"), S("run", length=30, coins=5), S("checkpoint"), S("shift", x=0, length=40),
+      S("run", length=20), S("loop", run_in=130), S("run", length=30, coins=5), S("checkpoint"), S("shift", x=0, length=40),
       S("flip", lead=30, gap=6, land=12), S("run", length=40), S("checkpoint"), S("laser", dz=10),
       S("bend", angle=60, radius=90, bank=8), S("shift", x=LINE, length=30), S("spin", lead=40), S("run", length=30),
       S("grip", length=40), S("run", length=40, coins=5), S("sign", dz=-30)]),
@@ -806,9 +806,9 @@ DESIGN = [
     # 20
     ("Finale: a loop, fire balls, a spin, the spiral, a flip over a gap, a slow-motion roll.",
      [S("run", length=30, coins=3, nitro_ok=False), S("loop", run_in=130), S("fire", zone=50),
-      S("run", length=50, coins=4), S("spin", lead=70, gap=10), S("run", length=50, coins=4), S("checkpoint"),
+      S("run", length=50, coins=4), S("spin", lead=70, gap=13), S("run", length=50, coins=4), S("checkpoint"),
       S("bend", angle=360, radius=45, rise=8), S("flip", lead=70, gap=6), S("run", length=60, coins=4),
-      S("checkpoint"), S("shift", x=0, length=40), S("slowmo", length=70), S("roll", lead=70, gap=10),
+      S("checkpoint"), S("shift", x=0, length=40), S("slowmo", length=70), S("roll", lead=70, gap=13),
       S("fix_rotation"), S("run", length=60, coins=4), S("windmill", dz=-80), S("turntable", dz=-150)]),
 ]
 
