@@ -747,12 +747,12 @@ DESIGN = [
     ("A loop, a bend, then a flip over a gap onto a narrow landing deck past a pendulum; a spin over a gap.",
      [S("run", length=30, coins=3, nitro_ok=False), S("loop"), S("nitro_plus"), S("run", length=30, coins=5),
       S("checkpoint"), S("bend", angle=-30, radius=110), S("shift", x=0, length=50), S("pendulum", dz=-20),
-      S("flip", lead=70, gap=10, land=11), S("run", length=30), S("checkpoint"), S("spin", lead=70, gap=10),
+      S("flip", lead=70, gap=10, land=11), S("run", length=30), S("checkpoint"), S("spin", lead=70, gap=9),
       S("run", length=50, coins=5), S("balloon", dz=-50)]),
     # 11
     ("The spiral: a climbing turn all the way round; a flip off the top, fire balls down the far lane.",
      [S("shift", x=LINE), S("run", length=30, coins=5), S("bend", angle=360, radius=45, rise=8),
-      S("run", length=20, coins=4), S("fire", zone=50), S("flip", lead=70, gap=11), S("run", length=60, coins=5),
+      S("run", length=20, coins=4), S("fire", zone=50), S("flip", lead=70, gap=12), S("run", length=60, coins=5),
       S("checkpoint"), S("spin", lead=30, gap=11), S("run", length=60, coins=5), S("crates", dz=-30)]),
     # 12
     ("A banked bend straight into a loop, then a spin over a gap.",
@@ -808,7 +808,7 @@ DESIGN = [
      [S("run", length=30, coins=3, nitro_ok=False), S("loop", run_in=130), S("fire", zone=50),
       S("run", length=50, coins=4), S("spin", lead=70, gap=13), S("run", length=50, coins=4), S("checkpoint"),
       S("bend", angle=360, radius=45, rise=8), S("flip", lead=70, gap=6), S("run", length=60, coins=4),
-      S("checkpoint"), S("shift", x=0, length=40), S("slowmo", length=70), S("roll", lead=70, gap=13),
+      S("checkpoint"), S("shift", x=0, length=40), S("slowmo", length=70), S("roll", lead=70, gap=14),
       S("fix_rotation"), S("run", length=60, coins=4), S("windmill", dz=-80), S("turntable", dz=-150)]),
 ]
 
