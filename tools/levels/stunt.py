@@ -1,26 +1,27 @@
 #!/usr/bin/env python3
-"""Builds the Gt Stunt levels 2..20 from the design table below.
+"""Builds the twenty Gt Stunt levels from the design table below.
 
-    python3 tools/levels/stunt.py          # write content/resources/Levels/StuntLevel2..20.json
+    python3 tools/levels/stunt.py          # write content/resources/Levels/StuntLevel1..20.json
                                            # and the stunt entries of content/scenes/GamePlay.json
     python3 tools/levels/stunt.py --check  # exit 1 if any of those files differs from what it builds
+    python3 tools/levels/stunt.py --table  # per level: length, coins, hazards, stunts, course pieces
 
-Every level is one deck along +z, 30 m wide, with rails and kerbs along both
-edges (broken round a loop straight off the start, whose exit lane runs wide;
-a loop reached across the deck keeps them). The car starts at x = -5 (the
-scene places a stunt level 5 m to the right of the spawn point); the driver's
-line runs at x = -5 into a loop and at x = +5 everywhere else, and the hazards
-stand on the far side of the deck (x = -11, 16 m off the line), where only a
-car that drifts wide meets them. The finish (Others/Finish1) is placed by the scene on the line at the
-end of the deck.
+Every level is a course: laid out "unrolled", one deck along +z, 30 m wide,
+section by section from its row of DESIGN, then bent by its bends, hills,
+channels, splits and gaps into a chain of track pieces (kit.Course), which
+carries the stunts, volumes, coins, hazards and the automated driver's line
+along. Rails and kerbs run along both edges, broken round a loop straight off
+the start, over a gap, a narrow landing, a half-pipe, a split and a spiral.
 
-The pieces are the ones stunt level 1 is built from (content/resources/Levels/
-StuntLevel1.json, tuned by hand): the same kickers, ramp, loop, stunt volumes
-and their heights above the lips; the kickers here are 20 m wide, so that no
-lip runs into a kerb, and their stunt volumes no wider, so that a car that
-passes beside a kicker is not armed. Level 1 itself is not written here.
-
-    python3 tools/levels/stunt.py --table  # the design table: stunts, hazards, coins
+The car starts at x = -5 (the scene places a stunt level 5 m to the right of
+the spawn point); the driver's line runs at x = -5 into a loop and at x = +5
+elsewhere, on the middle of a narrow landing. The identity is precision: a
+kicker is met off a slow bend or hill and a straight of LEAD_AFTER_BEND
+metres, and a gap or a narrow landing is run up from a slow point that far
+out, so the speed that clears it is the one the straight gives; the gaps and
+landing widths set a level's difficulty. Spins go only where the course
+heads near the window a spin ends in (see spin_heading_ok). The finish
+(Others/Finish1) is placed, and turned, by the scene at the end of the course.
 """
 import json
 import math
