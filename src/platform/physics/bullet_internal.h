@@ -147,6 +147,10 @@ struct PhysicsWorld::Impl {
   void DropPairsOf(ColliderRec* r);
   btTransform BodyFrame(const BodyRec* b) const;
   ColliderRec* PartAt(const btCollisionObject* o, int childIndex) const;
+  static bool NeverSleeps(const BodyRec* b, bool kinematic);
+  // Wakes every object in a contact pair with `o` (it moves or goes).
+  void WakeTouching(const btCollisionObject* o);
+  void WakeAll();
 };
 
 // Helpers the vehicle package uses.

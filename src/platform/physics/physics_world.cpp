@@ -295,7 +295,10 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
   }
   for (ColliderRec* r : std::vector<ColliderRec*>(b->parts)) Detach(r);
   for (ColliderRec* r : std::vector<ColliderRec*>(b->triggers)) Detach(r);
-  if (b->body) world->removeRigidBody(b->body.get());
+  if (b->body) {
+    WakeTouching(b->body.get());
+    world->removeRigidBody(b->body.get());
+  }
   rb->rec_ = nullptr;
   std::erase_if(bodies, [b](const std::unique_ptr<BodyRec>& p) { return p.get() == b; });
   pendingWork = true;
@@ -308,6 +311,7 @@ void PhysicsWorld::Impl::DropPairsOf(ColliderRec* r) {
 void PhysicsWorld::Impl::Detach(ColliderRec* r) {
   DropPairsOf(r);
   if (r->object) {
+    if (!r->collider->isTrigger) WakeTouching(r->object.get());
     world->removeCollisionObject(r->object.get());
     r->object.reset();
   }
@@ -426,7 +430,7 @@ void PhysicsWorld::Impl::Rebuild(BodyRec* b) {
   b->body = std::make_unique<btRigidBody>(info);
   b->body->setUserPointer(b);
   b->body->setUserIndex(static_cast<int>(RecKind::Body));
-  b->body->setActivationState(DISABLE_DEACTIVATION);
+  b->body->forceActivationState(NeverSleeps(b, kinematic) ? DISABLE_DEACTIVATION : ACTIVE_TAG);
   int flags = b->body->getCollisionFlags();
   if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   if (b->parts.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -489,6 +493,8 @@ void PhysicsWorld::Impl::ApplyFields(BodyRec* b) {
   else if (kinematic) world->addRigidBody(body, kGroupStatic, kMaskNotStatic);
   else world->addRigidBody(body, kGroupDynamic, kMaskAll);
   body->setGravity(rb->useGravity ? world->getGravity() : btVector3(0, 0, 0));
+  body->forceActivationState(NeverSleeps(b, kinematic) ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  body->setDeactivationTime(0);
   b->mass = rb->mass;
   b->kinematic = kinematic;
   b->gravity = rb->useGravity;
@@ -504,6 +510,28 @@ void PhysicsWorld::Impl::Flush() {
     if (colliders[i]->pending) Place(colliders[i].get());
   for (auto& b : bodies)
     if (b->dirty || !b->body) Rebuild(b.get());
+}
+
+// A moving body at rest falls asleep (Bullet's rule: slow for two seconds),
+// and a sleeping body costs nothing a step: props standing on the track
+// would otherwise be solved against it every step of a level. Contacts with
+// an awake body, a push from game code or a move of what it rests on wake it
+// (see Wake and WakeTouching). A kinematic body stays awake to wake what it
+// carries; a body that drives a vehicle, for the vehicle.
+bool PhysicsWorld::Impl::NeverSleeps(const BodyRec* b, bool kinematic) { return kinematic || !b->actions.empty(); }
+
+void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* o) {
+  int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    const btCollisionObject* other = m->getBody0() == o ? m->getBody1() : m->getBody1() == o ? m->getBody0() : nullptr;
+    if (other) const_cast<btCollisionObject*>(other)->activate();
+  }
+}
+
+void PhysicsWorld::Impl::WakeAll() {
+  for (auto& b : bodies)
+    if (b->body) b->body->activate();
 }
 
 // ------------------------------------------------------------------ stepping
@@ -552,6 +580,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
       } else {
         body->setWorldTransform(target);
         body->setInterpolationWorldTransform(target);
+        body->activate();
       }
       world->updateSingleAabb(body);
       b->version = t->version();
@@ -566,6 +595,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
         r->version = r->collider->transform()->version();
       }
       b->compound->recalculateLocalAabb();
+      body->activate();
       world->updateSingleAabb(body);
     }
     for (ColliderRec* r : b->triggers) {
@@ -581,6 +611,8 @@ void PhysicsWorld::Impl::SyncTransforms() {
     uint64_t v = r->collider->transform()->version();
     if (v == r->version) continue;
     r->version = v;
+    // Whatever sleeps on it must notice that it moved.
+    if (!r->collider->isTrigger) WakeTouching(r->object.get());
     r->object->setWorldTransform(ColliderPose(r->collider));
     world->updateSingleAabb(r->object.get());
   }
@@ -851,6 +883,8 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
     log::Error("Physics.IgnoreLayerCollision: layers must lie in 0..31 (got ", a, ", ", b, ")");
     return;
   }
+  // A sleeping body skips its pairs: it must look again under the new rule.
+  if (PhysicsWorld* w = PhysicsWorld::current()) w->impl().WakeAll();
   auto set = [&](int i, int j) {
     if (ignore) G().masks[i] &= ~(1u << j);
     else G().masks[i] |= 1u << j;
@@ -867,6 +901,7 @@ Vec3 Physics::gravity() { return G().gravity; }
 void Physics::SetGravity(Vec3 g) {
   G().gravity = g;
   if (PhysicsWorld* w = PhysicsWorld::current()) {
+    w->impl().WakeAll();
     w->impl().world->setGravity(ToBt(g));
     for (auto& b : w->impl().bodies)
       if (b->body && !b->rb->useGravity) b->body->setGravity(btVector3(0, 0, 0));
@@ -911,12 +946,18 @@ void AttachAction(Rigidbody* rb, btActionInterface* action) {
   btRigidBody* body = BulletBody(rb);
   if (!body) return;
   rb->rec_->actions.push_back(action);
+  body->forceActivationState(DISABLE_DEACTIVATION);
 }
 void DetachAction(Rigidbody* rb, btActionInterface* action) {
   if (!rb || !rb->rec_) return;
   auto& list = rb->rec_->actions;
   if (std::find(list.begin(), list.end(), action) == list.end()) return;
   std::erase(list, action);
+  BodyRec* b = rb->rec_;
+  if (b->body && !PhysicsWorld::Impl::NeverSleeps(b, b->kinematic)) {
+    b->body->forceActivationState(ACTIVE_TAG);
+    b->body->setDeactivationTime(0);
+  }
 }
 }  // namespace physics_internal
 
