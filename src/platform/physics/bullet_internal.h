@@ -107,22 +107,30 @@ struct PhysicsWorld::Impl {
   uint64_t steps = 0;
   float lastDt = 0.02f;
 
-  // Touching pairs of the last step, keyed by the two colliders' seq.
+  // Touching pairs of the last step, keyed by the two colliders' seq. What
+  // an event needs of a pair is kept in it (the records may go before the
+  // delivery), and a Collision is made from it only for a component that
+  // listens: most pairs touch step after step with nobody asking.
   struct Pair {
     ColliderRec* a;
     ColliderRec* b;
+    Collider* colliderA;
+    Collider* colliderB;
+    Rigidbody* bodyA;  // the side's rigid body, null for static geometry
+    Rigidbody* bodyB;
     bool trigger;
     std::vector<ContactPoint> contacts;  // points with a = this side
     Vec3 relVel{0.0f};
   };
-  std::map<std::pair<uint64_t, uint64_t>, Pair> touching;
+  std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<Pair>> touching;
 
   // Events of the last step, delivered after it.
   enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
   struct PendingEvent {
     EventKind kind;
     Ref<Collider> self, other;
-    Collision collision;
+    std::shared_ptr<const Pair> pair;
+    bool selfIsB;  // the receiving side is the pair's b
   };
   std::vector<PendingEvent> events;
 

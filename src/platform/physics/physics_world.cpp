@@ -212,6 +212,26 @@ void PhysicsWorld::PhysicsStep(float dt) {
   w.GatherContacts();
 }
 
+namespace {
+// The other side of a pair as the receiving side sees it.
+Collision MakeCollision(const PhysicsWorld::Impl::Pair& pr, bool selfIsB, bool exit) {
+  Collision c;
+  c.collider = selfIsB ? pr.colliderA : pr.colliderB;
+  c.rigidbody = selfIsB ? pr.bodyA : pr.bodyB;
+  c.gameObject = c.collider->gameObject();
+  c.transform = c.gameObject->transform();
+  if (exit) return c;
+  c.relativeVelocity = selfIsB ? -pr.relVel : pr.relVel;
+  c.contacts = pr.contacts;
+  if (selfIsB)
+    for (auto& p : c.contacts) {
+      p.normal = -p.normal;
+      std::swap(p.thisCollider, p.otherCollider);
+    }
+  return c;
+}
+}  // namespace
+
 void PhysicsWorld::AfterPhysicsStep() {
   Impl& w = *impl_;
   std::vector<Impl::PendingEvent> events;
@@ -220,6 +240,9 @@ void PhysicsWorld::AfterPhysicsStep() {
   // SetActive(false) waits for the end of the delivery, so nothing the loop
   // below walks is freed under it.
   lifecycle::Delivery locked;
+  static constexpr uint32_t kListens[] = {kHasOnTriggerEnter,   kHasOnTriggerStay,   kHasOnTriggerExit,
+                                          kHasOnCollisionEnter, kHasOnCollisionStay, kHasOnCollisionExit};
+  Collision collision;
   for (auto& e : events) {
     Collider* self = e.self.get();
     Collider* other = e.other.get();
@@ -227,19 +250,25 @@ void PhysicsWorld::AfterPhysicsStep() {
     GameObject* targets[2] = {self->gameObject(), nullptr};
     if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != targets[0])
       targets[1] = rb->gameObject();
+    uint32_t listens = kListens[static_cast<int>(e.kind)];
+    bool made = false;
     for (GameObject* g : targets) {
       if (!g || !g->activeInHierarchy()) continue;
       // By index: a callback may add components to the object.
       for (size_t i = 0; i < g->components().size(); ++i) {
         Component* c = g->components()[i].get();
-        if (!c->enabled() || c->state.destroyPending) continue;
+        if (!(c->Type().callbacks & listens) || !c->enabled() || c->state.destroyPending) continue;
+        if (!made && !e.pair->trigger) {
+          collision = MakeCollision(*e.pair, e.selfIsB, e.kind == Impl::EventKind::CollisionExit);
+          made = true;
+        }
         switch (e.kind) {
           case Impl::EventKind::TriggerEnter: c->OnTriggerEnter(other); break;
           case Impl::EventKind::TriggerStay: c->OnTriggerStay(other); break;
           case Impl::EventKind::TriggerExit: c->OnTriggerExit(other); break;
-          case Impl::EventKind::CollisionEnter: c->OnCollisionEnter(e.collision); break;
-          case Impl::EventKind::CollisionStay: c->OnCollisionStay(e.collision); break;
-          case Impl::EventKind::CollisionExit: c->OnCollisionExit(e.collision); break;
+          case Impl::EventKind::CollisionEnter: c->OnCollisionEnter(collision); break;
+          case Impl::EventKind::CollisionStay: c->OnCollisionStay(collision); break;
+          case Impl::EventKind::CollisionExit: c->OnCollisionExit(collision); break;
         }
         if (!e.other) break;  // the other side was destroyed at once
       }
@@ -305,7 +334,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
 }
 
 void PhysicsWorld::Impl::DropPairsOf(ColliderRec* r) {
-  std::erase_if(touching, [r](const auto& kv) { return kv.second.a == r || kv.second.b == r; });
+  std::erase_if(touching, [r](const auto& kv) { return kv.second->a == r || kv.second->b == r; });
 }
 
 void PhysicsWorld::Impl::Detach(ColliderRec* r) {
@@ -706,7 +735,7 @@ ColliderRec* PhysicsWorld::Impl::PartAt(const btCollisionObject* o, int childInd
 }
 
 void PhysicsWorld::Impl::GatherContacts() {
-  std::map<std::pair<uint64_t, uint64_t>, Pair> now;
+  std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<Pair>> now;
   int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -726,8 +755,14 @@ void PhysicsWorld::Impl::GatherContacts() {
       bool swap = c1->seq < c0->seq;
       ColliderRec* a = swap ? c1 : c0;
       ColliderRec* b = swap ? c0 : c1;
-      auto [it, fresh] = now.try_emplace({a->seq, b->seq}, Pair{a, b, trigger, {}, Vec3(0.0f)});
+      auto [it, fresh] = now.try_emplace({a->seq, b->seq});
+      if (fresh) {
+        auto body = [](ColliderRec* r) { return r->body ? r->body->rb : nullptr; };
+        it->second = std::make_shared<Pair>(
+            Pair{a, b, a->collider, b->collider, body(a), body(b), trigger, {}, Vec3(0.0f)});
+      }
       if (trigger) continue;
+      Pair& pr = *it->second;
       ContactPoint cp;
       // m_normalWorldOnB points from body1 towards body0.
       Vec3 normal = FromBt(p.m_normalWorldOnB);
@@ -742,44 +777,18 @@ void PhysicsWorld::Impl::GatherContacts() {
         btVector3 pt = ToBt(cp.point);
         btVector3 va = ra ? ra->getVelocityInLocalPoint(pt - ra->getCenterOfMassPosition()) : btVector3(0, 0, 0);
         btVector3 vb = rb ? rb->getVelocityInLocalPoint(pt - rb->getCenterOfMassPosition()) : btVector3(0, 0, 0);
-        it->second.relVel = FromBt(va - vb);
+        pr.relVel = FromBt(va - vb);
       }
-      it->second.contacts.push_back(cp);
+      pr.contacts.push_back(cp);
     }
   }
 
-  auto makeCollision = [](ColliderRec* other, const Pair& pr, bool flip) {
-    Collision c;
-    c.collider = other->collider;
-    c.rigidbody = other->body ? other->body->rb : nullptr;
-    c.gameObject = other->collider->gameObject();
-    c.transform = c.gameObject->transform();
-    c.relativeVelocity = flip ? -pr.relVel : pr.relVel;
-    c.contacts = pr.contacts;
-    if (flip)
-      for (auto& p : c.contacts) {
-        p.normal = -p.normal;
-        std::swap(p.thisCollider, p.otherCollider);
-      }
-    return c;
-  };
-  auto emit = [&](const Pair& pr, bool enter, bool exit) {
+  auto emit = [&](const std::shared_ptr<Pair>& pr, bool enter, bool exit) {
     EventKind k;
-    if (pr.trigger) k = enter ? EventKind::TriggerEnter : exit ? EventKind::TriggerExit : EventKind::TriggerStay;
+    if (pr->trigger) k = enter ? EventKind::TriggerEnter : exit ? EventKind::TriggerExit : EventKind::TriggerStay;
     else k = enter ? EventKind::CollisionEnter : exit ? EventKind::CollisionExit : EventKind::CollisionStay;
-    PendingEvent ea{k, pr.a->collider, pr.b->collider, {}};
-    PendingEvent eb{k, pr.b->collider, pr.a->collider, {}};
-    if (!pr.trigger) {
-      ea.collision = makeCollision(pr.b, pr, false);
-      eb.collision = makeCollision(pr.a, pr, true);
-      if (exit) {
-        ea.collision.contacts.clear();
-        eb.collision.contacts.clear();
-        ea.collision.relativeVelocity = eb.collision.relativeVelocity = Vec3(0.0f);
-      }
-    }
-    events.push_back(std::move(ea));
-    events.push_back(std::move(eb));
+    events.push_back(PendingEvent{k, pr->colliderA, pr->colliderB, pr, false});
+    events.push_back(PendingEvent{k, pr->colliderB, pr->colliderA, pr, true});
   };
   for (auto& [key, pr] : now) emit(pr, !touching.count(key), false);
   for (auto& [key, pr] : touching)
