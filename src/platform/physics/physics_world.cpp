@@ -234,7 +234,7 @@ Collision MakeCollision(const PhysicsWorld::Impl::Pair& pr, bool selfIsB, bool e
 
 void PhysicsWorld::AfterPhysicsStep() {
   Impl& w = *impl_;
-  std::vector<Impl::PendingEvent> events;
+  std::vector<Impl::PendingEvent>& events = w.delivering;
   events.swap(w.events);
   // The world is locked while it delivers: a callback's DestroyImmediate or
   // SetActive(false) waits for the end of the delivery, so nothing the loop
@@ -258,8 +258,8 @@ void PhysicsWorld::AfterPhysicsStep() {
       for (size_t i = 0; i < g->components().size(); ++i) {
         Component* c = g->components()[i].get();
         if (!(c->Type().callbacks & listens) || !c->enabled() || c->state.destroyPending) continue;
-        if (!made && !e.pair->trigger) {
-          collision = MakeCollision(*e.pair, e.selfIsB, e.kind == Impl::EventKind::CollisionExit);
+        if (!made && !e.pair().trigger) {
+          collision = MakeCollision(e.pair(), e.selfIsB, e.kind == Impl::EventKind::CollisionExit);
           made = true;
         }
         switch (e.kind) {
@@ -274,6 +274,7 @@ void PhysicsWorld::AfterPhysicsStep() {
       }
     }
   }
+  events.clear();
 }
 
 void PhysicsWorld::OnComponentDestroyed(Component* c) {
@@ -334,7 +335,11 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
 }
 
 void PhysicsWorld::Impl::DropPairsOf(ColliderRec* r) {
-  std::erase_if(touching, [r](const auto& kv) { return kv.second->a == r || kv.second->b == r; });
+  // Copied, not edited: events of the last step may still share the block.
+  auto kept = std::make_shared<Pairs>();
+  for (const Pair& p : *touching)
+    if (p.a != r && p.b != r) kept->push_back(p);
+  if (kept->size() != touching->size()) touching = std::move(kept);
 }
 
 void PhysicsWorld::Impl::Detach(ColliderRec* r) {
@@ -735,7 +740,8 @@ ColliderRec* PhysicsWorld::Impl::PartAt(const btCollisionObject* o, int childInd
 }
 
 void PhysicsWorld::Impl::GatherContacts() {
-  std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<Pair>> now;
+  auto nowBlock = std::make_shared<Pairs>();
+  Pairs& now = *nowBlock;
   int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -755,14 +761,17 @@ void PhysicsWorld::Impl::GatherContacts() {
       bool swap = c1->seq < c0->seq;
       ColliderRec* a = swap ? c1 : c0;
       ColliderRec* b = swap ? c0 : c1;
-      auto [it, fresh] = now.try_emplace({a->seq, b->seq});
+      std::pair<uint64_t, uint64_t> key{a->seq, b->seq};
+      // A pair's points mostly come together (one manifold); look back first.
+      Pair* pr = nullptr;
+      for (size_t k = now.size(); k-- > 0 && !pr;)
+        if (now[k].key == key) pr = &now[k];
+      bool fresh = !pr;
       if (fresh) {
         auto body = [](ColliderRec* r) { return r->body ? r->body->rb : nullptr; };
-        it->second = std::make_shared<Pair>(
-            Pair{a, b, a->collider, b->collider, body(a), body(b), trigger, {}, Vec3(0.0f)});
+        pr = &now.emplace_back(Pair{key, a, b, a->collider, b->collider, body(a), body(b), trigger, {}, Vec3(0.0f)});
       }
       if (trigger) continue;
-      Pair& pr = *it->second;
       ContactPoint cp;
       // m_normalWorldOnB points from body1 towards body0.
       Vec3 normal = FromBt(p.m_normalWorldOnB);
@@ -777,23 +786,35 @@ void PhysicsWorld::Impl::GatherContacts() {
         btVector3 pt = ToBt(cp.point);
         btVector3 va = ra ? ra->getVelocityInLocalPoint(pt - ra->getCenterOfMassPosition()) : btVector3(0, 0, 0);
         btVector3 vb = rb ? rb->getVelocityInLocalPoint(pt - rb->getCenterOfMassPosition()) : btVector3(0, 0, 0);
-        pr.relVel = FromBt(va - vb);
+        pr->relVel = FromBt(va - vb);
+        pr->contacts.reserve(points - j);
       }
-      pr.contacts.push_back(cp);
+      pr->contacts.push_back(cp);
     }
   }
+  // Events go out in key order, whatever order Bullet found the pairs in.
+  std::sort(now.begin(), now.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
 
-  auto emit = [&](const std::shared_ptr<Pair>& pr, bool enter, bool exit) {
+  auto emit = [&](const std::shared_ptr<Pairs>& block, uint32_t i, bool enter, bool exit) {
+    const Pair& pr = (*block)[i];
     EventKind k;
-    if (pr->trigger) k = enter ? EventKind::TriggerEnter : exit ? EventKind::TriggerExit : EventKind::TriggerStay;
+    if (pr.trigger) k = enter ? EventKind::TriggerEnter : exit ? EventKind::TriggerExit : EventKind::TriggerStay;
     else k = enter ? EventKind::CollisionEnter : exit ? EventKind::CollisionExit : EventKind::CollisionStay;
-    events.push_back(PendingEvent{k, pr->colliderA, pr->colliderB, pr, false});
-    events.push_back(PendingEvent{k, pr->colliderB, pr->colliderA, pr, true});
+    events.push_back(PendingEvent{k, pr.colliderA, pr.colliderB, block, i, false});
+    events.push_back(PendingEvent{k, pr.colliderB, pr.colliderA, block, i, true});
   };
-  for (auto& [key, pr] : now) emit(pr, !touching.count(key), false);
-  for (auto& [key, pr] : touching)
-    if (!now.count(key)) emit(pr, false, true);
-  touching = std::move(now);
+  // Both lists are in key order: one walk finds who came, stayed and went.
+  const Pairs& before = *touching;
+  size_t o = 0;
+  for (uint32_t i = 0; i < now.size(); ++i) {
+    while (o < before.size() && before[o].key < now[i].key) ++o;
+    emit(nowBlock, i, !(o < before.size() && before[o].key == now[i].key), false);
+  }
+  for (size_t i = 0, k = 0; i < before.size(); ++i) {
+    while (k < now.size() && now[k].key < before[i].key) ++k;
+    if (!(k < now.size() && now[k].key == before[i].key)) emit(touching, static_cast<uint32_t>(i), false, true);
+  }
+  touching = std::move(nowBlock);
 }
 
 // ------------------------------------------------------------------ queries
