@@ -396,6 +396,23 @@ class Level:
                                comment="Ambient: a car on a plinth, turning 30 degrees a second.",
                                children=[plinth, body]))
 
+    def banner(self, dz=12):
+        """A start banner over the deck, taken down a second after the car has
+        passed under it (so a retry's camera, swinging back, never meets it)."""
+        def post(x):
+            return obj("Post%s" % ("L" if x < 0 else "R"), [x, 0, 0], [{"type": "TrackPiece", "kind": "pillar",
+                                                                      "radius": 0.3, "height": 7},
+                                                                     {"type": "MeshRenderer", "material": RAMP}])
+        bar = obj("Bar", [0, 7, 0], [{"type": "MeshRenderer", "mesh": "cube", "material": "materials/finish_gold.json"}])
+        bar["scale"] = [DECK_WIDTH + 2, 0.8, 0.4]
+        banner = obj("Banner", None, None, children=[post(-(DECK_WIDTH / 2 + 1)), post(DECK_WIDTH / 2 + 1), bar])
+        self.parts.append(obj("StartBanner", [0, 0, self.z + dz],
+                              [{"type": "BoxCollider", "isTrigger": True, "size": [DECK_WIDTH, 3, 2], "center": [0, 1.5, 0]},
+                               {"type": "CinimaticCameraOff", "parentSceneObject": "./Banner"}],
+                              comment="The start banner: the car passing under it takes it down a second later.",
+                              children=[banner]))
+        self.new.append("start banner")
+
     def sign(self, dz=0):
         board = obj("Board", None, [{"type": "MeshRenderer", "mesh": "cube", "material": "materials/finish_gold.json"}])
         board["scale"] = [5, 2, 0.2]
@@ -700,7 +717,7 @@ def S(name, **kw):
 DESIGN = [
     # 1
     ("A wide bend and one spin: gas, steer onto the line, take the kicker straight.",
-     [S("shift", x=LINE), S("run", length=30, coins=4), S("bend", angle=-25, radius=100), S("run", length=20, coins=4),
+     [S("banner"), S("shift", x=LINE), S("run", length=30, coins=4), S("bend", angle=-25, radius=100), S("run", length=20, coins=4),
       S("spin", lead=60), S("run", length=80, coins=5), S("turntable", dz=-120), S("windmill", dz=-60),
       S("showcar", dz=-300)]),
     # 2
