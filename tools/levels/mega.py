@@ -26,7 +26,7 @@ What each level brings (the curve rises from 1, a wide short course, to 20):
      1  | the start tower with its cut-scene, the drop, a short flight, a wide sweeper
      2  | a longer flight off the drop with nitro, a left sweeper before it
      3  | an S-bend between two flights
-     4  | a banked bend, a nitro refill that fires the boost on the run-up
+     4  | a banked bend, a nitro refill that fires the boost up the climb
      5  | a sliding deck (moving platform) between two flights
      6  | the drop flight: take off from a raised deck, land on a ramp far below; a slow-motion view
      7  | a bend up on the tower deck (no ground beside it, railed)
@@ -233,7 +233,10 @@ class Level:
             self.straight(lead)
         z0, y0 = self.z, self.y
         if flags is None:
-            flags = "" if radius >= 150 and not rise else ("NoNitro" if radius >= 90 and not rise else "SlowNoNitro")
+            flags = "NoNitro" if radius >= 150 and not rise else "SlowNoNitro"
+        # Braked for on the way in (a car on nitro off a drop reaches the
+        # bend far faster than it can take it).
+        self.point(z0, y=y0, flags=flags)
         length = self.course.turn(z0, radius, angle)
         seg = self.course.segments[-1]
         sign = -1 if angle < 0 else 1
@@ -377,6 +380,9 @@ class Level:
     def descend(self, length=50, to=0.0, grip=True, grip_off=True):
         """Ground grip down a drop ramp from the current height to `to`."""
         z0, y0 = self.z, self.y
+        # A drop steeper than about 1 in 3.5 lands the car on the flat at its
+        # foot hard enough to set it snaking down the run-up.
+        length = max(length, 3.5 * (y0 - to))
         if grip:
             self.add(trigger(self.uid("GripOn"), "GroundGripOn", (0, y0 + 1.5, z0 - 2), (30, 3, 2),
                              comment="Over the drop: grip keeps the car on the slope."))
@@ -386,7 +392,12 @@ class Level:
         self.add(piece(nm, (0, to, end), "ramp", MEGA, rot=(0, 180, 0), length=length, width=TOWER_W,
                        height=y0 - to))
         if grip_off:
-            self.add(trigger(self.uid("GripOff"), "GroundGripOFF", (0, to + 1.5, end + 10), (30, 3, 2)))
+            # Off again once the car is over the crest and on the slope: held
+            # down hard, every touch of the wheel swings the car, and down a
+            # long drop the swings build into a spin at its foot.
+            down = min(15.0, length / 3)
+            self.add(trigger(self.uid("GripOff"), "GroundGripOFF",
+                             (0, y0 - (y0 - to) * down / length + 1.5, z0 + down), (30, 3, 2)))
         self.z = end
         self.y = to
         if to <= 0:
@@ -397,10 +408,12 @@ class Level:
         """A checkpoint across the deck, `back` metres before the cursor."""
         self.add(trigger(self.uid("Checkpoint"), "Checkpoint", (0, self.y + 1.5, self.z - back), (30, 3, 2)))
 
-    def nitro(self, refill=True):
-        """A nitro pickup on the line: the refill fires the boost on its own."""
+    def nitro(self, refill=True, ahead=15):
+        """A nitro pickup on the line: the refill fires the boost on its own,
+        so it lies `ahead` metres into the straight, where a car out of a
+        bend has settled (a boost while it still swings spins it)."""
         if refill:
-            self.add(placed("Props/NosRefill", self.uid("NosRefill"), (0, self.y + 1.5, self.z)))
+            self.add(placed("Props/NosRefill", self.uid("NosRefill"), (0, self.y + 1.5, self.z + ahead)))
         else:
             self.add(placed("Props/NosPlus", self.uid("NosPlus"), (0, self.y + 1.2, self.z)))
 
@@ -719,12 +732,14 @@ def _l3(L):
 @level(4, "a banked bend onto the tower, a refill on the run-up fires the boost into a long flight.")
 def _l4(L):
     L.start(50)
-    L.bend(70, 90, bank=10, coins=4)
-    L.tower(16, climb=80, top=30, drop=80)
+    L.bend(70, 110, bank=10, coins=4)
     L.straight(30)
     L.nitro()
-    L.straight(50, coins=4)
-    L.jump(gap=40, angle=16, land=240, coins_at=160)
+    L.straight(30)
+    L.tower(16, climb=80, top=30, drop=70)
+    L.nitro(refill=False)
+    L.straight(30, coins=4)
+    L.jump(gap=38, angle=16, land=240, coins_at=160)
     L.balls(L.z - 70)
     L.windmill(L.z - 120)
     L.finish()
@@ -755,7 +770,7 @@ def _l6(L):
     L.checkpoint()
     L.nitro(refill=False)
     L.deck(50)
-    L.jump(gap=45, angle=16, land=250, land_y=0, cinematic="side", coins_at=170, ramp=(16, 100))
+    L.jump(gap=38, angle=16, land=250, land_y=0, cinematic="side", coins_at=170, ramp=(16, 100))
     L.bend(-50, 110, bank=8)
     L.pins(L.z - 20)
     L.windmill(100)
@@ -786,7 +801,7 @@ def _l8(L):
     L.deck(20)
     L.descend(80, grip=True)
     L.nitro(refill=False)
-    L.straight(40, coins=4)
+    L.straight(30, coins=4)
     L.jump(gap=38, angle=18, land=240, cinematic="top")
     L.pendulum(L.z - 100, x=12)
     L.windmill(L.z - 150, x=-34)
@@ -839,7 +854,7 @@ def _l11(L):
     L.bend(-90, 70, bank=12)
     L.nitro()
     L.straight(40)
-    L.jump(gap=44, angle=17, land=220, cinematic="side")
+    L.jump(gap=38, angle=17, land=220, cinematic="side")
     L.pendulum(L.z - 80, x=12)
     L.windmill(150, x=34)
     L.finish()
@@ -858,7 +873,7 @@ def _l12(L):
     L.tower(18, climb=70, top=30, drop=70)
     L.nitro(refill=False)
     L.straight(50, coins=4)
-    L.jump(gap=40, angle=20, land=240)
+    L.jump(gap=38, angle=20, land=240)
     L.laser(L.z - 80, x=-11)
     L.fire(L.z - 30, x=11)
     L.finish()
@@ -872,11 +887,12 @@ def _l13(L):
     L.checkpoint()
     L.nitro(refill=False)
     L.deck(40)
-    L.jump(gap=40, angle=16, land=130, land_y=12, coins_at=110, ramp=(22, 90))
+    L.jump(gap=38, angle=16, land=130, land_y=12, coins_at=110, ramp=(22, 90))
     L.checkpoint()
     L.bend(-80, 70, bank=10, coins=3)
-    L.straight(20)
-    L.jump(gap=40, angle=16, land=230, land_y=0, cinematic="side", coins_at=160, ramp=(10, 90))
+    L.nitro()
+    L.straight(60)
+    L.jump(gap=38, angle=16, land=230, land_y=0, cinematic="side", coins_at=160, ramp=(10, 90))
     L.pendulum(L.z - 80, x=12)
     L.windmill(160, x=-34)
     L.finish()
@@ -896,8 +912,8 @@ def _l14(L):
     L.deck(20)
     L.descend(80, grip=True)
     L.nitro(refill=False)
-    L.straight(40, coins=4)
-    L.jump(gap=40, angle=22, land=240, cinematic="top")
+    L.straight(30, coins=4)
+    L.jump(gap=38, angle=22, land=240, cinematic="top")
     L.laser(L.z - 120, x=-11)
     L.finish()
 
@@ -913,7 +929,7 @@ def _l15(L):
     L.deck(30)
     L.nitro(refill=False)
     L.deck(30)
-    L.jump(gap=45, angle=17, land=270, land_y=0, ramp=(14, 100), spin=True, cinematic="side")
+    L.jump(gap=38, angle=17, land=270, land_y=0, ramp=(14, 100), spin=True, cinematic="side")
     L.checkpoint(back=160)
     L.pendulum(L.z - 220, x=12)
     L.laser(L.z - 130, x=11)
@@ -932,7 +948,7 @@ def _l16(L):
     L.bend(150, 55, bank=12)
     L.nitro()
     L.straight(60, coins=3)
-    L.jump(gap=42, angle=18, land=250, cinematic="top")
+    L.jump(gap=38, angle=18, land=250, cinematic="top")
     L.pendulum(L.z - 80, x=12)
     L.finish()
 
@@ -944,10 +960,10 @@ def _l17(L):
     L.spiral(26, radius=42, coins=5)
     L.checkpoint()
     L.deck(20)
-    L.descend(90, grip=True)
-    L.nitro()
-    L.straight(50, coins=4)
-    L.jump(gap=45, angle=24, land=220, cinematic="side", coins_at=170)
+    L.descend(100, grip=True)
+    L.nitro(refill=False)
+    L.straight(30, coins=4)
+    L.jump(gap=38, angle=24, land=220, cinematic="side", coins_at=170)
     L.checkpoint()
     L.spinner(speed=16)
     L.straight(30)
@@ -962,9 +978,9 @@ def _l18(L):
     L.climb(16, length=70)
     L.deck(30)
     L.checkpoint()
-    L.nitro(refill=False)
-    L.deck(50)
-    L.jump(gap=45, angle=18, land=120, land_y=0, ramp=(13, 100), land_coins=0, spin=True, cinematic="top")
+    L.nitro()
+    L.deck(60)
+    L.jump(gap=38, angle=18, land=120, land_y=0, ramp=(13, 100), land_coins=0, spin=True, cinematic="top")
     L.slider(180, amp=2.5, freq=0.5, comment="Moving platform: the landing deck slides 2.5 m to each side and back.")
     L.checkpoint()
     L.bend(-100, 55, bank=12, width=22)
@@ -982,14 +998,14 @@ def _l19(L):
     L.spinner(speed=12)
     L.deck(30)
     L.descend(80, grip=True)
-    L.straight(40, coins=4)
-    L.jump(gap=40, angle=22, land=160, coins_at=120)
+    L.straight(30, coins=4)
+    L.jump(gap=38, angle=22, land=160, coins_at=120)
     L.checkpoint()
     L.slider(50, amp=2, freq=0.4)
     L.bend(90, 65, bank=12)
     L.nitro(refill=False)
     L.straight(60, coins=3)
-    L.jump(gap=40, angle=17, land=250, spin=True, cinematic="top")
+    L.jump(gap=38, angle=17, land=250, spin=True, cinematic="top")
     L.fire(L.z - 60, x=-11)
     L.finish()
 
@@ -1003,10 +1019,10 @@ def _l20(L):
     L.deck(20)
     L.bend(-90, 60, bank=10, width=22)
     L.deck(10)
-    L.descend(100, grip=True)
-    L.nitro()
-    L.straight(50, coins=4)
-    L.jump(gap=45, angle=20, land=240, spin=True, cinematic="finale", coins_at=180)
+    L.descend(110, grip=True)
+    L.nitro(refill=False)
+    L.straight(30, coins=4)
+    L.jump(gap=38, angle=20, land=240, spin=True, cinematic="finale", coins_at=180)
     L.checkpoint()
     L.slider(60, amp=3, freq=0.6)
     L.nitro(refill=False)
