@@ -324,14 +324,17 @@ class Level:
     def tower(self, height, climb=60, top=30, drop=60, coins=4, grip=True, cut_scene=False):
         """Climb to a tower top, a checkpoint on top, then ground grip down the
         drop on the far side (the drop feeds the next section at speed)."""
-        self.climb(height, climb, coins, grip_off=None, grip=grip)
+        # Grip holds the car over the crest of the climb and lets go on the
+        # top: held down, every touch of the wheel swings the car. Over the
+        # drop's edge it flies a few metres and meets the slope gently.
+        self.climb(height, climb, coins, grip_off=8, grip=grip)
         z0 = self.z
         self.deck(top, rails=False, width=TOWER_W, name="Top")
         self.add(trigger(self.uid("Checkpoint"), "Checkpoint", (0, height + 1.5, z0 + top / 2), (30, 3, 2),
                          comment="On top of the tower."))
         if cut_scene:
             self.cut_scene(z0, top)
-        self.descend(drop, grip=False, grip_off=grip)
+        self.descend(drop, grip=False, grip_off=False)
 
     def cut_scene(self, z0, top):
         """Two camera shots over the drop from the tower top, then back to the chase view."""
