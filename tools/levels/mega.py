@@ -354,7 +354,7 @@ class Level:
                           {"name": "ShotB", "position": vec(-12, 8, top + 95), "rotation": [-15, 150, 0],
                            "active": False, "components": [dict(c) for c in shot]}]}]})
 
-    def climb(self, height, length=60, coins=4, grip_off=20, grip=True):
+    def climb(self, height, length=60, coins=4, grip_off=8, grip=True):
         """A ramp up to a raised deck of `height`. Ground grip comes on near the
         crest: at speed the crest would throw the car into the air; with grip
         it stays on the deck. It goes off again `grip_off` metres along the
