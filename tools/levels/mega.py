@@ -42,7 +42,7 @@ What each level brings (the curve rises from 1, a wide short course, to 20):
     17  | the tallest spiral, a long flight onto a rotating deck's run-out
     18  | a spin off a high deck down onto a sliding landing, a narrow banked bend
     19  | everything at once: spiral, rotating deck, slider, two flights
-    20  | the finale: a spiral to the highest tower, the mission-complete view, a spin, a narrow high bend
+    20  | the finale: an orbiting shot of the highest tower, a spiral up it, a narrow high bend, the mission-complete view, a spin
 """
 
 import json
@@ -353,6 +353,28 @@ class Level:
                            "active": False, "components": shot},
                           {"name": "ShotB", "position": vec(-12, 8, top + 95), "rotation": [-15, 150, 0],
                            "active": False, "components": [dict(c) for c in shot]}]}]})
+
+    def orbit_shot(self, target, z=25):
+        """A cut-scene as the car leaves the start: a camera that swings up
+        in an arc behind the start line (it circles the level's origin in the
+        plane 10 m behind it) and keeps the tower ahead in view, with the view
+        distance the graphics level allows."""
+        self.add({"name": "OrbitTrigger", "position": vec(0, 2, z),
+                  "components": [{"type": "BoxCollider", "isTrigger": True, "size": [DECK_W, 4, 2]},
+                                 {"type": "CutSceneTrigger", "cutScene": "../OrbitScene"}]})
+        # Half a turn at `vel` takes 2π/0.5/2 s, longer than the shot: the
+        # camera stays above the ground all the way.
+        self.add({"name": "OrbitScene", "active": False, "position": vec(0, 0, 0),
+                  "comment": "A short cut-scene: a camera swinging up behind the start, looking at the tower.",
+                  "children": [{"name": "Director", "components": [
+                      {"type": "PlayableDirector", "duration": 2.4, "shots": ["./Orbit"], "shotTimes": [0.0]},
+                      {"type": "CutSceneManager", "playabledirector": "."}],
+                      "children": [{"name": "Orbit", "position": vec(9, 0.5, -10), "active": False,
+                                    "components": [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 1500,
+                                                    "depth": 5},
+                                                   {"type": "CameraLookAt", "target": "../../../" + target,
+                                                    "radius": 9, "vel": 0.5},
+                                                   {"type": "CameraFarSet"}]}]}]})
 
     def climb(self, height, length=60, coins=4, grip_off=8, grip=True):
         """A ramp up to a raised deck of `height`. Ground grip comes on near the
@@ -1017,6 +1039,7 @@ def _l19(L):
 @level(20, "the finale: a spiral to the highest tower, a narrow bend up there, the mission-complete view, a spin, one last jump.")
 def _l20(L):
     L.start(50)
+    L.orbit_shot("Spiral0")
     L.straight(20)
     L.spiral(30, radius=45, coins=5)
     L.checkpoint()
