@@ -443,7 +443,7 @@ class Level:
             self.add(placed("Props/NosPlus", self.uid("NosPlus"), (0, self.y + 1.2, self.z)))
 
     def jump(self, gap, angle=20, kicker=20, land=200, land_y=None, spin=False, cinematic=None,
-             land_coins=5, coins_at=150, kick_w=20, ramp=None):
+             land_coins=5, coins_at=150, kick_w=20, ramp=None, open_landing=False):
         """A kicker at the current height, a gap and a wide railed landing deck
         (at `land_y`, lower than the take-off for a drop flight). The landing
         is long: with nitro the car flies three times as far as without."""
@@ -482,13 +482,15 @@ class Level:
             self.rails(land0, length)
             self.z = land0 + length
             land -= length
-        self.deck(land)
+        # An open landing has no rails: a car that lands crooked and runs
+        # wide drops off the edge instead of being turned back.
+        self.deck(land, rails=not open_landing)
         self.point(min(land0 + land - 10, lip + coins_at))
         if land_coins:
             self.coin_row(lip + coins_at, land_coins)
         self.point(self.z)
 
-    def slider(self, length, amp=3.0, freq=0.6, gap=0.4, comment=None, camera=False):
+    def slider(self, length, amp=3.0, freq=0.6, gap=0.4, comment=None, camera=False, rails=True):
         """A moving platform: a railed deck on a kinematic body that slides
         from side to side on the game clock, between two fixed decks."""
         z0 = self.z + gap
@@ -500,7 +502,9 @@ class Level:
         else:
             kids = [piece("Deck", (0, 0, 0), "straight", ASPHALT, length=length, width=DECK_W, thickness=SLAB)]
         half = DECK_W / 2 - 0.4
-        for side, x in (("L", -half), ("R", half)):
+        # An open sliding deck has no rails: the edge moves under a car that
+        # does not keep to the middle.
+        for side, x in (("L", -half), ("R", half)) if rails else ():
             kids.append(piece("Rail" + side, (x, y + RAIL_H, 0), "straight", RAMP, length=length, width=0.8,
                               thickness=RAIL_H + 1))
         o = {"name": nm, "position": vec(0, 0, z0), "span": [z0, z0 + length],
@@ -783,6 +787,7 @@ def _l5(L):
     L.jump(gap=32, angle=17, land=220)
     L.crates(L.z - 60, x=-10.4)
     L.balloon(200)
+    L.laser(L.z - 50, x=9.5)
     L.finish()
 
 
@@ -831,6 +836,8 @@ def _l8(L):
     L.jump(gap=42, angle=18, land=240, cinematic="top")
     L.pendulum(L.z - 100, x=12)
     L.windmill(L.z - 150, x=-34)
+    L.laser(L.z - 60, x=8.5)
+    L.laser(L.z - 110, x=-8.5)
     L.finish()
 
 
@@ -856,13 +863,15 @@ def _l10(L):
     L.bend(60, 110, bank=8, coins=4)
     L.nitro()
     L.straight(80, coins=5)
-    L.jump(gap=40, angle=18, land=20, land_coins=0)
-    L.slider(160, amp=4.5, freq=0.7, camera=True,
+    L.jump(gap=40, angle=18, land=20, land_coins=0, open_landing=True)
+    L.slider(160, amp=4.5, freq=0.7, camera=True, rails=False,
              comment="Moving platform: the landing deck slides 4.5 m to each side and back.")
     L.checkpoint()
     L.straight(40, coins=4)
     L.bend(-100, 60, bank=10)
     L.laser(L.z - 20, x=11)
+    L.laser(L.z - 60, x=7)
+    L.laser(L.z - 100, x=-7)
     L.finish()
 
 
@@ -880,9 +889,11 @@ def _l11(L):
     L.bend(-90, 55, bank=12, run=20)
     L.nitro()
     L.straight(40)
-    L.jump(gap=44, angle=17, land=220, cinematic="side")
+    L.jump(gap=44, angle=17, land=220, cinematic="side", open_landing=True)
     L.pendulum(L.z - 80, x=12)
     L.windmill(150, x=34)
+    L.laser(L.z - 60, x=7)
+    L.laser(L.z - 110, x=-7)
     L.finish()
 
 
@@ -902,6 +913,8 @@ def _l12(L):
     L.jump(gap=44, angle=20, land=240)
     L.laser(L.z - 80, x=-11)
     L.fire(L.z - 30, x=11)
+    L.laser(L.z - 60, x=-7)
+    L.laser(L.z - 100, x=7)
     L.finish()
 
 
@@ -921,6 +934,8 @@ def _l13(L):
     L.jump(gap=42, angle=16, land=230, land_y=0, cinematic="side", coins_at=160, ramp=(10, 90))
     L.pendulum(L.z - 80, x=12)
     L.windmill(160, x=-34)
+    L.laser(L.z - 60, x=8)
+    L.laser(L.z - 110, x=-8)
     L.finish()
 
 
@@ -955,11 +970,13 @@ def _l15(L):
     L.deck(30)
     L.nitro(refill=False)
     L.deck(30)
-    L.jump(gap=42, angle=17, land=270, land_y=0, ramp=(14, 100), spin=True, cinematic="side")
+    L.jump(gap=42, angle=17, land=270, land_y=0, ramp=(14, 100), spin=True, cinematic="side", open_landing=True)
     L.checkpoint(back=160)
     L.pendulum(L.z - 220, x=12)
     L.laser(L.z - 130, x=11)
     L.laser(L.z - 90, x=-11)
+    L.laser(L.z - 60, x=6.5)
+    L.laser(L.z - 110, x=-6.5)
     L.finish()
 
 
@@ -967,15 +984,18 @@ def _l15(L):
 def _l16(L):
     L.start(50)
     L.straight(30, coins=4)
-    L.slider(50, amp=4, freq=0.8)
+    L.slider(50, amp=4, freq=0.8, rails=False)
     L.straight(20)
-    L.slider(50, amp=4.5, freq=0.55)
+    L.slider(50, amp=4.5, freq=0.55, rails=False)
     L.checkpoint()
     L.bend(165, 45, bank=12)
     L.nitro()
     L.straight(60, coins=3)
-    L.jump(gap=44, angle=18, land=250, cinematic="top")
+    L.jump(gap=44, angle=24, land=250, cinematic="top", open_landing=True)
     L.pendulum(L.z - 80, x=12)
+    L.laser(L.z - 60, x=6.5)
+    L.laser(L.z - 100, x=-6.5)
+    L.laser(L.z - 140, x=6.5)
     L.finish()
 
 
@@ -1006,9 +1026,14 @@ def _l18(L):
     L.checkpoint()
     L.nitro()
     L.deck(60)
-    L.jump(gap=40, angle=18, land=120, land_y=0, ramp=(13, 100), land_coins=0, spin=True, cinematic="top")
-    L.slider(180, amp=2.5, freq=0.5, comment="Moving platform: the landing deck slides 2.5 m to each side and back.")
+    L.jump(gap=40, angle=20, land=120, land_y=0, ramp=(13, 100), land_coins=0, spin=True, cinematic="top",
+           open_landing=True)
+    L.slider(180, amp=3.5, freq=0.6, rails=False,
+             comment="Moving platform: the open landing deck slides 3.5 m to each side and back.")
     L.checkpoint()
+    L.nitro()
+    L.straight(60)
+    L.jump(gap=40, angle=20, land=200, cinematic="side")
     L.bend(-100, 45, bank=12, width=18)
     L.laser(L.z - 10, x=-9)
     L.finish()
@@ -1033,6 +1058,9 @@ def _l19(L):
     L.straight(90, coins=3)
     L.jump(gap=38, angle=17, land=250, spin=True, cinematic="top")
     L.laser(L.z - 60, x=-11)
+    L.laser(L.z - 60, x=6)
+    L.laser(L.z - 100, x=-6)
+    L.laser(L.z - 140, x=6)
     L.finish()
 
 
