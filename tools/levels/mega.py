@@ -934,8 +934,8 @@ def _l13(L):
     L.jump(gap=42, angle=16, land=230, land_y=0, cinematic="side", coins_at=160, ramp=(10, 90))
     L.pendulum(L.z - 80, x=12)
     L.windmill(160, x=-34)
-    L.laser(L.z - 60, x=8)
-    L.laser(L.z - 110, x=-8)
+    L.laser(L.z - 60, x=7)
+    L.laser(L.z - 110, x=-7)
     L.finish()
 
 
