@@ -26,7 +26,7 @@ What each level brings (the curve rises from 1, a wide short course, to 20):
      1  | the start tower with its cut-scene, the drop, a short flight, a wide sweeper
      2  | a longer flight off the drop with nitro, a left sweeper before it
      3  | an S-bend between two flights
-     4  | a banked bend, a nitro refill that fires the boost up the climb
+     4  | a banked bend lined up for the tower's climb
      5  | a sliding deck (moving platform) between two flights
      6  | the drop flight: take off from a raised deck, land on a ramp far below; a slow-motion view
      7  | a bend up on the tower deck (no ground beside it, railed)
@@ -321,7 +321,7 @@ class Level:
             self.coin_row(z0 + (length - 4 * (coins - 1)) / 2, coins)
         self.point(self.z)
 
-    def tower(self, height, climb=60, top=30, drop=60, coins=4, grip=True, cut_scene=False):
+    def tower(self, height, climb=60, top=30, drop=60, coins=4, grip=True, cut_scene=False, top_rails=False):
         """Climb to a tower top, a checkpoint on top, then ground grip down the
         drop on the far side (the drop feeds the next section at speed)."""
         # Grip holds the car over the crest of the climb and lets go on the
@@ -329,7 +329,7 @@ class Level:
         # drop's edge it flies a few metres and meets the slope gently.
         self.climb(height, climb, coins, grip_off=8, grip=grip)
         z0 = self.z
-        self.deck(top, rails=False, width=TOWER_W, name="Top")
+        self.deck(top, rails=top_rails, width=TOWER_W, name="Top")
         self.add(trigger(self.uid("Checkpoint"), "Checkpoint", (0, height + 1.5, z0 + top / 2), (30, 3, 2),
                          comment="On top of the tower."))
         if cut_scene:
@@ -480,6 +480,12 @@ class Level:
             self.add(piece(nm, (0, self.y, land0 + length), "ramp", MEGA, rot=(0, 180, 0), length=length,
                            width=DECK_W, height=top - self.y))
             self.rails(land0, length)
+            # The rails rise with the ramp: a car that lands near its edge
+            # high up meets a rail, not the top of one.
+            half = DECK_W / 2 - 0.4
+            for side, x in (("L", -half), ("R", half)):
+                self.add(piece(nm + "Rail" + side, (x, self.y + RAIL_H, land0 + length), "ramp", RAMP, rot=(0, 180, 0),
+                               length=length, width=0.8, height=top - self.y))
             self.z = land0 + length
             land -= length
         # An open landing has no rails: a car that lands crooked and runs
@@ -758,14 +764,14 @@ def _l3(L):
     L.finish()
 
 
-@level(4, "a banked bend onto the tower, a refill on the run-up fires the boost into a long flight.")
+@level(4, "a banked bend onto the tower, a nitro top-up on the run-up, a longer flight.")
 def _l4(L):
     L.start(50)
     L.bend(70, 110, bank=10, coins=4)
-    L.straight(30)
-    L.nitro()
-    L.straight(30)
-    L.tower(16, climb=80, top=30, drop=70)
+    L.nitro(refill=False)
+    L.straight(60)
+    L.straight(40)
+    L.tower(16, climb=80, top=30, drop=70, top_rails=True)
     L.nitro(refill=False)
     L.straight(30, coins=4)
     L.jump(gap=28, angle=17, land=240, coins_at=160)
@@ -787,7 +793,7 @@ def _l5(L):
     L.jump(gap=32, angle=17, land=220)
     L.crates(L.z - 60, x=-10.4)
     L.balloon(200)
-    L.laser(L.z - 50, x=9.5)
+    L.laser(L.z - 50, x=8.5)
     L.finish()
 
 
@@ -851,7 +857,7 @@ def _l9(L):
     L.bend(-70, 90, bank=10)
     L.tower(16, climb=70, top=30, drop=70)
     L.straight(50, coins=4)
-    L.jump(gap=40, angle=24, land=250, spin=True, cinematic="side")
+    L.jump(gap=36, angle=22, land=250, spin=True, cinematic="side")
     L.pendulum(L.z - 90, x=-12)
     L.balloon(200, x=-34)
     L.finish()
@@ -970,9 +976,9 @@ def _l15(L):
     L.deck(30)
     L.nitro(refill=False)
     L.deck(30)
-    L.jump(gap=42, angle=17, land=270, land_y=0, ramp=(14, 100), spin=True, cinematic="side", open_landing=True)
+    L.jump(gap=42, angle=17, land=270, land_y=0, ramp=(14, 100), cinematic="side", open_landing=True)
     L.checkpoint(back=160)
-    L.pendulum(L.z - 220, x=12)
+    L.crates(L.z - 220, x=11)
     L.laser(L.z - 130, x=11)
     L.laser(L.z - 90, x=-11)
     L.laser(L.z - 60, x=6.5)
@@ -1033,7 +1039,7 @@ def _l18(L):
     L.checkpoint()
     L.nitro()
     L.straight(60)
-    L.jump(gap=40, angle=20, land=200, cinematic="side")
+    L.jump(gap=38, angle=18, land=200, cinematic="side")
     L.bend(-100, 45, bank=12, width=18)
     L.laser(L.z - 10, x=-9)
     L.finish()
