@@ -860,6 +860,8 @@ def _l9(L):
     L.jump(gap=36, angle=22, land=250, spin=True, cinematic="side")
     L.pendulum(L.z - 90, x=-12)
     L.balloon(200, x=-34)
+    L.laser(L.z - 60, x=7)
+    L.laser(L.z - 110, x=-7)
     L.finish()
 
 
@@ -870,14 +872,15 @@ def _l10(L):
     L.nitro()
     L.straight(80, coins=5)
     L.jump(gap=40, angle=18, land=20, land_coins=0, open_landing=True)
-    L.slider(160, amp=4.5, freq=0.7, camera=True, rails=False,
+    L.slider(160, amp=5.5, freq=0.8, camera=True, rails=False,
              comment="Moving platform: the landing deck slides 4.5 m to each side and back.")
     L.checkpoint()
     L.straight(40, coins=4)
     L.bend(-100, 60, bank=10)
     L.laser(L.z - 20, x=11)
-    L.laser(L.z - 60, x=7)
-    L.laser(L.z - 100, x=-7)
+    L.laser(L.z - 60, x=6)
+    L.laser(L.z - 100, x=-6)
+    L.laser(L.z - 140, x=6)
     L.finish()
 
 
@@ -907,20 +910,21 @@ def _l11(L):
 def _l12(L):
     L.start(50)
     L.straight(30, coins=4)
-    L.spinner(speed=18)
+    L.spinner(speed=24)
     L.straight(30)
-    L.spinner(speed=-20)
+    L.spinner(speed=-28)
     L.straight(30)
     L.checkpoint()
     L.bend(75, 80, bank=10)
     L.tower(18, climb=70, top=30, drop=70)
     L.nitro(refill=False)
     L.straight(50, coins=4)
-    L.jump(gap=44, angle=20, land=240)
+    L.jump(gap=44, angle=20, land=240, open_landing=True)
     L.laser(L.z - 80, x=-11)
     L.fire(L.z - 30, x=11)
-    L.laser(L.z - 60, x=-7)
-    L.laser(L.z - 100, x=7)
+    L.laser(L.z - 60, x=-6)
+    L.laser(L.z - 100, x=6)
+    L.laser(L.z - 140, x=-6)
     L.finish()
 
 
@@ -1062,11 +1066,11 @@ def _l19(L):
     L.bend(90, 50, bank=12)
     L.nitro()
     L.straight(90, coins=3)
-    L.jump(gap=38, angle=17, land=250, spin=True, cinematic="top")
+    L.jump(gap=40, angle=18, land=250, spin=True, cinematic="top", open_landing=True)
     L.laser(L.z - 60, x=-11)
-    L.laser(L.z - 60, x=6)
-    L.laser(L.z - 100, x=-6)
-    L.laser(L.z - 140, x=6)
+    L.laser(L.z - 60, x=5.5)
+    L.laser(L.z - 100, x=-5.5)
+    L.laser(L.z - 140, x=5.5)
     L.finish()
 
 
