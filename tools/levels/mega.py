@@ -19,12 +19,15 @@ straightened towards the course, not back towards the spawn.
     python3 tools/levels/mega.py --check    exit 1 if a committed level differs
     python3 tools/levels/mega.py --table    print the design table
 
+Laser gates stand nearer the line as the levels go on (11 m out at first,
+6 m from level 10): a car that lands crooked or runs wide meets them.
+
 What each level brings (the curve rises from 1, a wide short course, to 20):
 
   level | new
   ------+-----------------------------------------------------------------
      1  | the start tower with its cut-scene, the drop, a short flight, a wide sweeper
-     2  | a longer flight off the drop with nitro, a left sweeper before it
+     2  | a longer flight off the drop with a nitro top-up, a left sweeper after it
      3  | an S-bend between two flights
      4  | a banked bend lined up for the tower's climb
      5  | a sliding deck (moving platform) between two flights
@@ -32,15 +35,15 @@ What each level brings (the curve rises from 1, a wide short course, to 20):
      7  | a bend up on the tower deck (no ground beside it, railed)
      8  | a climbing spiral up to the tower top
      9  | a rotating deck to cross, a spin in flight
-    10  | a landing onto a sliding deck; the ride-along camera over it
+    10  | a landing onto an open sliding deck (no rails); the ride-along camera over it
     11  | three flights in a chain with banked bends between them
-    12  | two rotating decks in a row turning opposite ways
+    12  | two rotating decks in a row turning opposite ways, an open landing
     13  | a tiered descent: two drop flights, a bend on the middle tier
     14  | a narrow bend on a tower, a spiral that climbs higher
-    15  | a sliding deck on a tower deck, a flight off it
-    16  | two sliding decks out of phase, a view from above on the flight
+    15  | a sliding deck on a tower deck, a drop flight onto an open landing
+    16  | two open sliding decks out of phase, a hairpin, a steep kicker onto an open landing
     17  | the tallest spiral, a long flight onto a rotating deck's run-out
-    18  | a spin off a high deck down onto a sliding landing, a narrow banked bend
+    18  | a spin off a high deck down onto an open sliding landing, a second flight, a narrow banked bend
     19  | everything at once: spiral, rotating deck, slider, two flights
     20  | the finale: an orbiting shot of the highest tower, a spiral up it, a narrow high bend, the mission-complete view, a spin
 """
