@@ -7,6 +7,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "platform/render/line_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_trigger.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -127,7 +128,8 @@ bool AutoDriver::FindPath() {
   }
   if (points_.empty()) return false;
   gates_.clear();
-  for (BeamCycle* b : sky::GameObject::FindObjectsOfType<BeamCycle>()) gates_.emplace_back(b);
+  for (BeamCycle* b : sky::GameObject::FindObjectsOfType<BeamCycle>())
+    if (OnTheLine(*b)) gates_.emplace_back(b);
   index_ = 0;
   pathFound_ = true;
   return true;
@@ -212,6 +214,36 @@ int AutoDriver::NearestAheadOn(const std::vector<sky::Vec3>& points, sky::Vec3 p
   return best;
 }
 
+bool AutoDriver::OnTheLine(const BeamCycle& b) const {
+  // Only a beam the line runs into is timed: one beside the line is passed
+  // at speed, as a player would. The beam spans its lines' points across the
+  // gate; the line crosses the gate's plane somewhere between two points.
+  const auto* beam = b.GetComponent<sky::LineRenderer>();
+  if (!beam || beam->points.empty()) return false;
+  const sky::Transform& g = *b.transform();
+  sky::Vec3 n = Flat(g.forward());
+  if (glm::length(n) < 1e-3f) return false;
+  n = glm::normalize(n);
+  const sky::Vec3 across(n.z, 0, -n.x);
+  const sky::Vec3 at = g.position();
+  float lo = 1e9f, hi = -1e9f;
+  for (sky::Vec3 q : beam->points) {
+    float side = glm::dot(Flat((beam->useWorldSpace ? q : g.TransformPoint(q)) - at), across);
+    lo = std::min(lo, side);
+    hi = std::max(hi, side);
+  }
+  constexpr float kCarHalfWidth = 1.5f, kNear = 60;
+  for (size_t i = 1; i < points_.size(); ++i) {
+    sky::Vec3 a = Flat(points_[i - 1].position - at), c = Flat(points_[i].position - at);
+    float da = glm::dot(a, n), dc = glm::dot(c, n);
+    if ((da > 0) == (dc > 0) || std::fabs(da - dc) < 1e-4f) continue;
+    sky::Vec3 x = a + (c - a) * (da / (da - dc));
+    float side = glm::dot(x, across);
+    if (glm::length(x) < kNear && side > lo - kCarHalfWidth && side < hi + kCarHalfWidth) return true;
+  }
+  return false;
+}
+
 float AutoDriver::GateLimit(const sky::Transform& car, float speed, bool& holding) const {
   holding = false;
   // The car's nose meets the beam this far before its middle does, and its
@@ -221,6 +253,7 @@ float AutoDriver::GateLimit(const sky::Transform& car, float speed, bool& holdin
   constexpr float kMargin = 0.25f;    // seconds kept clear at either end of the dark spell
   constexpr float kBrake = 4;         // m/s² of braking it plans a stop with
   constexpr float kHardPull = 12;     // m/s²: no car reaches the beam sooner than at this pull
+  constexpr float kBeside = 25, kAbove = 6;  // metres: farther across or up, another stretch's beam
   const sky::Vec3 pos = car.position();
   const sky::Vec3 fwd = Flat(car.forward());
   float v = speed / sky::math::kMsToKmh, cap = gateSpeed / sky::math::kMsToKmh;
@@ -237,8 +270,11 @@ float AutoDriver::GateLimit(const sky::Transform& car, float speed, bool& holdin
     if (glm::dot(n, fwd) < 0) n = -n;
     sky::Vec3 to = Flat(g.position() - pos);
     float d = glm::dot(to, n);
-    float across = glm::length(to - n * d);
-    if (d < -kHalf || d > gateSight || across > 18) continue;
+    // Ahead on this stretch: not one on a stretch beside it, or over or
+    // under it (a spiral's other turn).
+    if (d < -kHalf || d > gateSight || glm::length(to - n * d) > kBeside ||
+        std::fabs(g.position().y - pos.y) > kAbove)
+      continue;
     if (d < kHalf) continue;  // in the beam's plane: get out of it
     // When the nose reaches the beam at the soonest, and when the tail is
     // through at the latest (the car's own pull, under the cap here).

@@ -107,6 +107,7 @@ class AutoDriver : public sky::Component {
   // Full: the speed cap a laser across the line ahead calls for (1e9 with
   // none near), and whether the car is holding short of one.
   float GateLimit(const sky::Transform& car, float speed, bool& holding) const;
+  bool OnTheLine(const BeamCycle& b) const;
 
  public:
   // The point of `path` a driver put down at `p` heads for: the end of the
