@@ -442,18 +442,21 @@ TEST_F(GamePlayFlow, FailShowsBalanceReviveGoesOnRestartReloads) {
   EXPECT_EQ(sky::Time::timeScale(), 1.0f);
   EXPECT_NEAR(sky::AudioListener::volume(), 0.6f, 1e-4);
   Hold("Gas", true);
-  RunFor(3);
+  RunFor(2);
   Hold("Gas", false);
   EXPECT_GT(CarPos().z, revivePoint.z + 5);
 
-  // Fail again, then restart: the scene is loaded afresh. Turn right until the
-  // nose points off the deck, then straight on over the edge (held all the
-  // way, a car with grip just drives round in circles).
+  // Fail again, then restart: the scene is loaded afresh. Turn towards the
+  // nearer edge until the nose points off the deck, then straight on over it
+  // (held all the way, a car with grip just drives round in circles).
+  const float side = CarPos().x < 0 ? -1.0f : 1.0f;
+  const char* steer = side < 0 ? "LeftSteer" : "RightSteer";
   Hold("Gas", true);
-  Hold("RightSteer", true);
-  ASSERT_TRUE(RunUntil([] { return Gam()->selectedVehicle->transform()->forward().x > 0.7f; }, 10));
-  Hold("RightSteer", false);
-  ASSERT_TRUE(RunUntil([] { return Active(Gam()->failPanal.get()); }, 30));
+  Hold(steer, true);
+  ASSERT_TRUE(RunUntil([side] { return side * Gam()->selectedVehicle->transform()->forward().x > 0.7f; }, 10));
+  Hold(steer, false);
+  ASSERT_TRUE(RunUntil([] { return Active(Gam()->failPanal.get()); }, 30))
+      << "car at " << CarPos().x << ", " << CarPos().y << ", " << CarPos().z;
   GameActionManager* before = Gam();
   Tap("Panels", "FailPanel/Restart");
   EXPECT_EQ(sky::Time::timeScale(), 1.0f);

@@ -142,7 +142,7 @@ class Level:
         self.stunts = []
         self.start_x = 0.0
         self.origin_x = 0.0            # where the scene places the level across (the spawn is at world x = 0)
-        self.open_until = START_OPEN   # no rails before this (the start, an opening loop)
+        self.open_until = row.get("open", START_OPEN)  # no rails before this (the start, an opening loop)
         self.course = kit.Course()
         self.new = []                  # course pieces this level uses, for the table
         self.barriers = []             # where the laser barriers stand, unrolled z
@@ -827,12 +827,12 @@ def build(index, row):
 # comes last of them as it wants a steady hand), then
 # combinations. x is across the deck (right positive), lengths in metres.
 LEVELS = {
-    1: {"teach": "gas, steering and a small jump",
+    1: {"teach": "gas, steering and a small jump", "open": 80,
         "plan": ("The first drive: a wide straight for the gas, a slow step to the side and a gentle bend for the "
-                 "steering, one small kicker with coins in its arc, rails all the way."),
+                 "steering, one small kicker with coins in its arc; rails from 80 m on, where the speed comes."),
         "sections": [("run", 60, {"coins": 5}), ("lane", 5, 70, {"coins": 4}), ("run", 40, {"coins": 4}),
-                     ("checkpoint",), ("lane", 0, 70), ("kicker", {"angle": 12, "coins": 3}),
-                     ("run", 40, {"coins": 5})],
+                     ("checkpoint",), ("lane", 0, 70), ("kicker", {"angle": 16, "coins": 3}),
+                     ("run", 60, {"coins": 5})],
         "props": [("crates", -10, 90)]},
     2: {"teach": "gas and steering",
         "plan": "Gas and steering: a gentle S from one side of the deck to the other and back, taken slowly, coins on the line.",
@@ -848,7 +848,7 @@ LEVELS = {
     4: {"teach": "nitro",
         "plan": ("Nitro: a refill pad that fires the boost on a long straight, a speed ring that lights for a fast "
                  "pass, top-ups to keep it burning."),
-        "sections": [("run", 40, {"coins": 4}), ("pad",), ("ring", {"ahead": 100}), ("run", 120, {"coins": 5, "at": 0.5}), ("nos",),
+        "sections": [("run", 80, {"coins": 4}), ("pad",), ("ring", {"ahead": 100}), ("run", 120, {"coins": 5, "at": 0.5}), ("nos",),
                      ("run", 120, {"coins": 5, "at": 0.5}), ("nos",), ("kicker", {"angle": 16}),
                      ("run", 60, {"coins": 5})],
         "props": [("crates", 9, 100), ("balls", -9, 260)]},
