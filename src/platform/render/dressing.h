@@ -39,6 +39,8 @@ class Dressing : public MeshRenderer, public MeshProvider {
   Ref<GameObject> land;
   int seed = 1;
 
+  Dressing() { far = true; }  // the world around the course (see MeshRenderer::far)
+
   void Awake() override;
   const MeshData& ProvidedMesh() const override { return mesh_; }
   uint64_t MeshRevision() const override { return revision_; }

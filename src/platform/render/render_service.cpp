@@ -153,6 +153,7 @@ struct RenderService::Impl {
   GLuint targetFbo = 0;  // where cameras draw: sceneFbo or the frame
 
   std::vector<DrawItem> opaque, transparent;
+  std::vector<DrawItem> farOpaque, farTransparent;  // MeshRenderer::far
 
   explicit Impl(Window& w) : window(w) {}
 
@@ -387,6 +388,45 @@ struct RenderService::Impl {
 
   // ------------------------------------------------------- the frame script
 
+  // The far renderers of a camera, opaque then transparent, into the back
+  // half of the depth range; false when there are none.
+  bool DrawFarLayer(Camera* cam, Vec3 camPos, Light* sun, bool shadowsOn) {
+    std::vector<DrawItem>& opaque = farOpaque;
+    std::vector<DrawItem>& transparent = farTransparent;
+    opaque.clear();
+    transparent.clear();
+    // From a little inside the near pass's far plane: a far mesh just past
+    // it keeps its depth detail, and the two passes overlap without a seam.
+    Mat4 viewProj = cam->farLayerProjectionMatrix(cam->effectiveFarClipPlane() * 0.05f) * cam->worldToCameraMatrix();
+    Frustum frustum(viewProj);
+    meshes.Collect(&frustum, camPos, 0.0f, false, opaque, transparent, *stats, true);
+    if (opaque.empty() && transparent.empty()) return false;
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.nearDistance < b.nearDistance; });
+    std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    camera.viewProj = viewProj;
+    camera.position = camPos;
+    camera.sun = sun;
+    camera.shadowsOn = shadowsOn;
+    ++camera.serial;
+    glDepthRange(0.5, 1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    DrawMeshes(opaque, false);
+    if (!transparent.empty()) {
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+      DrawMeshes(transparent, true);
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+    }
+    return true;
+  }
+
   // One camera: the sun's shadow, then into the scene image the opaque
   // meshes near to far, the sky behind them, the transparent meshes far to
   // near, the billboards, and last the camera's effects.
@@ -427,6 +467,11 @@ struct RenderService::Impl {
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadows.movingTexture(shadowsOn));
     glActiveTexture(GL_TEXTURE0);
+    // The far world first, into the back half of the depth range, then the
+    // rest into the front half: whatever the view distance cut from the
+    // near pass, the land and the skyline stay behind it.
+    bool farLayer = cam->clearColor && DrawFarLayer(cam, camPos, sun, shadowsOn);
+    if (farLayer) glDepthRange(0.0, 0.5);
     // The lit programs take these when a mesh first brings them into use.
     camera.viewProj = viewProj;
     camera.position = camPos;
@@ -444,7 +489,12 @@ struct RenderService::Impl {
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     DrawMeshes(opaque, false);
-    if (cam->clearColor && cam->clearSkybox) sky.Draw(viewProj, camPos, sun, *stats);
+    if (cam->clearColor && cam->clearSkybox) {
+      // On the far plane, behind the far world too.
+      if (farLayer) glDepthRange(0.0, 1.0);
+      sky.Draw(viewProj, camPos, sun, *stats);
+      if (farLayer) glDepthRange(0.0, 0.5);
+    }
     if (!transparent.empty()) {
       glEnable(GL_BLEND);
       glDepthMask(GL_FALSE);
@@ -453,6 +503,7 @@ struct RenderService::Impl {
       glDisable(GL_BLEND);
     }
     billboards.Draw(viewProj, camPos, camRot, frustum, *stats);
+    if (farLayer) glDepthRange(0.0, 1.0);
     glDisable(GL_SCISSOR_TEST);
 
     post.Run(cam, targetFbo, sceneW, sceneH, vx, vy, vw, vh);
