@@ -214,8 +214,9 @@ int TracksideProps::Build() {
   built_ = true;
   const std::string* files[4] = {&flag, &banner, &crowd, &tower};
   std::shared_ptr<sky::MeshAsset> models[4];
-  Shape shapes[4];
+  Shape (&shapes)[4] = shapes_;
   for (int k = 0; k < 4; ++k) {
+    shapes[k] = Shape{};
     if (files[k]->empty()) continue;
     models[k] = sky::Assets::Load<sky::MeshAsset>(*files[k]);
     if (!models[k] || models[k]->data.empty()) {
@@ -231,7 +232,7 @@ int TracksideProps::Build() {
   // walls, loops, kickers, hazards, the start gate.
   std::vector<std::pair<Vec3, Vec3>> obstacles;
   for (sky::MeshRenderer* r : sky::MeshRenderer::enabledRenderers()) {
-    if (r == this || r->far) continue;
+    if (r->far || dynamic_cast<TracksideProps*>(r)) continue;  // the world below; props (these or another set)
     const TrackPiece* tp = r->GetComponent<TrackPiece>();
     if (tp && Drivable(tp->kind)) continue;
     if (r->transform()->root()->gameObject()->CompareTag("Player")) continue;  // the car
@@ -248,11 +249,10 @@ int TracksideProps::Build() {
     obstacles.push_back({lo, hi});
   }
 
-  std::vector<Placement> plan = Plan(pieces, obstacles, shapes, spacing, margin, towerEvery, seed);
+  plan_ = Plan(pieces, obstacles, shapes, spacing, margin, towerEvery, seed);
   mesh_ = sky::MeshData{};
   Mat4 toHere = glm::inverse(transform()->localToWorldMatrix());
-  for (const Placement& pl : plan) mesh_.Append(models[static_cast<int>(pl.kind)]->data, toHere * pl.pose);
+  for (const Placement& pl : plan_) mesh_.Append(models[static_cast<int>(pl.kind)]->data, toHere * pl.pose);
   ++revision_;
-  placed_ = static_cast<int>(plan.size());
-  return placed_;
+  return placed();
 }

@@ -61,7 +61,11 @@ class TracksideProps : public sky::MeshRenderer, public sky::MeshProvider {
   // or the first Update that finds the level's pieces does). Returns how
   // many props stand.
   int Build();
-  int placed() const { return placed_; }
+  int placed() const { return static_cast<int>(plan_.size()); }
+  // What Build placed, and each kind's box in its own frame (empty for a
+  // kind whose model is missing).
+  const std::vector<Placement>& placements() const { return plan_; }
+  Shape shapeOf(Kind k) const { return shapes_[static_cast<int>(k)]; }
 
   void Awake() override;
   void Update() override;
@@ -71,7 +75,8 @@ class TracksideProps : public sky::MeshRenderer, public sky::MeshProvider {
  private:
   sky::MeshData mesh_;
   uint64_t revision_ = 0;
-  int placed_ = 0;
+  std::vector<Placement> plan_;
+  Shape shapes_[4];
   bool built_ = false;
   float looked_ = 0;  // real seconds spent looking for the level's pieces
 };
