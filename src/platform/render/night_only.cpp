@@ -9,11 +9,20 @@ namespace sky {
 
 SKY_REGISTER(NightOnly) {}
 
+void NightOnly::Awake() {
+  for (MeshRenderer* r : gameObject()->GetComponentsInChildren<MeshRenderer>(true)) renderers_.push_back(Ref<MeshRenderer>(r));
+  Apply();
+}
+
 void NightOnly::Apply() {
   int night = RenderSettings::glow > 0 ? 1 : 0;
-  if (night == shown_) return;
+  bool nightfall = night == 1 && shown_ != 1;
   shown_ = night;
-  for (MeshRenderer* r : gameObject()->GetComponentsInChildren<MeshRenderer>(true)) r->SetEnabled(night == 1);
+  for (Ref<MeshRenderer>& ref : renderers_)
+    if (MeshRenderer* r = ref.get()) {
+      if (!night && r->enabled()) r->SetEnabled(false);
+      else if (nightfall) r->SetEnabled(true);
+    }
 }
 
 }  // namespace sky

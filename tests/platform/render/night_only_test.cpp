@@ -42,6 +42,14 @@ TEST_F(NightOnlyTest, RenderersBelowShowOnlyWhileTheSceneGlows) {
     Step(1);
     EXPECT_EQ(own->enabled(), c.shownLater);
     EXPECT_EQ(below->enabled(), c.shownLater);
+    // Something else shows every renderer of the car (a revive): by day the
+    // beams are hidden again by the next frame; something hides them at
+    // night (the car blown up): they stay hidden.
+    own->SetEnabled(!c.shownLater);
+    below->SetEnabled(!c.shownLater);
+    Step(1);
+    EXPECT_FALSE(own->enabled());
+    EXPECT_FALSE(below->enabled());
     GameObject::DestroyImmediate(car);
   }
 }
