@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "platform/core/assets.h"
 #include "platform/core/codecs.h"
@@ -10,6 +12,7 @@
 #include "platform/core/time.h"
 #include "platform/physics/track_piece.h"
 #include "platform/render/mesh_asset.h"
+#include "track/trackside_chunk.h"
 
 using sky::Mat4;
 using sky::TrackPiece;
@@ -34,6 +37,7 @@ constexpr float kDeckBelow = 1.5f;     // metres of deck and supports under the 
 constexpr float kDeckAbove = 4.5f;     // metres above it a car needs free
 constexpr float kCrowdClear = 8.0f;    // metres either side of a grandstand left to it
 constexpr float kLookSeconds = 20.0f;  // how long a scene is watched for its level's pieces
+constexpr float kCell = 60.0f;         // metres across a cell of props drawn as one mesh
 
 bool Drivable(TrackPieceKind k) {
   switch (k) {
@@ -232,7 +236,8 @@ int TracksideProps::Build() {
   // walls, loops, kickers, hazards, the start gate.
   std::vector<std::pair<Vec3, Vec3>> obstacles;
   for (sky::MeshRenderer* r : sky::MeshRenderer::enabledRenderers()) {
-    if (r->far || dynamic_cast<TracksideProps*>(r)) continue;  // the world below; props (these or another set)
+    // The world below, and props (these or another set's).
+    if (r->far || dynamic_cast<TracksideProps*>(r) || r->GetComponent<TracksideChunk>()) continue;
     const TrackPiece* tp = r->GetComponent<TrackPiece>();
     if (tp && Drivable(tp->kind)) continue;
     if (r->transform()->root()->gameObject()->CompareTag("Player")) continue;  // the car
@@ -250,9 +255,25 @@ int TracksideProps::Build() {
   }
 
   plan_ = Plan(pieces, obstacles, shapes, spacing, margin, towerEvery, seed);
-  mesh_ = sky::MeshData{};
-  Mat4 toHere = glm::inverse(transform()->localToWorldMatrix());
-  for (const Placement& pl : plan_) mesh_.Append(models[static_cast<int>(pl.kind)]->data, toHere * pl.pose);
-  ++revision_;
+  // One child per cell of the course, each drawn and culled on its own.
+  std::map<std::pair<int, int>, std::vector<const Placement*>> cells;
+  for (const Placement& pl : plan_)
+    cells[{static_cast<int>(std::floor(pl.pose[3][0] / kCell)), static_cast<int>(std::floor(pl.pose[3][2] / kCell))}]
+        .push_back(&pl);
+  std::shared_ptr<sky::Material> material = sharedMaterials().empty() ? nullptr : sharedMaterials().front();
+  for (const auto& [cell, props] : cells) {
+    sky::GameObject* g = sky::GameObject::Create("Props " + std::to_string(cell.first) + "," + std::to_string(cell.second));
+    g->transform()->SetParent(transform(), false);
+    Vec3 centre = Vec3(props.front()->pose[3]);
+    g->transform()->SetPosition(centre);
+    auto* chunk = g->AddComponent<TracksideChunk>();
+    Mat4 toChunk = glm::inverse(g->transform()->localToWorldMatrix());
+    for (const Placement* pl : props) chunk->mesh.Append(models[static_cast<int>(pl->kind)]->data, toChunk * pl->pose);
+    auto* r = g->AddComponent<sky::MeshRenderer>();
+    r->castShadows = false;
+    r->receiveShadows = receiveShadows;
+    r->SetSharedMaterial(material);
+    chunks_.push_back(sky::Ref<sky::GameObject>(g));
+  }
   return placed();
 }

@@ -2,8 +2,9 @@
 // light towers — placed from the level's own track pieces once they are in
 // the scene, so every level, hand-made or generated, is dressed along its
 // centre line with nothing placed by hand in its file. Built into one mesh
-// (one draw, no per-frame work), drawn only: no collider, nothing the car
-// can hit.
+// per cell of the course (a child object each, see trackside_chunk.h, so
+// the camera culls what it cannot see), with no per-frame work; drawn only:
+// no collider, nothing the car can hit.
 //
 // Along each piece that a car drives along (straight, platform, ramp, turn,
 // crest, dip) a prop stands every `spacing` metres just outside the deck's
@@ -17,7 +18,8 @@
 //
 // Content fields: "flag", "banner", "crowd", "tower" (mesh files; an empty
 // one is not placed), "spacing", "margin", "towerEvery", "seed", and the
-// mesh renderer's "material".
+// mesh renderer's "material" and "receiveShadows", which the cells take
+// (this renderer draws nothing itself).
 #pragma once
 
 #include <string>
@@ -30,7 +32,7 @@ namespace sky {
 class TrackPiece;
 }  // namespace sky
 
-class TracksideProps : public sky::MeshRenderer, public sky::MeshProvider {
+class TracksideProps : public sky::MeshRenderer {
   SKY_COMPONENT(TracksideProps, sky::MeshRenderer)
  public:
   std::string flag = "meshes/flag.glb";
@@ -69,12 +71,11 @@ class TracksideProps : public sky::MeshRenderer, public sky::MeshProvider {
 
   void Awake() override;
   void Update() override;
-  const sky::MeshData& ProvidedMesh() const override { return mesh_; }
-  uint64_t MeshRevision() const override { return revision_; }
+  // The cells' objects Build made, each a mesh renderer and its props' mesh.
+  const std::vector<sky::Ref<sky::GameObject>>& chunks() const { return chunks_; }
 
  private:
-  sky::MeshData mesh_;
-  uint64_t revision_ = 0;
+  std::vector<sky::Ref<sky::GameObject>> chunks_;
   std::vector<Placement> plan_;
   Shape shapes_[4];
   bool built_ = false;

@@ -15,6 +15,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/track_piece.h"
 #include "support/engine_fixture.h"
+#include "track/trackside_chunk.h"
 #include "track/trackside_props.h"
 
 namespace sky {
@@ -129,7 +130,12 @@ TEST_F(TracksidePropsTest, PropsStandBesideEveryCourseOnNothingItDrivesOn) {
     EXPECT_GT(left, 0);
     EXPECT_GT(kinds[TracksideProps::Kind::Flag], 0);
     EXPECT_EQ(PropsOverSomething(*t), 0);
-    EXPECT_FALSE(t->ProvidedMesh().empty());
+    ASSERT_FALSE(t->chunks().empty());
+    for (const auto& c : t->chunks()) {
+      ASSERT_TRUE(c);
+      EXPECT_FALSE(c->GetComponent<TracksideChunk>()->mesh.empty());
+      EXPECT_NE(c->GetComponent<MeshRenderer>()->ResolveMesh(), nullptr);
+    }
   }
 }
 
@@ -156,7 +162,7 @@ TEST_F(TracksidePropsTest, AMissingModelIsLeftOutWithAWarningAndASceneWithNoCour
   TracksideProps* none = Props();
   RunFor(0.5f);
   EXPECT_EQ(none->placed(), 0);
-  EXPECT_TRUE(none->ProvidedMesh().empty());
+  EXPECT_TRUE(none->chunks().empty());
 
   Piece(TrackPieceKind::straight, {0, 20, 0}, 0, 90, 10);
   TracksideProps* t = Props();
