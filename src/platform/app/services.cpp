@@ -160,8 +160,10 @@ bool Services::Start(Engine& engine, const Options& o, std::string& error) {
   // A player's sound device opens on a worker while the window comes up:
   // neither waits for the other before the first frame.
   std::future<std::unique_ptr<AudioService>> deviceAudio;
-  if (s.windowed && o.screenshot.empty() && o.audioDump.empty())
+  if (s.windowed && o.screenshot.empty() && o.audioDump.empty()) {
+    AudioService::PrepareDeviceOpen();  // before the worker exists: it touches the environment
     deviceAudio = std::async(std::launch::async, [] { return AudioService::Open(AudioMode::Device); });
+  }
 
   if (drawing) {
     if (!HasDisplay()) {

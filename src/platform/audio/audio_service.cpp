@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_listener.h"
@@ -86,11 +88,12 @@ namespace {
 // each write their failures to stderr, a screenful before the game has said a
 // word. The game's own line says what matters, so their chatter is held back
 // while the device opens (a player who wants it sets ALSOFT_LOGLEVEL).
+std::atomic<bool> g_playerChoseLogLevel{false};
+std::once_flag g_prepared;
+
 ALCdevice* QuietlyOpenDevice() {
-  // Read once, before our own setting below: a level the player chose wins.
-  static const bool playerChoseLevel = std::getenv("ALSOFT_LOGLEVEL") != nullptr;
-  if (playerChoseLevel) return alcOpenDevice(nullptr);
-  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  AudioService::PrepareDeviceOpen();  // a no-op once it ran on the main thread
+  if (g_playerChoseLogLevel) return alcOpenDevice(nullptr);
   // The device may open on a worker while the window comes up: the main
   // thread's lines wait instead of going to /dev/null with the chatter.
   log::EchoHold hold;
@@ -106,6 +109,14 @@ ALCdevice* QuietlyOpenDevice() {
   return dev;
 }
 }  // namespace
+
+void AudioService::PrepareDeviceOpen() {
+  std::call_once(g_prepared, [] {
+    // Read before our own setting below: a level the player chose wins.
+    g_playerChoseLogLevel = std::getenv("ALSOFT_LOGLEVEL") != nullptr;
+    if (!g_playerChoseLogLevel) setenv("ALSOFT_LOGLEVEL", "0", 0);
+  });
+}
 
 AudioService* AudioService::current() { return g_current; }
 

@@ -45,7 +45,13 @@ class AudioService final : public EngineService {
   static constexpr int kFrequency = 44100;
 
   // Null when no device of that kind can be opened (an error line says why).
+  // Open may run on a worker thread once PrepareDeviceOpen has run on the
+  // main thread.
   static std::unique_ptr<AudioService> Open(AudioMode mode);
+  // Quiets the sound library's own logging through its environment variable.
+  // Call it on the main thread before any other thread may read the
+  // environment: setting a variable while another thread reads one can crash.
+  static void PrepareDeviceOpen();
   static AudioService* current();
   ~AudioService() override;
 
