@@ -14,6 +14,7 @@
 #include "platform/ui/toggle.h"
 #include "play/game_action_manager.h"
 #include "state/database_strings.h"
+#include "state/owned_vehicles.h"
 
 bool Campaign::Step() {
   if (done()) return true;
@@ -95,7 +96,7 @@ void Campaign::AtShowroom(sky::GameObject* ui, double now) {
   if (!s || !s->IsCarAvailable()) return;
   int want = -1;
   for (int i = 1; i < s->totalCars; ++i)
-    if (!GameMainMenuManager::IsCarOwned(i)) {
+    if (!IsVehicleOwned(i)) {
       want = i;
       break;
     }
@@ -111,7 +112,7 @@ void Campaign::AtShowroom(sky::GameObject* ui, double now) {
   // A car on show that is not owned (the menu opens on the last one
   // driven, which may have been a level's random pick) has Buy, not Play:
   // browse on to an owned one, as a player would.
-  if (GameMainMenuManager::carNum != 0 && !GameMainMenuManager::IsCarOwned(GameMainMenuManager::carNum)) {
+  if (GameMainMenuManager::carNum != 0 && !IsVehicleOwned(GameMainMenuManager::carNum)) {
     Tap(Find(ui, "MainMenu/NextCar"), now);
     return;
   }
