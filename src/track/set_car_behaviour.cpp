@@ -4,6 +4,8 @@
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "track/attitude.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_scene_manager.h"
@@ -38,8 +40,14 @@ void SetCarBehaviour::FixedUpdate() {
 
 void SetCarBehaviour::CarRotSet() {
   // Upright, nose along the world's forward axis: not the car's own heading.
+  // A body is turned by its spin so that contacts still push back; only a
+  // bare object (a prop with nothing to collide) has its pose set.
   sky::Quat target = sky::math::Identity();
-  transform()->SetRotation(sky::math::Slerp(transform()->rotation(), target, sky::Time::fixedDeltaTime() * kTurnRate));
+  float step = sky::Time::fixedDeltaTime();
+  if (sky::Rigidbody* rb = GetComponent<sky::Rigidbody>())
+    track::TurnToward(*rb, sky::math::Slerp(rb->rotation(), target, step * kTurnRate), step);
+  else
+    transform()->SetRotation(sky::math::Slerp(transform()->rotation(), target, step * kTurnRate));
   sky::Time::SetTimeScale(kSlowMo);
   Invoke(&SetCarBehaviour::Set, kSlowMoHold);
 }

@@ -6,6 +6,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "state/global_script.h"
+#include "track/attitude.h"
 
 using sky::Quat;
 using sky::Rigidbody;
@@ -138,6 +139,7 @@ void StuntVehicleController::PutBack() {
   rb->SetAngularVelocity(Vec3(0));
   speed = 0;
   wedgedFor_ = sunkFor_ = 0;
+  turnSpin_ = Vec3(0);
   lastGroundY_ = at.y;
   ++putBacks;
 }
@@ -150,7 +152,8 @@ void StuntVehicleController::CarPosResetManual() {
     // scheduled from the physics step, so they run inside a step too and
     // Time::deltaTime() is the step length there: turning by the frame time
     // instead would make a slow frame rate straighten the car harder.
-    rb->MoveRotation(math::Slerp(rb->rotation(), CarOrignalRotation, sky::Time::deltaTime() * carRotationSpeed));
+    float step = sky::Time::deltaTime();
+    AddTurn(*rb, math::Slerp(rb->rotation(), CarOrignalRotation, step * carRotationSpeed), step);
     rb->interpolation = RigidbodyInterpolation::None;
   } else {
     rb->interpolation = RigidbodyInterpolation::Interpolate;
@@ -165,7 +168,8 @@ void StuntVehicleController::CarReAllign() {
     return;
   }
   if (CarFixRotation) {
-    rb->MoveRotation(math::Slerp(rb->rotation(), CarOrignalRotation, sky::Time::fixedDeltaTime() * 5.0f));
+    float step = sky::Time::fixedDeltaTime();
+    AddTurn(*rb, math::Slerp(rb->rotation(), CarOrignalRotation, step * 5.0f), step);
     rb->interpolation = RigidbodyInterpolation::None;
   } else {
     rb->interpolation = RigidbodyInterpolation::Interpolate;
@@ -187,17 +191,70 @@ void StuntVehicleController::DownForceStep(float) {
 // ---- scripted rotations ----------------------------------------------------
 
 void StuntVehicleController::RotationStep(float) {
+  ScriptedTurns();
+  DropTurns();  // the last hook before the world steps
+}
+
+void StuntVehicleController::ScriptedTurns() {
+  Rigidbody* rb = rigidbody();
+  if (!rb) return;
+  if (!HasArmedRotation()) return;
+  // Turned on the deck, a corner would go into it: the turn waits until the
+  // car has left it (a ramp's lip throws it clear; the wheels' reach is the
+  // clearance). A car that lands before the turn is done waits again.
+  if (AnyWheelGrounded()) return;
+  stepping_ = true;
+  stepPose_ = rb->rotation();
   if (CarFlipOver) VehicleRotation();
   if (CarHorizontalRotate) VehicleHorizontalRotation();
   if (CarVerticleRotate) VehicleVerticleRotation();
+  stepping_ = false;
+  AddTurn(*rb, stepPose_, sky::Time::fixedDeltaTime());
+}
+
+void StuntVehicleController::AddTurn(Rigidbody& rb, Quat target, float seconds) {
+  // The turn is the body's spin for the step (the first turn of a step
+  // replaces what spin it had; the contact solver still pushes back). Turns
+  // made by delayed calls after a step belong to the next one.
+  double now = sky::Time::fixedTime();
+  Vec3 w = track::TurnVelocity(rb.rotation(), target, seconds);
+  if (turnAt_ != now) {
+    turnAt_ = now;
+    turnSpin_ = Vec3(0);
+    rb.SetAngularVelocity(w);
+  } else {
+    rb.SetAngularVelocity(rb.angularVelocity() + w);
+  }
+  turnSpin_ += w;
+}
+
+void StuntVehicleController::DropTurns() {
+  // A step with no turn after one with: the turn's spin goes, or the car
+  // would keep turning (and spin out on landing) with no script asking.
+  if (turnAt_ == sky::Time::fixedTime() || turnSpin_ == Vec3(0)) return;
+  if (Rigidbody* rb = rigidbody())
+    rb->SetAngularVelocity(rb->angularVelocity() -
+                           turnSpin_ / (1.0f + rb->angularDrag * sky::Time::fixedDeltaTime()));
+  turnSpin_ = Vec3(0);
+}
+
+Quat StuntVehicleController::TurnBy(Rigidbody& rb, Quat delta) {
+  // In the step the turns add up and the body is turned once after them;
+  // called on its own (a delayed call by name) it turns the body itself.
+  Quat next = (stepping_ ? stepPose_ : rb.rotation()) * delta;
+  if (stepping_)
+    stepPose_ = next;
+  else
+    AddTurn(rb, next, sky::Time::fixedDeltaTime());
+  return next;
 }
 
 void StuntVehicleController::VehicleRotation() {
   Rigidbody* rb = rigidbody();
   if (!rb) return;
   float step = sky::Time::fixedDeltaTime();
-  rb->MoveRotation(rb->rotation() * math::Euler(m_EulerAngleRotationOnY * step / 1.9f));
-  float yaw = math::ToEuler(rb->rotation()).y;
+  // Read where the turn leaves the car at the end of this step.
+  float yaw = math::ToEuler(TurnBy(*rb, math::Euler(m_EulerAngleRotationOnY * step / 1.9f))).y;
   if (!carRotationDegreeAssign) {
     // The spin lands the car facing one of the two ways a ramp can point:
     // straight on, or turned a quarter right. Other headings keep the window
@@ -228,9 +285,9 @@ void StuntVehicleController::VehicleHorizontalRotation() {
   Rigidbody* rb = rigidbody();
   if (!rb) return;
   float step = sky::Time::fixedDeltaTime();
-  rb->MoveRotation(rb->rotation() * math::Euler(m_EulerAngleRotationOnZ * step / 1.8f));
+  Quat next = TurnBy(*rb, math::Euler(m_EulerAngleRotationOnZ * step / 1.8f));
   if (!CarRotationLongJump) rb->drag = kStuntDrag;
-  float roll = math::ToEuler(rb->rotation()).z;  // [0, 360): the lower bound never bites
+  float roll = math::ToEuler(next).z;  // [0, 360): the lower bound never bites
   if (CarHorizRotateOut && roll > -10.0f && roll < 5.0f) {
     rb->drag = kRoadDrag;
     CarHorizontalRotate = false;
@@ -245,9 +302,9 @@ void StuntVehicleController::VehicleVerticleRotation() {
   Rigidbody* rb = rigidbody();
   if (!rb) return;
   float step = sky::Time::fixedDeltaTime();
-  rb->MoveRotation(rb->rotation() * math::Euler(m_EulerAngleVelocity * step / 2.0f));
+  Quat next = TurnBy(*rb, math::Euler(m_EulerAngleVelocity * step / 2.0f));
   if (!CarRotationLongJump) rb->drag = kStuntDrag;
-  float pitch = math::ToEuler(rb->rotation()).x;
+  float pitch = math::ToEuler(next).x;
   if (CarVerticleRoateOut && pitch > 345.0f && pitch < 355.0f) {
     // The pitch reads the same angle twice per turn (once upside down), so
     // the flip ends on the first pass at least 0.2 s after the first one.

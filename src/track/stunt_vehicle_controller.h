@@ -107,4 +107,14 @@ class StuntVehicleController : public sky::VehicleController {
   float lastGroundY_ = 1e9f;           // m, the body's height when a wheel last touched
   sky::Vec3 startPosition_{0.0f};
   sky::Quat startRotation_ = sky::math::Identity();
+  // Scripted turns and aids give the body the spin that turns it (never a
+  // pose written over it); the spin goes with the first step that has no turn.
+  void ScriptedTurns();
+  sky::Quat TurnBy(sky::Rigidbody& rb, sky::Quat delta);
+  void AddTurn(sky::Rigidbody& rb, sky::Quat target, float seconds);
+  void DropTurns();
+  bool stepping_ = false;
+  sky::Quat stepPose_ = sky::math::Identity();
+  sky::Vec3 turnSpin_{0.0f};  // rad/s the turns gave for the step at physics time turnAt_
+  double turnAt_ = -1;
 };

@@ -358,6 +358,11 @@ TEST_F(AudioRun, AnAutopilotRunSoundsAsItDrives) {
     if (m.scale != 1 || m.speed < 15 || m.rpm < 1200 || moments_[i + 15].gear != m.gear || moments_[i - 15].gear != m.gear)
       continue;
     if (m.sample >= pauseFrom - kRate && m.sample <= pauseTo + kRate) continue;
+    // Nor in the second after slow motion: its cinematic view hands back to
+    // the chase camera, and the listener on it swings round behind the car.
+    bool afterSlowMotion = false;
+    for (size_t k = i >= 60 ? i - 60 : 0; k < i; ++k) afterSlowMotion |= moments_[k].scale != 1;
+    if (afterSlowMotion) continue;
     // Nor while the tyres howl: the skid loop is broadband noise as loud as
     // the engine, and the car slides now and then on its own (out of a
     // landing, through a correction), not only on the handbrake.

@@ -2,7 +2,9 @@
 // real trigger volumes, the airborne re-alignment, down force and ground grip.
 #include <cmath>
 
+#include "platform/physics/rigidbody.h"
 #include "platform/vehicle/wheel_collider.h"
+#include "track/attitude.h"
 #include "track_fixture.h"
 
 namespace {
@@ -89,6 +91,7 @@ TEST_F(StuntTest, SpinWindowFollowsTheStartHeading) {
     car->carRotationDegreeMax = 190;
     car->carRotationDegreeAssign = false;
     Lift(150, Vec3(0, c.heading, 0));
+    Frames(1);  // the wheels find no ground (the turn waits while they do)
     car->CarFlipOver = true;
     Frames(1);
     EXPECT_TRUE(car->carRotationDegreeAssign);
@@ -297,6 +300,63 @@ TEST_F(StuntTest, FixRotationIsClearedOnTheGround) {
   Frames(1);
   EXPECT_FALSE(car->CarFixRotation);
   EXPECT_FALSE(car->carInAirCheck);
+}
+
+// The spin that turns one pose into another in a given time: the body's own
+// integration of it lands on the target, the short way round.
+TEST(TurnVelocity, ReachesTheTargetTheShortWay) {
+  const struct {
+    Vec3 from, to;  // Euler degrees
+    float seconds;
+  } cases[] = {
+      {{0, 0, 0}, {0, 90, 0}, 0.02f},     {{0, 350, 0}, {0, 10, 0}, 0.5f},  // across 0: 20 degrees, not 340
+      {{30, 0, 60}, {0, 0, 0}, 0.1f},     {{0, 0, 0}, {0, 0, 0.001f}, 0.02f},
+      {{10, 20, 30}, {10, 20, 30}, 0.02f}, {{0, 0, 0}, {179, 0, 0}, 1.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << "," << c.from.z << " to " << c.to.y);
+    sky::Quat from = math::Euler(c.from), to = math::Euler(c.to);
+    Vec3 w = track::TurnVelocity(from, to, c.seconds);
+    float rate = glm::length(w);
+    EXPECT_NEAR(glm::degrees(rate * c.seconds), math::Angle(from, to), 0.01f);
+    sky::Quat reached = rate > 0 ? math::AngleAxis(glm::degrees(rate * c.seconds), w / rate) * from : from;
+    EXPECT_LT(math::Angle(reached, to), 0.01f);
+  }
+  EXPECT_EQ(track::TurnVelocity(math::Identity(), math::Euler(0, 90, 0), 0), Vec3(0));
+}
+
+// A roll armed while the car still stands on the deck would put a corner into
+// it: the turn waits until the car has left the deck and happens in the air,
+// and as nothing of it is a pose written over the body, the car lands on top
+// of the deck, never in it.
+TEST_F(StuntTest, RollArmedOnTheDeckWaitsForTheAirAndLandsOnTop) {
+  float rest = rb->position().y;
+  car->CarHorizontalRotate = true;
+  Frames(10);
+  EXPECT_NEAR(math::DeltaAngle(0, Euler().z), 0.0f, 0.5f) << "turned while on the deck";
+  EXPECT_TRUE(car->AllWheelsGrounded());
+  EXPECT_NEAR(rb->position().y, rest, 0.05f);
+
+  rb->SetVelocity(Vec3(0, 8, 0));  // thrown off as by a ramp's lip
+  float lowest = rest, most = 0;
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        lowest = std::min(lowest, rb->position().y);
+        most = std::max(most, std::abs(math::DeltaAngle(0, Euler().z)));
+        if (most > 90) car->CarHorizRotateOut = true;
+        return !car->CarHorizontalRotate;
+      },
+      3.0f));
+  EXPECT_GT(most, 90.0f);
+  Frames(1);
+  EXPECT_LT(glm::length(rb->angularVelocity()), 1.0f) << "the script's spin outlived it";
+  for (int i = 0; i < 100; ++i) {
+    Frames(1);
+    lowest = std::min(lowest, rb->position().y);
+  }
+  EXPECT_GT(lowest, rest - 0.3f);  // the springs give on landing; the body stays above the deck
+  EXPECT_TRUE(car->AllWheelsGrounded());
+  EXPECT_GT(car->transform()->up().y, 0.95f);
 }
 
 }  // namespace

@@ -74,7 +74,13 @@ class TrackTest : public sky::test::EngineTest {
     EngineTest::TearDown();
   }
 
-  void Frames(int n, float dt = kStep) { Step(n, dt); }
+  // The tests read the poses of the last physics step, not the drawn ones: a
+  // car the physics turns (rather than game code writing its pose) is drawn
+  // a fraction of a step behind.
+  void Frames(int n, float dt = kStep) {
+    Step(n, dt);
+    world->BeginFrame();
+  }
   // Runs frames of 1/60 s real time until `seconds` of scaled time have passed.
   void RunScaled(double seconds) {
     double until = sky::Time::time() + seconds;
