@@ -772,8 +772,8 @@ TEST_F(TrackFlow, AWedgedOrSunkCarIsPutBackAtItsCheckpoint) {
     sky::Vec3 euler;
     float within;  // seconds
   } cases[] = {
-      {"wedged in the deck after a roll", {4, -0.55f, 200}, {0, 0, 90}, car->putBackSeconds + 2},
-      {"gone through the deck", {4, -2.2f, 200}, {0, 0, 0}, car->sunkPutBackSeconds + 1},
+      {"wedged in the deck after a roll", {-4, -0.55f, 200}, {0, 0, 90}, car->putBackSeconds + 2},
+      {"gone through the deck", {-4, -2.2f, 200}, {0, 0, 0}, car->sunkPutBackSeconds + 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -125,6 +125,14 @@ uint32_t CallbackFlagsOf() {
   if (!std::is_same_v<decltype(&T::OnDisable), Fn>) f |= kHasOnDisable;
   if (!std::is_same_v<decltype(&T::OnDestroy), Fn>) f |= kHasOnDestroy;
   if (!std::is_same_v<decltype(&T::OnGUI), Fn>) f |= kHasOnGUI;
+  using TriggerFn = void (Component::*)(Collider*);
+  using CollisionFn = void (Component::*)(const Collision&);
+  if (!std::is_same_v<decltype(&T::OnTriggerEnter), TriggerFn>) f |= kHasOnTriggerEnter;
+  if (!std::is_same_v<decltype(&T::OnTriggerStay), TriggerFn>) f |= kHasOnTriggerStay;
+  if (!std::is_same_v<decltype(&T::OnTriggerExit), TriggerFn>) f |= kHasOnTriggerExit;
+  if (!std::is_same_v<decltype(&T::OnCollisionEnter), CollisionFn>) f |= kHasOnCollisionEnter;
+  if (!std::is_same_v<decltype(&T::OnCollisionStay), CollisionFn>) f |= kHasOnCollisionStay;
+  if (!std::is_same_v<decltype(&T::OnCollisionExit), CollisionFn>) f |= kHasOnCollisionExit;
   return f;
 }
 }  // namespace detail

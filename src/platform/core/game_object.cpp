@@ -84,9 +84,23 @@ void Transform::SetRotation(Quat q) {
   SetLocalRotation(par ? glm::inverse(par->rotation()) * q : q);
 }
 
+// The same local pose SetPosition then SetRotation would give, bit for bit,
+// with one check and one dirtying instead of two: bodies and wheels are
+// posed this way every step.
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
-  SetPosition(p);
-  SetRotation(q);
+  Transform* par = parent();
+  Vec3 lp = par ? Vec3(par->worldToLocalMatrix() * Vec4(p, 1)) : p;
+  Quat rel = par ? glm::inverse(par->rotation()) * q : q;
+  Quat n = glm::normalize(rel);
+  if (!math::IsFinite(lp) || !math::IsFinite(n)) {
+    // One of them is refused, with its message; the other still stands.
+    SetLocalPosition(lp);
+    SetLocalRotation(rel);
+    return;
+  }
+  localPosition_ = lp;
+  localRotation_ = n;
+  MarkDirty();
 }
 
 Vec3 Transform::TransformPoint(Vec3 p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }

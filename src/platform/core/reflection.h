@@ -107,6 +107,12 @@ enum CallbackFlags : uint32_t {
   kHasOnDisable = 1 << 6,
   kHasOnDestroy = 1 << 7,
   kHasOnGUI = 1 << 8,
+  kHasOnTriggerEnter = 1 << 9,
+  kHasOnTriggerStay = 1 << 10,
+  kHasOnTriggerExit = 1 << 11,
+  kHasOnCollisionEnter = 1 << 12,
+  kHasOnCollisionStay = 1 << 13,
+  kHasOnCollisionExit = 1 << 14,
 };
 
 class TypeInfo {

@@ -107,24 +107,38 @@ struct PhysicsWorld::Impl {
   uint64_t steps = 0;
   float lastDt = 0.02f;
 
-  // Touching pairs of the last step, keyed by the two colliders' seq.
+  // Touching pairs of the last step, in the order of their key (the two
+  // colliders' seq). What an event needs of a pair is kept in it (the records
+  // may go before the delivery), and a Collision is made from it only for a
+  // component that listens: most pairs touch step after step with nobody
+  // asking. A step's pairs are one block the events share.
   struct Pair {
+    std::pair<uint64_t, uint64_t> key;
     ColliderRec* a;
     ColliderRec* b;
+    Collider* colliderA;
+    Collider* colliderB;
+    Rigidbody* bodyA;  // the side's rigid body, null for static geometry
+    Rigidbody* bodyB;
     bool trigger;
     std::vector<ContactPoint> contacts;  // points with a = this side
     Vec3 relVel{0.0f};
   };
-  std::map<std::pair<uint64_t, uint64_t>, Pair> touching;
+  using Pairs = std::vector<Pair>;
+  std::shared_ptr<Pairs> touching = std::make_shared<Pairs>();
 
   // Events of the last step, delivered after it.
   enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
   struct PendingEvent {
     EventKind kind;
     Ref<Collider> self, other;
-    Collision collision;
+    std::shared_ptr<const Pairs> pairs;
+    uint32_t index;  // of the pair in `pairs`
+    bool selfIsB;    // the receiving side is the pair's b
+    const Pair& pair() const { return (*pairs)[index]; }
   };
   std::vector<PendingEvent> events;
+  std::vector<PendingEvent> delivering;  // kept for its capacity
 
   void AddCollider(Collider* c);
   void RemoveCollider(Collider* c);
@@ -147,6 +161,10 @@ struct PhysicsWorld::Impl {
   void DropPairsOf(ColliderRec* r);
   btTransform BodyFrame(const BodyRec* b) const;
   ColliderRec* PartAt(const btCollisionObject* o, int childIndex) const;
+  static bool NeverSleeps(const BodyRec* b, bool kinematic);
+  // Wakes every object in a contact pair with `o` (it moves or goes).
+  void WakeTouching(const btCollisionObject* o);
+  void WakeAll();
 };
 
 // Helpers the vehicle package uses.

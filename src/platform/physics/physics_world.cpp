@@ -212,14 +212,37 @@ void PhysicsWorld::PhysicsStep(float dt) {
   w.GatherContacts();
 }
 
+namespace {
+// The other side of a pair as the receiving side sees it.
+Collision MakeCollision(const PhysicsWorld::Impl::Pair& pr, bool selfIsB, bool exit) {
+  Collision c;
+  c.collider = selfIsB ? pr.colliderA : pr.colliderB;
+  c.rigidbody = selfIsB ? pr.bodyA : pr.bodyB;
+  c.gameObject = c.collider->gameObject();
+  c.transform = c.gameObject->transform();
+  if (exit) return c;
+  c.relativeVelocity = selfIsB ? -pr.relVel : pr.relVel;
+  c.contacts = pr.contacts;
+  if (selfIsB)
+    for (auto& p : c.contacts) {
+      p.normal = -p.normal;
+      std::swap(p.thisCollider, p.otherCollider);
+    }
+  return c;
+}
+}  // namespace
+
 void PhysicsWorld::AfterPhysicsStep() {
   Impl& w = *impl_;
-  std::vector<Impl::PendingEvent> events;
+  std::vector<Impl::PendingEvent>& events = w.delivering;
   events.swap(w.events);
   // The world is locked while it delivers: a callback's DestroyImmediate or
   // SetActive(false) waits for the end of the delivery, so nothing the loop
   // below walks is freed under it.
   lifecycle::Delivery locked;
+  static constexpr uint32_t kListens[] = {kHasOnTriggerEnter,   kHasOnTriggerStay,   kHasOnTriggerExit,
+                                          kHasOnCollisionEnter, kHasOnCollisionStay, kHasOnCollisionExit};
+  Collision collision;
   for (auto& e : events) {
     Collider* self = e.self.get();
     Collider* other = e.other.get();
@@ -227,24 +250,31 @@ void PhysicsWorld::AfterPhysicsStep() {
     GameObject* targets[2] = {self->gameObject(), nullptr};
     if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != targets[0])
       targets[1] = rb->gameObject();
+    uint32_t listens = kListens[static_cast<int>(e.kind)];
+    bool made = false;
     for (GameObject* g : targets) {
       if (!g || !g->activeInHierarchy()) continue;
       // By index: a callback may add components to the object.
       for (size_t i = 0; i < g->components().size(); ++i) {
         Component* c = g->components()[i].get();
-        if (!c->enabled() || c->state.destroyPending) continue;
+        if (!(c->Type().callbacks & listens) || !c->enabled() || c->state.destroyPending) continue;
+        if (!made && !e.pair().trigger) {
+          collision = MakeCollision(e.pair(), e.selfIsB, e.kind == Impl::EventKind::CollisionExit);
+          made = true;
+        }
         switch (e.kind) {
           case Impl::EventKind::TriggerEnter: c->OnTriggerEnter(other); break;
           case Impl::EventKind::TriggerStay: c->OnTriggerStay(other); break;
           case Impl::EventKind::TriggerExit: c->OnTriggerExit(other); break;
-          case Impl::EventKind::CollisionEnter: c->OnCollisionEnter(e.collision); break;
-          case Impl::EventKind::CollisionStay: c->OnCollisionStay(e.collision); break;
-          case Impl::EventKind::CollisionExit: c->OnCollisionExit(e.collision); break;
+          case Impl::EventKind::CollisionEnter: c->OnCollisionEnter(collision); break;
+          case Impl::EventKind::CollisionStay: c->OnCollisionStay(collision); break;
+          case Impl::EventKind::CollisionExit: c->OnCollisionExit(collision); break;
         }
         if (!e.other) break;  // the other side was destroyed at once
       }
     }
   }
+  events.clear();
 }
 
 void PhysicsWorld::OnComponentDestroyed(Component* c) {
@@ -295,19 +325,27 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
   }
   for (ColliderRec* r : std::vector<ColliderRec*>(b->parts)) Detach(r);
   for (ColliderRec* r : std::vector<ColliderRec*>(b->triggers)) Detach(r);
-  if (b->body) world->removeRigidBody(b->body.get());
+  if (b->body) {
+    WakeTouching(b->body.get());
+    world->removeRigidBody(b->body.get());
+  }
   rb->rec_ = nullptr;
   std::erase_if(bodies, [b](const std::unique_ptr<BodyRec>& p) { return p.get() == b; });
   pendingWork = true;
 }
 
 void PhysicsWorld::Impl::DropPairsOf(ColliderRec* r) {
-  std::erase_if(touching, [r](const auto& kv) { return kv.second.a == r || kv.second.b == r; });
+  // Copied, not edited: events of the last step may still share the block.
+  auto kept = std::make_shared<Pairs>();
+  for (const Pair& p : *touching)
+    if (p.a != r && p.b != r) kept->push_back(p);
+  if (kept->size() != touching->size()) touching = std::move(kept);
 }
 
 void PhysicsWorld::Impl::Detach(ColliderRec* r) {
   DropPairsOf(r);
   if (r->object) {
+    if (!r->collider->isTrigger) WakeTouching(r->object.get());
     world->removeCollisionObject(r->object.get());
     r->object.reset();
   }
@@ -426,7 +464,7 @@ void PhysicsWorld::Impl::Rebuild(BodyRec* b) {
   b->body = std::make_unique<btRigidBody>(info);
   b->body->setUserPointer(b);
   b->body->setUserIndex(static_cast<int>(RecKind::Body));
-  b->body->setActivationState(DISABLE_DEACTIVATION);
+  b->body->forceActivationState(NeverSleeps(b, kinematic) ? DISABLE_DEACTIVATION : ACTIVE_TAG);
   int flags = b->body->getCollisionFlags();
   if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   if (b->parts.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -489,6 +527,8 @@ void PhysicsWorld::Impl::ApplyFields(BodyRec* b) {
   else if (kinematic) world->addRigidBody(body, kGroupStatic, kMaskNotStatic);
   else world->addRigidBody(body, kGroupDynamic, kMaskAll);
   body->setGravity(rb->useGravity ? world->getGravity() : btVector3(0, 0, 0));
+  body->forceActivationState(NeverSleeps(b, kinematic) ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  body->setDeactivationTime(0);
   b->mass = rb->mass;
   b->kinematic = kinematic;
   b->gravity = rb->useGravity;
@@ -504,6 +544,28 @@ void PhysicsWorld::Impl::Flush() {
     if (colliders[i]->pending) Place(colliders[i].get());
   for (auto& b : bodies)
     if (b->dirty || !b->body) Rebuild(b.get());
+}
+
+// A moving body at rest falls asleep (Bullet's rule: slow for two seconds),
+// and a sleeping body costs nothing a step: props standing on the track
+// would otherwise be solved against it every step of a level. Contacts with
+// an awake body, a push from game code or a move of what it rests on wake it
+// (see Wake and WakeTouching). A kinematic body stays awake to wake what it
+// carries; a body that drives a vehicle, for the vehicle.
+bool PhysicsWorld::Impl::NeverSleeps(const BodyRec* b, bool kinematic) { return kinematic || !b->actions.empty(); }
+
+void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* o) {
+  int n = dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    const btCollisionObject* other = m->getBody0() == o ? m->getBody1() : m->getBody1() == o ? m->getBody0() : nullptr;
+    if (other) const_cast<btCollisionObject*>(other)->activate();
+  }
+}
+
+void PhysicsWorld::Impl::WakeAll() {
+  for (auto& b : bodies)
+    if (b->body) b->body->activate();
 }
 
 // ------------------------------------------------------------------ stepping
@@ -552,6 +614,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
       } else {
         body->setWorldTransform(target);
         body->setInterpolationWorldTransform(target);
+        body->activate();
       }
       world->updateSingleAabb(body);
       b->version = t->version();
@@ -566,6 +629,7 @@ void PhysicsWorld::Impl::SyncTransforms() {
         r->version = r->collider->transform()->version();
       }
       b->compound->recalculateLocalAabb();
+      body->activate();
       world->updateSingleAabb(body);
     }
     for (ColliderRec* r : b->triggers) {
@@ -581,6 +645,8 @@ void PhysicsWorld::Impl::SyncTransforms() {
     uint64_t v = r->collider->transform()->version();
     if (v == r->version) continue;
     r->version = v;
+    // Whatever sleeps on it must notice that it moved.
+    if (!r->collider->isTrigger) WakeTouching(r->object.get());
     r->object->setWorldTransform(ColliderPose(r->collider));
     world->updateSingleAabb(r->object.get());
   }
@@ -674,7 +740,8 @@ ColliderRec* PhysicsWorld::Impl::PartAt(const btCollisionObject* o, int childInd
 }
 
 void PhysicsWorld::Impl::GatherContacts() {
-  std::map<std::pair<uint64_t, uint64_t>, Pair> now;
+  auto nowBlock = std::make_shared<Pairs>();
+  Pairs& now = *nowBlock;
   int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -694,7 +761,16 @@ void PhysicsWorld::Impl::GatherContacts() {
       bool swap = c1->seq < c0->seq;
       ColliderRec* a = swap ? c1 : c0;
       ColliderRec* b = swap ? c0 : c1;
-      auto [it, fresh] = now.try_emplace({a->seq, b->seq}, Pair{a, b, trigger, {}, Vec3(0.0f)});
+      std::pair<uint64_t, uint64_t> key{a->seq, b->seq};
+      // A pair's points mostly come together (one manifold); look back first.
+      Pair* pr = nullptr;
+      for (size_t k = now.size(); k-- > 0 && !pr;)
+        if (now[k].key == key) pr = &now[k];
+      bool fresh = !pr;
+      if (fresh) {
+        auto body = [](ColliderRec* r) { return r->body ? r->body->rb : nullptr; };
+        pr = &now.emplace_back(Pair{key, a, b, a->collider, b->collider, body(a), body(b), trigger, {}, Vec3(0.0f)});
+      }
       if (trigger) continue;
       ContactPoint cp;
       // m_normalWorldOnB points from body1 towards body0.
@@ -710,49 +786,35 @@ void PhysicsWorld::Impl::GatherContacts() {
         btVector3 pt = ToBt(cp.point);
         btVector3 va = ra ? ra->getVelocityInLocalPoint(pt - ra->getCenterOfMassPosition()) : btVector3(0, 0, 0);
         btVector3 vb = rb ? rb->getVelocityInLocalPoint(pt - rb->getCenterOfMassPosition()) : btVector3(0, 0, 0);
-        it->second.relVel = FromBt(va - vb);
+        pr->relVel = FromBt(va - vb);
+        pr->contacts.reserve(points - j);
       }
-      it->second.contacts.push_back(cp);
+      pr->contacts.push_back(cp);
     }
   }
+  // Events go out in key order, whatever order Bullet found the pairs in.
+  std::sort(now.begin(), now.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
 
-  auto makeCollision = [](ColliderRec* other, const Pair& pr, bool flip) {
-    Collision c;
-    c.collider = other->collider;
-    c.rigidbody = other->body ? other->body->rb : nullptr;
-    c.gameObject = other->collider->gameObject();
-    c.transform = c.gameObject->transform();
-    c.relativeVelocity = flip ? -pr.relVel : pr.relVel;
-    c.contacts = pr.contacts;
-    if (flip)
-      for (auto& p : c.contacts) {
-        p.normal = -p.normal;
-        std::swap(p.thisCollider, p.otherCollider);
-      }
-    return c;
-  };
-  auto emit = [&](const Pair& pr, bool enter, bool exit) {
+  auto emit = [&](const std::shared_ptr<Pairs>& block, uint32_t i, bool enter, bool exit) {
+    const Pair& pr = (*block)[i];
     EventKind k;
     if (pr.trigger) k = enter ? EventKind::TriggerEnter : exit ? EventKind::TriggerExit : EventKind::TriggerStay;
     else k = enter ? EventKind::CollisionEnter : exit ? EventKind::CollisionExit : EventKind::CollisionStay;
-    PendingEvent ea{k, pr.a->collider, pr.b->collider, {}};
-    PendingEvent eb{k, pr.b->collider, pr.a->collider, {}};
-    if (!pr.trigger) {
-      ea.collision = makeCollision(pr.b, pr, false);
-      eb.collision = makeCollision(pr.a, pr, true);
-      if (exit) {
-        ea.collision.contacts.clear();
-        eb.collision.contacts.clear();
-        ea.collision.relativeVelocity = eb.collision.relativeVelocity = Vec3(0.0f);
-      }
-    }
-    events.push_back(std::move(ea));
-    events.push_back(std::move(eb));
+    events.push_back(PendingEvent{k, pr.colliderA, pr.colliderB, block, i, false});
+    events.push_back(PendingEvent{k, pr.colliderB, pr.colliderA, block, i, true});
   };
-  for (auto& [key, pr] : now) emit(pr, !touching.count(key), false);
-  for (auto& [key, pr] : touching)
-    if (!now.count(key)) emit(pr, false, true);
-  touching = std::move(now);
+  // Both lists are in key order: one walk finds who came, stayed and went.
+  const Pairs& before = *touching;
+  size_t o = 0;
+  for (uint32_t i = 0; i < now.size(); ++i) {
+    while (o < before.size() && before[o].key < now[i].key) ++o;
+    emit(nowBlock, i, !(o < before.size() && before[o].key == now[i].key), false);
+  }
+  for (size_t i = 0, k = 0; i < before.size(); ++i) {
+    while (k < now.size() && now[k].key < before[i].key) ++k;
+    if (!(k < now.size() && now[k].key == before[i].key)) emit(touching, static_cast<uint32_t>(i), false, true);
+  }
+  touching = std::move(nowBlock);
 }
 
 // ------------------------------------------------------------------ queries
@@ -851,6 +913,8 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
     log::Error("Physics.IgnoreLayerCollision: layers must lie in 0..31 (got ", a, ", ", b, ")");
     return;
   }
+  // A sleeping body skips its pairs: it must look again under the new rule.
+  if (PhysicsWorld* w = PhysicsWorld::current()) w->impl().WakeAll();
   auto set = [&](int i, int j) {
     if (ignore) G().masks[i] &= ~(1u << j);
     else G().masks[i] |= 1u << j;
@@ -867,6 +931,7 @@ Vec3 Physics::gravity() { return G().gravity; }
 void Physics::SetGravity(Vec3 g) {
   G().gravity = g;
   if (PhysicsWorld* w = PhysicsWorld::current()) {
+    w->impl().WakeAll();
     w->impl().world->setGravity(ToBt(g));
     for (auto& b : w->impl().bodies)
       if (b->body && !b->rb->useGravity) b->body->setGravity(btVector3(0, 0, 0));
@@ -911,12 +976,18 @@ void AttachAction(Rigidbody* rb, btActionInterface* action) {
   btRigidBody* body = BulletBody(rb);
   if (!body) return;
   rb->rec_->actions.push_back(action);
+  body->forceActivationState(DISABLE_DEACTIVATION);
 }
 void DetachAction(Rigidbody* rb, btActionInterface* action) {
   if (!rb || !rb->rec_) return;
   auto& list = rb->rec_->actions;
   if (std::find(list.begin(), list.end(), action) == list.end()) return;
   std::erase(list, action);
+  BodyRec* b = rb->rec_;
+  if (b->body && !PhysicsWorld::Impl::NeverSleeps(b, b->kinematic)) {
+    b->body->forceActivationState(ACTIVE_TAG);
+    b->body->setDeactivationTime(0);
+  }
 }
 }  // namespace physics_internal
 

@@ -24,6 +24,12 @@ SKY_REGISTER(Rigidbody) {
 namespace {
 // The body ready to use now, or null when there is no world.
 btRigidBody* Body(const Rigidbody* rb) { return physics_internal::BulletBody(const_cast<Rigidbody*>(rb)); }
+// The same, for a change from game code: a sleeping body wakes to it.
+btRigidBody* Pushed(Rigidbody* rb) {
+  btRigidBody* b = Body(rb);
+  if (b) b->activate();
+  return b;
+}
 }  // namespace
 
 Rigidbody::~Rigidbody() {
@@ -44,7 +50,7 @@ Vec3 Rigidbody::velocity() const {
 void Rigidbody::SetVelocity(Vec3 v) {
   SKY_FAIL_IF(!math::IsFinite(v), , "'", gameObject()->name, "': velocity is not finite");
   velocity_ = v;
-  if (btRigidBody* b = Body(this); b && !isKinematic) b->setLinearVelocity(ToBt(v));
+  if (btRigidBody* b = Pushed(this); b && !isKinematic) b->setLinearVelocity(ToBt(v));
 }
 Vec3 Rigidbody::angularVelocity() const {
   btRigidBody* b = Body(this);
@@ -53,7 +59,7 @@ Vec3 Rigidbody::angularVelocity() const {
 void Rigidbody::SetAngularVelocity(Vec3 w) {
   SKY_FAIL_IF(!math::IsFinite(w), , "'", gameObject()->name, "': angular velocity is not finite");
   angularVelocity_ = w;
-  if (btRigidBody* b = Body(this); b && !isKinematic) b->setAngularVelocity(ToBt(w));
+  if (btRigidBody* b = Pushed(this); b && !isKinematic) b->setAngularVelocity(ToBt(w));
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
@@ -66,6 +72,11 @@ Vec3 Rigidbody::GetPointVelocity(Vec3 p) const {
   return FromBt(b->getVelocityInLocalPoint(ToBt(p) - b->getCenterOfMassPosition()));
 }
 
+bool Rigidbody::IsSleeping() const {
+  btRigidBody* b = Body(this);
+  return b && b->getActivationState() == ISLAND_SLEEPING;
+}
+
 Vec3 Rigidbody::position() const { return transform()->position(); }
 Quat Rigidbody::rotation() const { return transform()->rotation(); }
 
@@ -74,7 +85,7 @@ Quat Rigidbody::rotation() const { return transform()->rotation(); }
 void Rigidbody::SetPosition(Vec3 p) {
   SKY_FAIL_IF(!math::IsFinite(p), , "'", gameObject()->name, "': position is not finite");
   transform()->SetPosition(p);
-  if (btRigidBody* b = Body(this)) {
+  if (btRigidBody* b = Pushed(this)) {
     btTransform x = b->getWorldTransform();
     x.setOrigin(ToBt(p + rotation() * rec_->comOffset));
     b->setWorldTransform(x);
@@ -85,7 +96,7 @@ void Rigidbody::SetPosition(Vec3 p) {
 void Rigidbody::SetRotation(Quat q) {
   SKY_FAIL_IF(!math::IsFinite(q), , "'", gameObject()->name, "': rotation is not finite");
   transform()->SetRotation(q);
-  if (btRigidBody* b = Body(this)) {
+  if (btRigidBody* b = Pushed(this)) {
     btTransform x(ToBt(q), ToBt(position() + q * rec_->comOffset));
     b->setWorldTransform(x);
     b->setInterpolationWorldTransform(x);
@@ -107,7 +118,7 @@ void Rigidbody::MoveRotation(Quat q) {
 
 void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
   SKY_FAIL_IF(!math::IsFinite(f), , "'", gameObject()->name, "': force is not finite");
-  btRigidBody* b = Body(this);
+  btRigidBody* b = Pushed(this);
   if (!b || isKinematic) return;
   switch (mode) {
     case ForceMode::Force: b->applyCentralForce(ToBt(f)); break;
@@ -120,7 +131,7 @@ void Rigidbody::AddRelativeForce(Vec3 f, ForceMode mode) { AddForce(rotation() *
 
 void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
   SKY_FAIL_IF(!math::IsFinite(t), , "'", gameObject()->name, "': torque is not finite");
-  btRigidBody* b = Body(this);
+  btRigidBody* b = Pushed(this);
   if (!b || isKinematic) return;
   switch (mode) {
     case ForceMode::Force: b->applyTorque(ToBt(t)); break;
@@ -138,7 +149,7 @@ void Rigidbody::AddRelativeTorque(Vec3 t, ForceMode mode) { AddTorque(rotation()
 
 void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 p, ForceMode mode) {
   SKY_FAIL_IF(!math::IsFinite(f) || !math::IsFinite(p), , "'", gameObject()->name, "': force or its point is not finite");
-  btRigidBody* b = Body(this);
+  btRigidBody* b = Pushed(this);
   if (!b || isKinematic) return;
   btVector3 rel = ToBt(p) - b->getCenterOfMassPosition();
   switch (mode) {

@@ -69,6 +69,10 @@ class Rigidbody : public Component {
   void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
   void AddRelativeTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
   void AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
+  // A body left at rest for two seconds sleeps until something concerns it
+  // (a contact with a moving body, a push or teleport from code, its support
+  // moving or going); kinematic bodies and vehicles never sleep.
+  bool IsSleeping() const;
 
   void OnEnable() override;
   void OnDisable() override;

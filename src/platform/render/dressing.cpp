@@ -98,30 +98,47 @@ void Dressing::Awake() {
     log::Warn(gameObject()->name, ": Dressing has no model; nothing is placed");
     return;
   }
-  std::shared_ptr<MeshAsset> piece = Assets::Load<MeshAsset>(model);
-  if (!piece) {
+  piece_ = Assets::Load<MeshAsset>(model);
+  if (!piece_) {
     log::Warn(gameObject()->name, ": Dressing model \"", model, "\" did not load; nothing is placed");
     return;
   }
+  placed_ = false;
+}
+
+const MeshData& Dressing::ProvidedMesh() const {
+  Place();
+  return mesh_;
+}
+
+uint64_t Dressing::MeshRevision() const {
+  Place();
+  return revision_;
+}
+
+void Dressing::Place() const {
+  if (placed_) return;
+  placed_ = true;
   // The land's surface, brought into this object's space.
   MeshData ground;
   const MeshData* g = nullptr;
   float lo = minHeight, hi = maxHeight;
-  if (land) {
+  if (GameObject* l = land.get()) {
     const MeshData* src = nullptr;
-    if (auto* r = land->GetComponent<MeshRenderer>()) src = r->ResolveMesh();
+    if (auto* r = l->GetComponent<MeshRenderer>()) src = r->ResolveMesh();
     if (src && !src->empty()) {
-      Mat4 toHere = glm::inverse(transform()->localToWorldMatrix()) * land->transform()->localToWorldMatrix();
+      Mat4 toHere = glm::inverse(transform()->localToWorldMatrix()) * l->transform()->localToWorldMatrix();
       ground.Append(*src, toHere);
       g = &ground;
       // Heights are the land's own: bring the limits along with it.
       lo += toHere[3][1];
       hi += toHere[3][1];
     } else {
-      log::Warn(gameObject()->name, ": Dressing land '", land->name, "' has no mesh yet; copies stand on y = 0");
+      log::Warn(gameObject()->name, ": Dressing land '", l->name, "' has no mesh yet; copies stand on y = 0");
     }
   }
-  mesh_ = Scatter(piece->data, g, count, area, keepOut, minScale, maxScale, lo, hi, seed);
+  mesh_ = Scatter(piece_->data, g, count, area, keepOut, minScale, maxScale, lo, hi, seed);
+  piece_.reset();
   ++revision_;
 }
 

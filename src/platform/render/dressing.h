@@ -40,8 +40,10 @@ class Dressing : public MeshRenderer, public MeshProvider {
   int seed = 1;
 
   void Awake() override;
-  const MeshData& ProvidedMesh() const override { return mesh_; }
-  uint64_t MeshRevision() const override { return revision_; }
+  // Scattered the first time someone asks for the mesh (the renderer's first
+  // draw): a headless run, which draws nothing, never pays for it.
+  const MeshData& ProvidedMesh() const override;
+  uint64_t MeshRevision() const override;
 
   // The copies of `piece` over `ground` (in the same space; null: flat at
   // y = 0), as Awake places them.
@@ -51,8 +53,11 @@ class Dressing : public MeshRenderer, public MeshProvider {
   static bool HeightAt(const MeshData& ground, float x, float z, float& y);
 
  private:
-  MeshData mesh_;
-  uint64_t revision_ = 0;
+  void Place() const;
+  mutable std::shared_ptr<MeshAsset> piece_;  // the model, loaded when the object wakes
+  mutable bool placed_ = true;        // nothing left to place
+  mutable MeshData mesh_;
+  mutable uint64_t revision_ = 0;
 };
 
 }  // namespace sky

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -226,14 +228,26 @@ void UIService::BuildItems() {
   itemsDirty_ = false;
 }
 
+namespace {
+// The layout asks every component it visits, every frame, whether it keeps
+// visuals in step with a value; a dynamic_cast each time was most of the
+// layout's cost. The answer is kept per concrete type.
+UIRefresher* AsRefresher(Component* c) {
+  static std::unordered_map<const std::type_info*, bool> known;
+  auto [it, fresh] = known.try_emplace(&typeid(*c), false);
+  if (fresh) it->second = dynamic_cast<UIRefresher*>(c) != nullptr;
+  return it->second ? dynamic_cast<UIRefresher*>(c) : nullptr;
+}
+}  // namespace
+
 void UIService::Visit(GameObject* g, const UILayout& layout, Rect clip) {
   for (auto& c : g->components())
     if (c->enabled())
-      if (auto* r = dynamic_cast<UIRefresher*>(c.get())) r->Refresh();
+      if (UIRefresher* r = AsRefresher(c.get())) r->Refresh();
   if (auto* m = g->GetComponent<RectMask>(); m && m->enabled()) clip = clip.Intersect(layout.screen);
   for (auto& c : g->components())
     if (c->enabled())
-      if (auto* gr = dynamic_cast<Graphic*>(c.get())) items_.push_back({Ref<Graphic>(gr), layout.screen, clip, layout.frame.scale.y, visitNavigable_});
+      if (auto* gr = GameObject::As<Graphic>(c.get())) items_.push_back({Ref<Graphic>(gr), layout.screen, clip, layout.frame.scale.y, visitNavigable_});
   for (size_t i = 0; i < g->children().size(); ++i) {
     GameObject* ch = g->children()[i].get();
     if (!ch->activeInHierarchy() || ch->destroyPending()) continue;

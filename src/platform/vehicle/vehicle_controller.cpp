@@ -499,12 +499,31 @@ bool VehicleController::AllWheelsGrounded() const {
   return true;
 }
 
+// Where wheel `info` sits on a chassis at `chassis`: Bullet's own
+// updateWheelTransform, worked out in the chassis frame with quaternions. It
+// leaves the wheel's ground contact alone (Bullet's clears it, which the next
+// step and anyone asking isGrounded still need) and costs a fraction of it.
+static void WheelPose(const btWheelInfo& info, const btTransform& chassis, btVector3& p, btQuaternion& q) {
+  const btVector3 up = -info.m_wheelDirectionCS;
+  const btVector3& right = info.m_wheelAxleCS;
+  btVector3 fwd = up.cross(right).normalize();
+  // The wheel's rest basis (columns: -right, up, forward for the x, y, z of
+  // the engine's coordinate system), then its steering about up and its spin
+  // about the axle.
+  btMatrix3x3 basis(-right.x(), up.x(), fwd.x(), -right.y(), up.y(), fwd.y(), -right.z(), up.z(), fwd.z());
+  btQuaternion rest;
+  basis.getRotation(rest);
+  btQuaternion local = btQuaternion(up, info.m_steering) * btQuaternion(right, -info.m_rotation) * rest;
+  q = chassis.getRotation() * local;
+  p = chassis * (info.m_chassisConnectionPointCS + info.m_wheelDirectionCS * info.m_raycastInfo.m_suspensionLength);
+}
+
 void VehicleController::LateUpdate() {
   if (!bt_ || !bt_->vehicle || !rb_ || physics_internal::BodyBuilds(rb_.get()) != bt_->builtFor) return;
   if (!WheelsIntact()) return;  // the next step rebuilds the vehicle without the lost wheel
-  // Bullet places the wheels on the car as the last step left it; the car
-  // may be drawn between two steps, so each wheel goes where it sits on the
-  // car, on the car as drawn. Both poses are the same for every wheel.
+  // Each wheel goes where it sits on the car as the last step left it; the
+  // car may be drawn between two steps, so that pose is carried onto the car
+  // as drawn. Both poses are the same for every wheel.
   Vec3 sp, carP;
   Quat sq, inv, carQ;
   const bool between = physics_internal::SteppedPose(rb_.get(), sp, sq);
@@ -513,18 +532,15 @@ void VehicleController::LateUpdate() {
     carP = transform()->position();
     carQ = transform()->rotation();
   }
+  const btTransform& chassis = bt_->vehicle->getRigidBody()->getCenterOfMassTransform();
   for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
     Transform* model = wheels_[i]->model.get();
     if (!model) continue;
-    // Bullet's pose update also clears the wheel's ground contact, which the
-    // next physics step (and anyone asking isGrounded) still needs: keep it.
-    btWheelInfo& info = bt_->vehicle->getWheelInfo(i);
-    btWheelInfo::RaycastInfo contact = info.m_raycastInfo;
-    bt_->vehicle->updateWheelTransform(i, false);
-    info.m_raycastInfo = contact;
-    const btTransform& x = info.m_worldTransform;
-    Vec3 p = FromBt(x.getOrigin());
-    Quat q = glm::normalize(FromBt(x.getRotation()));
+    btVector3 wp;
+    btQuaternion wq;
+    WheelPose(bt_->vehicle->getWheelInfo(i), chassis, wp, wq);
+    Vec3 p = FromBt(wp);
+    Quat q = glm::normalize(FromBt(wq));
     if (between) {
       p = carP + carQ * (inv * (p - sp));
       q = glm::normalize(carQ * (inv * q));

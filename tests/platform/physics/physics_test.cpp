@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -689,6 +690,54 @@ TEST_F(PhysicsTest, InterpolatedBodyShowsADistinctPoseEveryFrameAndStepsAsBefore
   Step(1, 1.0f / 144.0f);
   EXPECT_NEAR(smooth->transform()->position().y, 20.0f, 0.2f);
   EXPECT_NEAR(smooth->transform()->position().x, 0.0f, 0.2f);
+}
+
+// A box left on the ground falls asleep; each of these must wake it, and it
+// must then do what an awake box would.
+TEST_F(PhysicsTest, ASleepingBodyWakesToWhatConcernsIt) {
+  struct Case {
+    const char* name;
+    std::function<void(Rigidbody* box, GameObject* ground)> act;
+    std::function<bool(Rigidbody* box)> reacted;
+  };
+  auto moved = [](Rigidbody* b) { return glm::length(b->position() - Vec3(0, 0.5f, 0)) > 0.2f; };
+  auto fell = [](Rigidbody* b) { return b->position().y < -0.5f; };
+  const Case cases[] = {
+      {"impulse", [](Rigidbody* b, GameObject*) { b->AddForce({0, 0, 5}, ForceMode::Impulse); }, moved},
+      {"velocity", [](Rigidbody* b, GameObject*) { b->SetVelocity({0, 0, 5}); }, moved},
+      {"teleport", [](Rigidbody* b, GameObject*) { b->transform()->SetPosition({0, 3, 0}); },
+       [](Rigidbody* b) { return b->position().y < 2.9f; }},
+      {"support moved away", [](Rigidbody*, GameObject* g) { g->transform()->SetPosition({0, -0.5f, 200}); }, fell},
+      {"support gone", [](Rigidbody*, GameObject* g) { g->SetActive(false); }, fell},
+      {"gravity turned", [](Rigidbody*, GameObject*) { Physics::SetGravity({0, 9.81f, 0}); },
+       [](Rigidbody* b) { return b->position().y > 1.0f; }},
+      {"hit by a falling box",
+       [this](Rigidbody*, GameObject*) {
+         Rigidbody* r = Body("Rock", {0.6f, 3, 0});
+         r->mass = 20;
+         r->SetVelocity({0, -10, 0});
+       },
+       moved},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* ground = Ground();
+    Rigidbody* box = Body("Box", {0, 0.5f, 0});
+    Rigidbody* deck = Body("Deck", {10, 0.5f, 0});
+    deck->isKinematic = true;  // stays awake to carry what stands on it
+    Steps(150);                // three seconds at rest
+    ASSERT_TRUE(box->IsSleeping());
+    EXPECT_FALSE(deck->IsSleeping());
+    c.act(box, ground);
+    Steps(50);
+    EXPECT_FALSE(box->IsSleeping());
+    EXPECT_TRUE(c.reacted(box)) << "box at " << box->position().x << ", " << box->position().y << ", "
+                                << box->position().z;
+    Physics::SetGravity({0, -9.81f, 0});
+    for (Rigidbody* rb : GameObject::FindObjectsOfType<Rigidbody>(true)) GameObject::DestroyImmediate(rb->gameObject());
+    GameObject::DestroyImmediate(ground);
+    Steps(1);
+  }
 }
 
 }  // namespace sky

@@ -17,6 +17,7 @@
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_scene_manager.h"
+#include "platform/vehicle/wheel_collider.h"
 #include "support/engine_fixture.h"
 
 namespace sky {
@@ -100,6 +101,55 @@ class BenchTest : public test::EngineTest {
   VehicleController* car = nullptr;
   Rigidbody* rb = nullptr;
 };
+
+// The drawn wheels sit where the physics has them: under their hard points
+// on the springs, the front ones turned the way the car steers, every one
+// rolled forward by the way the car went.
+TEST_F(BenchTest, WheelModelsFollowSteeringSuspensionAndRolling) {
+  struct Case {
+    const char* name;
+    float steer;
+    float turn;  // sign of a front wheel's turn to the right
+  };
+  const Case cases[] = {{"straight", 0, 0}, {"left", -1, -1}, {"right", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Place({0, 0, -350});
+    Drive({0, 1, 0, c.steer, 0}, 0.5f);  // brake held: the wheels turn, the car stays
+    Quat inv = glm::inverse(car->transform()->rotation());
+    for (WheelCollider* w : car->wheels()) {
+      SCOPED_TRACE(w->gameObject()->name);
+      Transform* m = w->model.get();
+      ASSERT_NE(m, nullptr);
+      Quat rel = inv * m->rotation();
+      Vec3 axle = rel * Vec3(1, 0, 0);
+      EXPECT_NEAR(axle.y, 0, 0.02f);  // the axle stays level with the car
+      if (w->steer && c.turn != 0) EXPECT_GT(-axle.z * c.turn, std::sin(10 * math::kDeg2Rad));
+      else EXPECT_NEAR(axle.z, 0, 0.01f);
+      Vec3 at = car->transform()->InverseTransformPoint(m->position());
+      Vec3 hard = car->transform()->InverseTransformPoint(w->transform()->position());
+      EXPECT_NEAR(at.x, hard.x, 0.01f);
+      EXPECT_NEAR(at.z, hard.z, 0.01f);
+      EXPECT_LE(at.y, hard.y + 0.001f);
+      EXPECT_GE(at.y, hard.y - w->suspensionDistance - 0.05f);
+    }
+  }
+  // Coasting forward: a rear wheel turns about its axle by distance / radius.
+  Place({0, 0, -350});
+  WheelCollider* rear = nullptr;
+  for (WheelCollider* w : car->wheels())
+    if (!w->steer) rear = w;
+  ASSERT_NE(rear, nullptr);
+  Quat inv = glm::inverse(car->transform()->rotation());
+  Vec3 up0 = inv * rear->model.get()->rotation() * Vec3(0, 1, 0);
+  Vec3 from = pos();
+  rb->SetVelocity(car->transform()->forward() * 5.0f);
+  Drive({}, 0.06f);
+  float d = glm::length(pos() - from);
+  Vec3 up1 = glm::inverse(car->transform()->rotation()) * rear->model.get()->rotation() * Vec3(0, 1, 0);
+  float angle = std::atan2(glm::dot(glm::cross(up0, up1), Vec3(1, 0, 0)), glm::dot(up0, up1));
+  EXPECT_NEAR(angle, d / rear->radius, 0.2f * d / rear->radius);  // forward is positive about +x
+}
 
 TEST_F(BenchTest, RestsOnItsFourWheels) {
   ASSERT_EQ(car->wheels().size(), 4u);
