@@ -796,6 +796,20 @@ TEST_F(TrackFlow, AWedgedOrSunkCarIsPutBackAtItsCheckpoint) {
   }
 }
 
+// The first stunt level's start banner stands until the car has driven under
+// it and is gone a second later; it never comes down for a car still waiting.
+TEST_F(TrackFlow, TheStartBannerComesDownOnceTheCarHasPassedUnderIt) {
+  Load(1);
+  WaitForControl();
+  ASSERT_NE(LevelPart("StartBanner"), nullptr);
+  auto banner = [] { return At("StuntLevel1", "StartBanner/Banner"); };
+  RunFor(1.5f);
+  ASSERT_NE(banner(), nullptr);
+  Hold("Gas", true);
+  EXPECT_TRUE(RunUntil([&] { return banner() == nullptr; }, 8)) << "car at z " << CarPos().z;
+  Hold("Gas", false);
+}
+
 TEST_F(TrackFlow, RotatingRampCarriesTheCarInThePhysics) {
   Load(1);
   WaitForControl();

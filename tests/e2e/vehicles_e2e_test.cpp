@@ -232,10 +232,10 @@ TEST(ContentCheck, ABrokenCopyFailsWithTheFileObjectAndField) {
       {"unknown bound method", "scenes/GamePlay.json", "\"method\": \"nexLevel\"", "\"method\": \"nextLevel\"",
        "scenes/GamePlay.json: "},
       // The fire balls are fail volumes too, but none lies under the track.
-      {"no fail volume under the track", "resources/MegaRamps/MegaRamp1.json", "\"tag\": \"LevelFail\"",
+      {"no fail volume under the track", "resources/MegaRamps/MegaRamp12.json", "\"tag\": \"LevelFail\"",
        "\"tag\": \"Untagged\"",
-       "resources/MegaRamps/MegaRamp1.json: MegaRamp1/DrivePath/P1: position: no \"LevelFail\" volume below this path "
-       "point (y=20.0)"},
+       "resources/MegaRamps/MegaRamp12.json: MegaRamp12/DrivePath/P1: position: no \"LevelFail\" volume below this path "
+       "point (y=0.0)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -159,6 +159,17 @@ class Course:
         self.straight_to(at)
         self._add(kind, length, **shape)
 
+    def gap(self, at, length):
+        """Open air: a stretch of the chain with no deck (a jump's gap); it
+        carries things like a straight."""
+        self.straight_to(at)
+        self._add("straight", length, gap=True)
+
+    def narrow(self, at, length, width):
+        """A straight deck narrower than the level's."""
+        self.straight_to(at)
+        self._add("straight", length, width=width)
+
     def hill(self, at, kind, length, height):
         self.straight_to(at)
         self._add(kind, length, height=height)
