@@ -1,7 +1,5 @@
 #include "track/stunt_vehicle_controller.h"
 
-#include <cmath>
-
 #include "platform/core/codecs.h"
 #include "platform/core/time.h"
 #include "track/nos_particals.h"
@@ -99,13 +97,9 @@ void StuntVehicleController::AirborneStep(float) {
 bool StuntVehicleController::IsWedged() const {
   Rigidbody* rb = rigidbody();
   if (!rb || glm::length(rb->velocity()) >= 1.0f) return false;
-  // Still, and resting on its body (no wheel down), or hung on an edge (a
-  // rail, a kerb's lip) with some wheels in the air: tilted, or held there
-  // with the pedals pressed (a driver who stops on purpose lets go of them).
-  if (!AnyWheelGrounded()) return true;
-  if (AllWheelsGrounded()) return false;
-  bool pressing = std::abs(throttleInput) > 0.1f || brakeInput > 0.1f;
-  return transform()->up().y < 0.95f || pressing;
+  // Still, and resting on its body (no wheel down), or hung tilted on an
+  // edge (a rail, a kerb's lip) with some wheels in the air.
+  return !AnyWheelGrounded() || (!AllWheelsGrounded() && transform()->up().y < 0.95f);
 }
 
 bool StuntVehicleController::IsSunk() const {
