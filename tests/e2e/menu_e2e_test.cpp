@@ -751,8 +751,7 @@ TEST(Campaign, SixtyLevelsBuyCarsOnTheWayAndNeverLoseTwiceInARow) {
   EXPECT_EQ(results, 60) << r.output;
   EXPECT_LT(worst, 2) << r.output;
   PrefsStore::Open(data.string());
-  int vehicles = 0;
-  for (int i = 0; i < 10; ++i) vehicles += GameMainMenuManager::IsCarOwned(i) ? 1 : 0;
+  int vehicles = OwnedVehicleCount(10);
   int career = PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 1);
   PrefsStore::Close();
   EXPECT_GE(vehicles, 4) << "cars were not bought on the way";
