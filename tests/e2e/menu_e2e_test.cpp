@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +49,7 @@
 #include "play/game_action_manager.h"
 #include "play/my_level_manager.h"
 #include "state/database_strings.h"
+#include "state/owned_vehicles.h"
 
 namespace fs = std::filesystem;
 using sky::GameObject;
@@ -219,7 +221,7 @@ TEST_F(MenuFlow, OneCoinShortShowsTheMessageAndChangesNothing) {
   Restart();
   LoadMenu();
   EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), 2999);
-  EXPECT_FALSE(GameMainMenuManager::IsCarOwned(1));
+  EXPECT_FALSE(IsVehicleOwned(1));
 }
 
 TEST_F(MenuFlow, BrowsingLeavesNoStrayObjectsBehind) {
@@ -715,8 +717,7 @@ TEST(Campaign, SixCareerLevelsThroughTheMenusMatchTheStore) {
   EXPECT_NE(r.output.find(" level=2 unlocked=2\n"), std::string::npos) << r.output;
   // The figures printed are the store's.
   PrefsStore::Open(data.string());
-  int vehicles = 0;
-  for (int i = 0; i < 10; ++i) vehicles += GameMainMenuManager::IsCarOwned(i) ? 1 : 0;
+  int vehicles = OwnedVehicleCount(10);
   char want[256];
   std::snprintf(want, sizeof want, "campaign: levels=6 wins=6 coins=%d vehicles=%d unlocked=%d,%d,%d",
                 PrefsStore::GetInt(DatabaseStrings::TotalCoins), vehicles,
@@ -727,6 +728,34 @@ TEST(Campaign, SixCareerLevelsThroughTheMenusMatchTheStore) {
   PrefsStore::Close();
   EXPECT_EQ(last, want);
   EXPECT_EQ(vehicles, 2);  // the second vehicle was bought on the way
+  fs::remove_all(data);
+}
+
+// A player who buys the next car when the coins allow is never locked out:
+// sixty levels through the menus, no level lost twice in a row, the cars
+// bought on the way, the whole career opened. (Optimised build only: about
+// ten seconds of one core.)
+TEST(Campaign, SixtyLevelsBuyCarsOnTheWayAndNeverLoseTwiceInARow) {
+  fs::path data = FreshDataDir();
+  BinaryRun r = RunBinary(data, "--autopilot --campaign 60");
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::istringstream in(r.output);
+  std::string line;
+  int results = 0, lostInARow = 0, worst = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("result: ", 0) != 0) continue;
+    ++results;
+    lostInARow = line.rfind("result: win ", 0) == 0 ? 0 : lostInARow + 1;
+    worst = std::max(worst, lostInARow);
+  }
+  EXPECT_EQ(results, 60) << r.output;
+  EXPECT_LT(worst, 2) << r.output;
+  PrefsStore::Open(data.string());
+  int vehicles = OwnedVehicleCount(10);
+  int career = PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 1);
+  PrefsStore::Close();
+  EXPECT_GE(vehicles, 4) << "cars were not bought on the way";
+  EXPECT_GE(career, 20) << "the career did not open to its end";
   fs::remove_all(data);
 }
 
