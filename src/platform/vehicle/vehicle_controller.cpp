@@ -69,9 +69,16 @@ struct WheelRaycaster : btVehicleRaycaster {
     cb.self = chassis;
     cb.mask = Physics::CollisionMaskOf(layer);
     world->rayTest(from, to, cb);
+    // Bullet casts from the wheel's own hard point: found by its address,
+    // else by its value.
     int wheel = -1;
-    for (int i = 0; vehicle && i < vehicle->getNumWheels(); ++i)
-      if (vehicle->getWheelInfo(i).m_raycastInfo.m_hardPointWS == from) wheel = i;
+    if (vehicle) {
+      const btAlignedObjectArray<btWheelInfo>& infos = vehicle->m_wheelInfo;
+      for (int i = 0; i < infos.size() && wheel < 0; ++i)
+        if (&infos[i].m_raycastInfo.m_hardPointWS == &from) wheel = i;
+      for (int i = 0; i < infos.size() && wheel < 0; ++i)
+        if (infos[i].m_raycastInfo.m_hardPointWS == from) wheel = i;
+    }
     if (wheel >= 0 && wheel < static_cast<int>(ground.size()))
       ground[wheel] = cb.hasHit() ? Ground{cb.m_collisionObject, physics_internal::ColliderOf(cb.m_collisionObject, -1)}
                                   : Ground{};
@@ -170,7 +177,7 @@ struct VehicleController::Bullet {
   // wheel's fixed axle and suspension direction): worked out once, not for
   // every wheel of every drawn frame.
   std::vector<btQuaternion> restPose;
-  std::vector<WheelCollider*> live;  // EngineStep's wheels, looked up at its start
+  std::vector<WheelCollider*> live;  // the wheels, looked up at the start of EngineStep and LateUpdate
 };
 
 SKY_REGISTER(VehicleController) {
@@ -543,14 +550,22 @@ static void WheelPose(const btWheelInfo& info, const btQuaternion& rest, const b
 }
 
 void VehicleController::LateUpdate() {
-  if (!bt_ || !bt_->vehicle || !rb_ || physics_internal::BodyBuilds(rb_.get()) != bt_->builtFor) return;
-  if (!WheelsIntact()) return;  // the next step rebuilds the vehicle without the lost wheel
+  Rigidbody* rb = rb_.get();
+  if (!bt_ || !bt_->vehicle || !rb || physics_internal::BodyBuilds(rb) != bt_->builtFor) return;
+  // Each wheel's handle is looked up once a frame.
+  std::vector<WheelCollider*>& live = bt_->live;
+  live.clear();
+  for (const Ref<WheelCollider>& r : wheels_) {
+    WheelCollider* w = r.get();
+    if (!w) return;  // the next step rebuilds the vehicle without the lost wheel
+    live.push_back(w);
+  }
   // Each wheel goes where it sits on the car as the last step left it; the
   // car may be drawn between two steps, so that pose is carried onto the car
   // as drawn. Both poses are the same for every wheel.
   Vec3 sp, carP;
   Quat sq, inv, carQ;
-  const bool between = physics_internal::SteppedPose(rb_.get(), sp, sq);
+  const bool between = physics_internal::SteppedPose(rb, sp, sq);
   if (between) {
     inv = glm::inverse(sq);
     carP = transform()->position();
@@ -571,12 +586,12 @@ void VehicleController::LateUpdate() {
   bool haveParent = false;
   Mat4 toParent(1);
   Quat parentInv(1, 0, 0, 0);
-  for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
-    Transform* model = wheels_[i]->model.get();
+  for (int i = 0; i < static_cast<int>(live.size()); ++i) {
+    Transform* model = live[i]->model.get();
     if (!model) continue;
     btVector3 wp;
     btQuaternion wq;
-    WheelPose(v->getWheelInfo(i), rest[i], chassis, chassisQ, wp, wq);
+    WheelPose(v->m_wheelInfo[i], rest[i], chassis, chassisQ, wp, wq);
     Vec3 p = FromBt(wp);
     Quat q = glm::normalize(FromBt(wq));
     if (between) {
