@@ -302,6 +302,87 @@ Image ConfettiPaper() {
   return img;
 }
 
+// Value noise on a lattice that wraps every `period` cells, smooth between.
+float Lattice(int x, int y, int period, uint32_t seed) {
+  x = ((x % period) + period) % period;
+  y = ((y % period) + period) % period;
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xffffff) / 16777216.0f;
+}
+float ValueNoise(float x, float y, int period, uint32_t seed) {
+  int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+  fx = fx * fx * (3 - 2 * fx);
+  fy = fy * fy * (3 - 2 * fy);
+  float a = Lattice(x0, y0, period, seed), b = Lattice(x0 + 1, y0, period, seed);
+  float c = Lattice(x0, y0 + 1, period, seed), d = Lattice(x0 + 1, y0 + 1, period, seed);
+  return a + (b - a) * fx + (c - a) * fy + (a - b - c + d) * fx * fy;
+}
+float Fbm(float x, float y, int octaves, uint32_t seed) {
+  float sum = 0, amp = 0.5f, norm = 0;
+  for (int o = 0; o < octaves; ++o) {
+    sum += amp * ValueNoise(x, y, 1 << 20, seed + static_cast<uint32_t>(o) * 101u);
+    norm += amp;
+    x *= 2.03f;
+    y *= 2.03f;
+    amp *= 0.5f;
+  }
+  return sum / norm;
+}
+
+// What a world's sky holds over its colour gradient: cloud cover, the
+// clouds' lit and shaded colours, and stars for a night.
+struct SkyLook {
+  float cover;       // 0 clear .. 1 overcast
+  uint32_t lit, shade;
+  float opacity;     // of the thickest cloud
+  float stars;       // stars per 1000 pixels of open sky; 0 by day
+  uint32_t seed;
+};
+
+// The sky dome's picture, seen from below: the sky shader looks it up by the
+// stereographic projection of a view ray from straight down (u, v = the
+// ray's x, z over 1 + y, halved and centred), so the zenith is the middle,
+// the horizon the inscribed circle, and no pixel pays for a trigonometric
+// function. Colour is what covers the gradient, alpha how much. Clouds lie
+// on a flat layer overhead, so they crowd and thin out towards the horizon
+// as real ones do; stars are single soft points.
+Image Sky(const SkyLook& look) {
+  const int S = 1024;
+  Image img(S, S);
+  Noise twinkle(look.seed * 7 + 3);
+  for (int y = 0; y < S; ++y)
+    for (int x = 0; x < S; ++x) {
+      float px = (static_cast<float>(x) + 0.5f) / S * 2 - 1, pz = (static_cast<float>(y) + 0.5f) / S * 2 - 1;
+      float r2 = px * px + pz * pz;
+      // Back from the projection: the ray's height and its ground direction.
+      float up = (1 - r2) / (1 + r2);
+      float dx = 2 * px / (1 + r2), dz = 2 * pz / (1 + r2);
+      float h = std::max(up, 0.06f);
+      float cx = dx / h * 1.6f, cz = dz / h * 1.6f;  // on the layer, in noise cells
+      Rgba c{0, 0, 0, 0};
+      if (look.cover > 0) {
+        float n = Fbm(cx + 40, cz + 40, 6, look.seed);
+        float d = std::clamp((n - (1 - look.cover) * 0.75f - 0.2f) * 3.2f, 0.0f, 1.0f);
+        float thick = std::clamp(Fbm(cx * 1.7f + 9, cz * 1.7f + 9, 3, look.seed + 50) * d * 1.6f, 0.0f, 1.0f);
+        Rgba col = Mix(Hex(look.lit), Hex(look.shade), thick);
+        float a = d * d * (3 - 2 * d) * look.opacity;
+        a *= std::clamp(up * 6, 0.0f, 1.0f);  // thin into the haze at the horizon
+        c = {col.r, col.g, col.b, a};
+      }
+      if (look.stars > 0 && twinkle() < look.stars / 1000.0f && up > 0.05f) {
+        float b = 0.45f + 0.55f * twinkle();
+        float warm = twinkle();
+        Rgba star{b, b * (0.9f + 0.1f * warm), b * (1.05f - 0.15f * warm), 1};
+        float keep = 1 - c.a;  // behind the clouds
+        c = {c.r * c.a + star.r * keep, c.g * c.a + star.g * keep, c.b * c.a + star.b * keep, std::max(c.a, keep * b)};
+      }
+      img.at(x, y) = c;
+    }
+  return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -325,6 +406,15 @@ int main(int argc, char** argv) {
   WritePng("textures/land_city.png", Ramp({{0.0f, 0x101418}, {1.0f, 0x1c222a}}, 3));
   WritePng("textures/land_snow.png", Ramp({{0.0f, 0x1e2a36}, {0.3f, 0x33404c}, {0.5f, 0x5a6470}, {0.62f, 0xdfe7f0}, {1.0f, 0xffffff}}, 4));
   WritePng("textures/land_valley.png", Ramp({{0.0f, 0x2a6a9a}, {0.12f, 0x3f8a3a}, {0.5f, 0x5aa640}, {0.8f, 0x3a7a30}, {1.0f, 0x6a6a50}}, 5));
+
+  // The skies over the five worlds: a sea's fair-weather clouds, a canyon's
+  // sunset streaks, a city's night of stars behind thin cloud, a snowfield's
+  // high haze and a valley's summer cumulus.
+  WritePng("textures/sky_day.png", Sky({0.45f, 0xffffff, 0xb8c4d4, 0.95f, 0, 21}));
+  WritePng("textures/sky_sunset.png", Sky({0.4f, 0xffc08a, 0x8a4a6a, 0.9f, 0, 22}));
+  WritePng("textures/sky_night.png", Sky({0.25f, 0x2a3050, 0x141828, 0.85f, 4.0f, 23}));
+  WritePng("textures/sky_snow.png", Sky({0.3f, 0xf4f8ff, 0xc4ccd8, 0.7f, 0, 24}));
+  WritePng("textures/sky_valley.png", Sky({0.55f, 0xffffff, 0xa8b4c4, 1.0f, 0, 25}));
 
   // The UI skin: white pictures the UI tints, cut by their borders.
   WritePng("ui/panel.png", Panel(96, 28, 3, 0.12f));

@@ -7,11 +7,13 @@
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "platform/render/line_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_trigger.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
+#include "track/beam_cycle.h"
 
 SKY_REGISTER(AutoDriver) {
   t.Field("drive", &AutoDriver::drive);
@@ -28,6 +30,8 @@ SKY_REGISTER(AutoDriver) {
   t.Field("nitroMinDistance", &AutoDriver::nitroMinDistance);
   t.Field("stuckSeconds", &AutoDriver::stuckSeconds);
   t.Field("upsideDownSeconds", &AutoDriver::upsideDownSeconds);
+  t.Field("gateSpeed", &AutoDriver::gateSpeed);
+  t.Field("gateSight", &AutoDriver::gateSight);
   t.Field("profile", &AutoDriver::profile);
   t.Field("reactionSeconds", &AutoDriver::reactionSeconds);
   t.Field("steerNoiseDegrees", &AutoDriver::steerNoiseDegrees);
@@ -64,6 +68,17 @@ float Degrees(float rad) { return rad * 57.2957795f; }
 float AngleTo(const sky::Transform& car, sky::Vec3 target) {
   sky::Vec3 local = car.InverseTransformDirection(Flat(target - car.position()));
   return Degrees(std::atan2(local.x, local.z));
+}
+
+// Seconds to cover `x` metres from `v0` m/s, pulling at `a` m/s² up to `vmax`.
+float TimeToCover(float x, float v0, float a, float vmax) {
+  if (x <= 0) return 0;
+  v0 = std::max(v0, 0.0f);
+  vmax = std::max({vmax, v0, 0.1f});
+  if (a <= 1e-3f) return x / std::max(v0, 0.1f);
+  float t1 = (vmax - v0) / a, x1 = v0 * t1 + 0.5f * a * t1 * t1;
+  if (x <= x1) return (-v0 + std::sqrt(v0 * v0 + 2 * a * x)) / a;
+  return t1 + (x - x1) / vmax;
 }
 
 float BendAngle(sky::Vec3 a, sky::Vec3 b, sky::Vec3 c) {
@@ -112,6 +127,9 @@ bool AutoDriver::FindPath() {
     points_.push_back(p);
   }
   if (points_.empty()) return false;
+  gates_.clear();
+  for (BeamCycle* b : sky::GameObject::FindObjectsOfType<BeamCycle>())
+    if (OnTheLine(*b)) gates_.emplace_back(b);
   index_ = 0;
   pathFound_ = true;
   return true;
@@ -194,6 +212,90 @@ int AutoDriver::NearestAheadOn(const std::vector<sky::Vec3>& points, sky::Vec3 p
     }
   }
   return best;
+}
+
+bool AutoDriver::OnTheLine(const BeamCycle& b) const {
+  // Only a beam the line runs into is timed: one beside the line is passed
+  // at speed, as a player would. The beam spans its lines' points across the
+  // gate; the line crosses the gate's plane somewhere between two points.
+  const auto* beam = b.GetComponent<sky::LineRenderer>();
+  if (!beam || beam->points.empty()) return false;
+  const sky::Transform& g = *b.transform();
+  sky::Vec3 n = Flat(g.forward());
+  if (glm::length(n) < 1e-3f) return false;
+  n = glm::normalize(n);
+  const sky::Vec3 across(n.z, 0, -n.x);
+  const sky::Vec3 at = g.position();
+  float lo = 1e9f, hi = -1e9f;
+  for (sky::Vec3 q : beam->points) {
+    float side = glm::dot(Flat((beam->useWorldSpace ? q : g.TransformPoint(q)) - at), across);
+    lo = std::min(lo, side);
+    hi = std::max(hi, side);
+  }
+  constexpr float kCarHalfWidth = 1.5f, kNear = 60;
+  for (size_t i = 1; i < points_.size(); ++i) {
+    sky::Vec3 a = Flat(points_[i - 1].position - at), c = Flat(points_[i].position - at);
+    float da = glm::dot(a, n), dc = glm::dot(c, n);
+    if ((da > 0) == (dc > 0) || std::fabs(da - dc) < 1e-4f) continue;
+    sky::Vec3 x = a + (c - a) * (da / (da - dc));
+    float side = glm::dot(x, across);
+    if (glm::length(x) < kNear && side > lo - kCarHalfWidth && side < hi + kCarHalfWidth) return true;
+  }
+  return false;
+}
+
+float AutoDriver::GateLimit(const sky::Transform& car, float speed, bool& holding) const {
+  holding = false;
+  // The car's nose meets the beam this far before its middle does, and its
+  // tail leaves it this far after (with room for the beam's depth).
+  constexpr float kHalf = 3.5f;
+  constexpr float kHoldShort = 5;     // metres between the nose and the beam when waiting
+  constexpr float kMargin = 0.25f;    // seconds kept clear at either end of the dark spell
+  constexpr float kBrake = 4;         // m/s² of braking it plans a stop with
+  constexpr float kHardPull = 12;     // m/s²: no car reaches the beam sooner than at this pull
+  constexpr float kBeside = 25, kAbove = 6;  // metres: farther across or up, another stretch's beam
+  const sky::Vec3 pos = car.position();
+  const sky::Vec3 fwd = Flat(car.forward());
+  float v = speed / sky::math::kMsToKmh, cap = gateSpeed / sky::math::kMsToKmh;
+  float limit = 1e9f;
+  for (const sky::Ref<BeamCycle>& ref : gates_) {
+    const BeamCycle* b = ref.get();
+    if (!b || !b->gameObject()->activeInHierarchy()) continue;
+    float period = b->onSeconds + b->offSeconds;
+    if (period <= 0) continue;
+    const sky::Transform& g = *b->transform();
+    sky::Vec3 n = Flat(g.forward());
+    if (glm::length(n) < 1e-3f) continue;
+    n = glm::normalize(n);
+    if (glm::dot(n, fwd) < 0) n = -n;
+    sky::Vec3 to = Flat(g.position() - pos);
+    float d = glm::dot(to, n);
+    // Ahead on this stretch: not one on a stretch beside it, or over or
+    // under it (a spiral's other turn).
+    if (d < -kHalf || d > gateSight || glm::length(to - n * d) > kBeside ||
+        std::fabs(g.position().y - pos.y) > kAbove)
+      continue;
+    if (d < kHalf) continue;  // in the beam's plane: get out of it
+    // When the nose reaches the beam at the soonest, and when the tail is
+    // through at the latest (the car's own pull, under the cap here).
+    float tIn = TimeToCover(d - kHalf, v, kHardPull, std::max(cap, v));
+    float tOut = TimeToCover(d + kHalf, v, launchAccel_, std::max(cap, v));
+    float u = b->phase + tIn;
+    float k = std::floor(u / period);
+    float darkFrom = k * period + b->onSeconds, darkTo = (k + 1) * period;
+    bool clear = u >= darkFrom + kMargin && b->phase + tOut <= darkTo - kMargin;
+    if (clear) {
+      limit = std::min(limit, gateSpeed);
+      continue;
+    }
+    // Not through this dark spell: come to a stop short of the beam and
+    // wait for the next.
+    holding = true;
+    float room = d - kHalf - kHoldShort;
+    float vAllowed = room > 0 ? std::sqrt(2 * kBrake * room) : 0.0f;
+    limit = std::min({limit, gateSpeed, vAllowed * sky::math::kMsToKmh});
+  }
+  return limit;
 }
 
 void AutoDriver::FixedUpdate() {
@@ -303,6 +405,21 @@ void AutoDriver::Decide(bool want[kButtons]) {
   // human profile never does: it drives on or loses.
   upsideTimer_ = car.up().y < 0.3f && !next.noSteer ? upsideTimer_ + dt : 0;
   stuckTimer_ = speed < 4 ? stuckTimer_ + dt : 0;
+  // A laser across the line ahead: the full driver reads its rhythm, as a
+  // player who watches the lamp does, and goes through in a dark spell,
+  // waiting short of it when it cannot make this one. Waiting is not being stuck.
+  bool holding = false;
+  float gateLimit = person ? 1e9f : GateLimit(car, speed, holding);
+  if (holding) stuckTimer_ = 0;
+  if (!person && !launchTimed_) {
+    // Its pull from the grid, timed up to 30 km/h, judges the launch from a wait.
+    if (speed < 1) launchClock_ = 0;
+    else launchClock_ += dt;
+    if (speed >= 30 && launchClock_ > 0) {
+      launchAccel_ = std::clamp(0.7f * (30 / sky::math::kMsToKmh) / launchClock_, 1.0f, 8.0f);
+      launchTimed_ = true;
+    }
+  }
   if (!person && (upsideTimer_ > upsideDownSeconds || stuckTimer_ > stuckSeconds)) {
     upsideTimer_ = stuckTimer_ = 0;
     Retry();
@@ -396,7 +513,12 @@ void AutoDriver::Decide(bool want[kButtons]) {
     if (distance < need) limit = std::min(limit, cornerSpeed);
   }
   if (std::fabs(angle) > 50 && !noSteer) limit = std::min(limit, 40.0f);
-  bool brake = grounded && speed > limit + 5;
+  if (gateLimit < 1e8f) {
+    limit = std::min(limit, gateLimit);
+    noNitro = true;
+  }
+  // Holding short of a laser it brakes down to a crawl, not into reverse.
+  bool brake = grounded && (holding ? speed > limit + 1 && speed > 2 : speed > limit + 5);
   bool gas = !brake && speed < limit;
   want[Brake] = brake;
   want[Gas] = gas;

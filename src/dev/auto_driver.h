@@ -32,6 +32,8 @@
 #include "platform/core/component.h"
 #include "platform/math/math.h"
 
+class BeamCycle;
+
 class AutoDriver : public sky::Component {
   SKY_COMPONENT(AutoDriver, sky::Component)
  public:
@@ -71,6 +73,8 @@ class AutoDriver : public sky::Component {
   float nitroMinDistance = 45;        // metres to the next point for nitro
   float stuckSeconds = 5;             // seconds of scaled time without progress before retry
   float upsideDownSeconds = 2.5f;     // seconds of scaled time upside down before retry
+  float gateSpeed = 50;               // full: km/h cap on the way to a laser across the line
+  float gateSight = 80;               // full: metres ahead it starts to time a laser
 
   void Start() override;
   void OnDestroy() override;
@@ -100,6 +104,10 @@ class AutoDriver : public sky::Component {
   void ReleaseAll();
   void Retry();
   int NearestAheadOf(sky::Vec3 p) const;
+  // Full: the speed cap a laser across the line ahead calls for (1e9 with
+  // none near), and whether the car is holding short of one.
+  float GateLimit(const sky::Transform& car, float speed, bool& holding) const;
+  bool OnTheLine(const BeamCycle& b) const;
 
  public:
   // The point of `path` a driver put down at `p` heads for: the end of the
@@ -109,6 +117,12 @@ class AutoDriver : public sky::Component {
  private:
 
   std::vector<Point> points_;
+  std::vector<sky::Ref<BeamCycle>> gates_;
+  // Full: the car's pull from a standstill (m/s², measured on its first
+  // launch), which says how soon it clears a laser it waited at.
+  float launchAccel_ = 2.5f;
+  float launchClock_ = 0;
+  bool launchTimed_ = false;
   bool pathFound_ = false;
   int index_ = 0;
   bool down_[kButtons] = {};     // the buttons its fingers hold

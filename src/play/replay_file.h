@@ -27,7 +27,7 @@ inline constexpr uint16_t kFormatVersion = 1;
 // pieces, trigger timing): a replay recorded under another number may not
 // re-simulate, and says so instead of diverging silently. The par ghosts
 // are regenerated with scripts/make-par-ghosts after every bump.
-inline constexpr uint16_t kPhysicsVersion = 4;
+inline constexpr uint16_t kPhysicsVersion = 5;
 
 // The few things besides the five inputs that change a run.
 enum class EventKind : uint8_t {

@@ -11,6 +11,8 @@
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/tween/playable_director.h"
+#include "platform/vehicle/vehicle_camera.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "state/toolbox.h"
 #include "support/engine_fixture.h"
 
@@ -175,6 +177,40 @@ TEST_F(ScreenEffectsTest, TimelineShowsItsShotsInTurnThenTheCutSceneHandsOver) {
   EXPECT_TRUE(hud->activeSelf());
   EXPECT_FALSE(scene->activeSelf());
   Toolbox::Set_HUD(nullptr);
+}
+
+// A cut-scene shot over a jump keeps the player's car in the picture: it turns
+// to the car and narrows its view as the car flies off, never wider than the
+// content made it, and no narrower than a long lens.
+TEST_F(ScreenEffectsTest, CutSceneShotsTurnToTheCarAndNarrowWithItsDistance) {
+  GameObject* car = GameObject::Create("Car");
+  auto* controller = car->AddComponent<sky::VehicleController>();
+  GameObject* rig = GameObject::Create("Rig");
+  rig->AddComponent<sky::VehicleCamera>()->SetTarget(controller);
+  GameObject* scene = GameObject::Create("CutScene");
+  scene->SetActive(false);
+  GameObject* d = GameObject::Create("Director", scene->transform());
+  GameObject* shot = GameObject::Create("Shot", d->transform());
+  auto* lens = shot->AddComponent<sky::Camera>();
+  lens->fieldOfView = 55;
+  auto* director = d->AddComponent<sky::PlayableDirector>();
+  director->duration = 10;
+  director->shots = {shot};
+  director->shotTimes = {0};
+  d->AddComponent<CutSceneManager>()->playabledirector = director;
+  scene->SetActive(true);
+  const struct {
+    Vec3 at;
+    float fov;  // degrees
+  } cases[] = {{{0, 2, 10}, 55}, {{10, 20, 40}, 2 * std::atan(7.0f / glm::length(Vec3(10, 20, 40))) * 57.29578f},
+               {{-50, 30, 190}, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at.z);
+    car->transform()->SetPosition(c.at);
+    RunFor(0.05f);
+    EXPECT_GT(glm::dot(shot->transform()->forward(), glm::normalize(c.at)), 0.999f) << "not looking at the car";
+    EXPECT_NEAR(lens->fieldOfView, c.fov, 0.1f);
+  }
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ class AudioRun : public ::testing::Test {
     game_.Stop();
     fs::remove_all(data_);
   }
-  bool Start(float musicVolume) {
+  bool Start(float musicVolume, int level = 0) {
     std::string err;
     wav_ = data_ / "mix.wav";
     bool ok = game_.Start(data_, err, [&](sky::app::Options& o) { o.audioDump = wav_.string(); });
@@ -183,7 +183,7 @@ class AudioRun : public ::testing::Test {
     EXPECT_NE(sky::AudioService::current(), nullptr);
     PrefsStore::SetFloat(DatabaseStrings::MusicVolume, musicVolume);
     PrefsStore::SetInt(DatabaseStrings::SelectedMode, 0);
-    PrefsStore::SetInt(DatabaseStrings::SelectedLevel, 0);
+    PrefsStore::SetInt(DatabaseStrings::SelectedLevel, level);
     PrefsStore::SetInt(DatabaseStrings::SelectedCar, 0);
     PrefsStore::SetInt(DatabaseStrings::EnviornmnetSelection, 0);
     EXPECT_TRUE(game_.engine()->LoadSceneNow("GamePlay", sky::LoadSceneMode::Single, &err)) << err;
@@ -313,8 +313,10 @@ bool PanelOpen() {
 
 // The whole of a level as the player hears it, with music stored at 0. On
 // the way the test pulls the handbrake once at speed (a skid) and pauses once.
+// The level is the career's nitro one: long straights for many steady spells
+// of engine note through the gears, and a kicker taken fast for a landing.
 TEST_F(AudioRun, AnAutopilotRunSoundsAsItDrives) {
-  ASSERT_TRUE(Start(0.0f));
+  ASSERT_TRUE(Start(0.0f, 3));
   AutoDriver::engaged = true;
   long pauseFrom = -1, pauseTo = -1;
   size_t skidFrom = 0, skidTo = 0;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <thread>
@@ -441,18 +442,21 @@ TEST_F(GamePlayFlow, FailShowsBalanceReviveGoesOnRestartReloads) {
   EXPECT_EQ(sky::Time::timeScale(), 1.0f);
   EXPECT_NEAR(sky::AudioListener::volume(), 0.6f, 1e-4);
   Hold("Gas", true);
-  RunFor(3);
+  RunFor(2);
   Hold("Gas", false);
   EXPECT_GT(CarPos().z, revivePoint.z + 5);
 
-  // Fail again, then restart: the scene is loaded afresh. Turn right until the
-  // nose points off the deck, then straight on over the edge (held all the
-  // way, a car with grip just drives round in circles).
+  // Fail again, then restart: the scene is loaded afresh. Turn towards the
+  // nearer edge until the nose points off the deck, then straight on over it
+  // (held all the way, a car with grip just drives round in circles).
+  const float side = CarPos().x < 0 ? -1.0f : 1.0f;
+  const char* steer = side < 0 ? "LeftSteer" : "RightSteer";
   Hold("Gas", true);
-  Hold("RightSteer", true);
-  ASSERT_TRUE(RunUntil([] { return Gam()->selectedVehicle->transform()->forward().x > 0.7f; }, 10));
-  Hold("RightSteer", false);
-  ASSERT_TRUE(RunUntil([] { return Active(Gam()->failPanal.get()); }, 30));
+  Hold(steer, true);
+  ASSERT_TRUE(RunUntil([side] { return side * Gam()->selectedVehicle->transform()->forward().x > 0.7f; }, 10));
+  Hold(steer, false);
+  ASSERT_TRUE(RunUntil([] { return Active(Gam()->failPanal.get()); }, 30))
+      << "car at " << CarPos().x << ", " << CarPos().y << ", " << CarPos().z;
   GameActionManager* before = Gam();
   Tap("Panels", "FailPanel/Restart");
   EXPECT_EQ(sky::Time::timeScale(), 1.0f);
@@ -656,6 +660,46 @@ class TrackFlow : public GamePlayFlow {
       if (sky::GameObject* g = At(root, name)) return g;
     return nullptr;
   }
+  // A career level past the first, for the pieces the first does not hold.
+  void LoadCareer(int level) {
+    PrefsStore::SetInt(DatabaseStrings::SelectedLevel, level);
+    Load(0);
+    root_ = "Level" + std::to_string(level + 1);
+  }
+  sky::GameObject* CareerPart(const std::string& name) const { return At(root_, name); }
+  // Puts the car at rest `back` metres before `g` on the level's course,
+  // heading the way its driving line runs there (pickups spin, so their own
+  // facing says nothing).
+  void PlaceBehind(sky::GameObject* g, float back, float lift = -0.6f) const {
+    sky::GameObject* path = At(root_, "DrivePath");
+    ASSERT_NE(path, nullptr);
+    sky::Vec3 p = g->transform()->position(), dir(0, 0, 1);
+    float best = 1e30f;
+    sky::Vec3 prev{};
+    bool first = true;
+    for (auto& c : path->children()) {
+      sky::Vec3 q = c->transform()->position();
+      if (!first) {
+        sky::Vec3 ab(q.x - prev.x, 0, q.z - prev.z);
+        float len2 = glm::dot(ab, ab);
+        if (len2 > 1e-4f) {
+          float t = std::clamp(glm::dot(sky::Vec3(p.x - prev.x, 0, p.z - prev.z), ab) / len2, 0.0f, 1.0f);
+          sky::Vec3 off = sky::Vec3(p.x, 0, p.z) - sky::Vec3(prev.x, 0, prev.z) - ab * t;
+          if (glm::length(off) < best) {
+            best = glm::length(off);
+            dir = ab / std::sqrt(len2);
+          }
+        }
+      }
+      prev = q;
+      first = false;
+    }
+    sky::Vec3 at = p - dir * back;
+    PlaceCar({at.x, p.y + lift, at.z}, std::atan2(dir.x, dir.z) * sky::math::kRad2Deg);
+  }
+
+ private:
+  std::string root_;
 };
 
 TEST_F(TrackFlow, IntroFliesOutAtHalfSpeedUnderTheCountdownThenHandsOverBeforeGo) {
@@ -683,14 +727,13 @@ TEST_F(TrackFlow, IntroFliesOutAtHalfSpeedUnderTheCountdownThenHandsOverBeforeGo
 }
 
 TEST_F(TrackFlow, NitroPickupsRefillCountAndTopUp) {
-  Load(0);
+  LoadCareer(3);  // the level that teaches nitro
   WaitForControl();
   sky::VehicleController* car = Car();
-  sky::GameObject* refill = LevelPart("NosRefill");
+  sky::GameObject* refill = CareerPart("NosRefill1");
   ASSERT_NE(refill, nullptr);
   car->NoS = 10;
-  sky::Vec3 at = refill->transform()->position();
-  PlaceCar({at.x, 0.6f, at.z - 8});
+  PlaceBehind(refill, 8);
   Hold("Gas", true);
   ASSERT_TRUE(RunUntil([] { return Gam()->nosCount == 1; }, 5));
   Hold("Gas", false);
@@ -698,11 +741,10 @@ TEST_F(TrackFlow, NitroPickupsRefillCountAndTopUp) {
   EXPECT_TRUE(HUDListnerController::instance->nosPressed);  // the pickup holds the nitro button
   Hold("NOS", false);
 
-  sky::GameObject* plus = LevelPart("NosPlus1");
+  sky::GameObject* plus = CareerPart("NosPlus1");
   ASSERT_NE(plus, nullptr);
   car->NoS = 40;
-  sky::Vec3 p = plus->transform()->position();
-  PlaceCar({p.x, 0.6f, p.z - 8});
+  PlaceBehind(plus, 8);
   Hold("Gas", true);
   ASSERT_TRUE(RunUntil([plus] { return !plus->activeSelf(); }, 5));
   Hold("Gas", false);
@@ -711,9 +753,9 @@ TEST_F(TrackFlow, NitroPickupsRefillCountAndTopUp) {
 }
 
 TEST_F(TrackFlow, LaserFailsTheLevelOnceAndAReviveBringsTheCarBack) {
-  Load(0);
+  LoadCareer(7);  // the level that teaches lasers
   WaitForControl();
-  sky::GameObject* gate = LevelPart("LaserGate");
+  sky::GameObject* gate = CareerPart("LaserGate1");
   ASSERT_NE(gate, nullptr);
   auto* beam = gate->transform()->Find("Beam")->gameObject()->GetComponent<sky::LineRenderer>();
   // Parked in the gate while the beam is off: nothing happens until it lights.
@@ -729,7 +771,7 @@ TEST_F(TrackFlow, LaserFailsTheLevelOnceAndAReviveBringsTheCarBack) {
   EXPECT_FALSE(Gam()->selectedVehicle->GetComponentInChildren<sky::MeshRenderer>()->enabled());
   ASSERT_TRUE(RunUntil([] { return Active(Gam()->failPanal.get()); }, 5));
   EXPECT_EQ(Gam()->panelMode, 2);
-  EXPECT_TRUE(HasEvent("GAME_FAIL_MODE0_ENV0_Level0"));
+  EXPECT_TRUE(HasEvent("GAME_FAIL_MODE0_ENV0_Level7"));
   EXPECT_EQ(sky::Time::timeScale(), 0.0f);
 
   Tap("Panels", "FailPanel/WatchVideo");
@@ -750,6 +792,58 @@ TEST_F(TrackFlow, LaserFailsTheLevelOnceAndAReviveBringsTheCarBack) {
   Hold("Gas", false);
   EXPECT_GT(glm::length(CarPos() - from), 5.0f);
   EXPECT_FALSE(Active(Gam()->failPanal.get()));
+}
+
+// Career pieces that answer the car passing them: the speed ring lights for
+// a pass on the boost, a slow pass leaves it dark; the banner at the top of
+// the climbing spiral goes when the car bursts through it.
+TEST_F(TrackFlow, CareerVolumesAnswerTheCarPassingThem) {
+  struct Case {
+    const char* name;
+    int level;
+    const char* from;    // the car starts just before this part
+    float lift;          // ... this high above it
+    const char* watch;   // the part that must change
+    bool gas;
+    bool before, after;  // the part shown before the car comes, and once it is through
+  } cases[] = {
+      {"a pass on the boost lights the speed ring", 3, "NosRefill1", -0.6f, "SpeedRing1/Ring", true, false, true},
+      {"a roll at a crawl leaves it dark", 3, "SpeedRing1", 0.6f, "SpeedRing1/Ring", false, false, false},
+      {"the banner is burst", 15, "Banner1", 0.6f, "Banner1", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadCareer(c.level);
+    WaitForControl();
+    sky::GameObject* from = CareerPart(c.from);
+    sky::GameObject* watch = CareerPart(c.watch);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(watch, nullptr);
+    EXPECT_EQ(watch->activeSelf(), c.before);
+    PlaceBehind(from, c.gas ? 8.0f : 3.0f, c.lift);
+    if (!c.gas) CarBody()->SetVelocity(CarBody()->transform()->forward() * 3.0f);
+    Hold("Gas", c.gas);
+    RunFor(c.gas ? 6.0f : 3.0f);
+    Hold("Gas", false);
+    EXPECT_EQ(watch->activeSelf(), c.after) << "car at " << CarPos().x << ", " << CarPos().y << ", " << CarPos().z;
+  }
+}
+
+// The camera drone keeps beside the wrecking ball, wherever it swings.
+TEST_F(TrackFlow, DroneFollowsTheWreckingBall) {
+  LoadCareer(6);
+  WaitForControl();
+  sky::GameObject* drone = CareerPart("Drone1");
+  sky::GameObject* ball = CareerPart("Pendulum1/Ball");
+  ASSERT_NE(drone, nullptr);
+  ASSERT_NE(ball, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    RunFor(0.4f);
+    sky::Vec3 off = drone->transform()->position() - ball->transform()->position();
+    EXPECT_NEAR(off.x, -6, 0.01f);
+    EXPECT_NEAR(off.y, 2, 0.01f);
+    EXPECT_NEAR(off.z, 0, 0.01f);
+  }
 }
 
 // The turntable turns 20 degrees a second; a car parked on it, 4 m from the

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -727,6 +728,35 @@ TEST(Campaign, SixCareerLevelsThroughTheMenusMatchTheStore) {
   PrefsStore::Close();
   EXPECT_EQ(last, want);
   EXPECT_EQ(vehicles, 2);  // the second vehicle was bought on the way
+  fs::remove_all(data);
+}
+
+// A player who buys the next car when the coins allow is never locked out:
+// sixty levels through the menus, no level lost twice in a row, the cars
+// bought on the way, the whole career opened. (Optimised build only: about
+// ten seconds of one core.)
+TEST(Campaign, SixtyLevelsBuyCarsOnTheWayAndNeverLoseTwiceInARow) {
+  fs::path data = FreshDataDir();
+  BinaryRun r = RunBinary(data, "--autopilot --campaign 60");
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::istringstream in(r.output);
+  std::string line;
+  int results = 0, lostInARow = 0, worst = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("result: ", 0) != 0) continue;
+    ++results;
+    lostInARow = line.rfind("result: win ", 0) == 0 ? 0 : lostInARow + 1;
+    worst = std::max(worst, lostInARow);
+  }
+  EXPECT_EQ(results, 60) << r.output;
+  EXPECT_LT(worst, 2) << r.output;
+  PrefsStore::Open(data.string());
+  int vehicles = 0;
+  for (int i = 0; i < 10; ++i) vehicles += GameMainMenuManager::IsCarOwned(i) ? 1 : 0;
+  int career = PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 1);
+  PrefsStore::Close();
+  EXPECT_GE(vehicles, 4) << "cars were not bought on the way";
+  EXPECT_GE(career, 20) << "the career did not open to its end";
   fs::remove_all(data);
 }
 

@@ -95,9 +95,11 @@ TEST(Replay, ATamperedRecordingSaysWhereItParts) {
   Recorded rec = Record("--autopilot --mode 0 --level 0 --vehicle 0 --seed 5");
   replay::ReadResult r = replay::ReadFile(rec.file().string());
   ASSERT_TRUE(r.ok()) << r.message;
-  // The wheel held right for a second from step 300: the car is elsewhere
+  // The wheel held against the driver's for a second from step 300 (hard
+  // left where it steered right, hard right otherwise): the car is elsewhere
   // from the next step on.
-  for (size_t i = 300; i < 350 && i < r.run.inputs.size(); ++i) r.run.inputs[i].steer = 1;
+  for (size_t i = 300; i < 350 && i < r.run.inputs.size(); ++i)
+    r.run.inputs[i].steer = r.run.inputs[i].steer > 0 ? -1 : 1;
   fs::path tampered = rec.data / "tampered.skyreplay";
   ASSERT_EQ(replay::WriteFile(tampered.string(), r.run), "");
   RunResult again = RunGameIn(rec.data, "--replay " + tampered.string());

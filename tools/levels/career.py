@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds the career levels 2..20 from the design table below.
+"""Builds the career levels 1..20 from the design table below.
 
     python3 tools/levels/career.py           write the levels, the hazard
                                              templates and the career entries
@@ -18,10 +18,36 @@ prop templates), so a row reads as a designer's plan of the level.
 
 The level's finish is not part of its template: the scene places Others/Finish1
 at LevelPlacements/CareerFinish<i>; this tool writes that placement from the
-level's length. Level 1 is hand-tuned and not touched here.
+level's length.
 
 The "Hammer" and "WrongWay" hazard templates and their two sprites are made
 here as well (pure code, so they reproduce byte for byte).
+
+What each level brings that the ones before did not (the course, then what
+stands on it):
+
+    level  new
+      1    gas and steering on a wide railed deck, one gentle bend, one small kicker
+      2    changes of lane both ways, bends both ways
+      3    kickers with coins in their arc, a nitro top-up
+      4    the refill pad and the boost, a crest, the speed ring
+      5    checkpoints and the revive point, a spin, a ramp
+      6    the loop with ground grip, a dip
+      7    pendulums (and the drone that follows one), the first laser barrier across the line
+      8    laser gates beside the line, a banked bend, an open bend, a pitch flip
+      9    fire balls down a lane, a roll, a barrier after a banked bend
+     10    turntables, a banked S-bend and a right angle, a faster barrier
+     11    hammers that crack the shoulder, an open S-bend, the half pipe
+     12    the fork with its wrong-way half, an open S-bend, a barrier lit longer
+     13    cinematic views, a narrow open banked hairpin, two barriers out of step
+     14    pendulum and laser gate together, an open right angle, a crest
+     15    crest into dip, the split into two lanes, two barriers about a split
+     16    the climbing spiral, the banner burst at its top ("CarStop"), the long roll
+           ("CarHoriSetBehaviour")
+     17    fork then pendulums, a narrow open banked bend, barriers lit longer
+     18    loop, lasers and a spin with a side view, a narrow hairpin and a dip
+     19    everything on a long run: fire, pendulum, hammer, turntable, two barriers
+     20    the final: fork, gates, hammer, pendulum, turntable, hairpins and a U-turn
 """
 
 import json
@@ -49,6 +75,7 @@ HAMMER_X = 11           # a hammer stands at the edge and strikes the shoulder
 FIRE_X = 11             # fire balls roll down the outer lane, from the launcher all the way back
 LANE_PER_METRE = 7      # ... and at least this many metres on per metre across
 LANE_MIN = 70           # metres for a change of lane
+BARRIER_HALF = 13.6     # a laser barrier's posts stand just inside the rails
 START_OPEN = 30         # the start straight stays open (no rails) for this many metres
 PATH_COMMENT = ("The automated driver's line, in driving order; the finish volume ends it. 'Slow' caps the "
                 "speed on the way to a point, 'NoNitro' keeps the nitro off, 'NoSteer' keeps the wheel "
@@ -115,15 +142,20 @@ class Level:
         self.stunts = []
         self.start_x = 0.0
         self.origin_x = 0.0            # where the scene places the level across (the spawn is at world x = 0)
-        self.open_until = START_OPEN   # no rails before this (the start, an opening loop)
+        self.open_until = row.get("open", START_OPEN)  # no rails before this (the start, an opening loop)
         self.course = kit.Course()
         self.new = []                  # course pieces this level uses, for the table
+        self.barriers = []             # where the laser barriers stand, unrolled z
 
     def name(self, base):
         """base1, base2, ... in build order."""
         n = self.names.get(base, 0) + 1
         self.names[base] = n
         return "%s%d" % (base, n)
+
+    def names_of(self, base):
+        """The names given so far to objects named after `base`."""
+        return ["%s%d" % (base, i) for i in range(1, self.names.get(base, 0) + 1)]
 
     def point(self, flags="", x=None, z=None):
         x = self.x if x is None else x
@@ -297,6 +329,20 @@ def s_pendulum(L, x, ahead=20):
     L.hazards.append("pendulum")
 
 
+def s_drone(L):
+    """A camera drone that keeps beside the last wrecking ball placed, to the
+    side of it and above (a follow camera on the ball: drawn only)."""
+    ball = "Level%d/%s/Ball" % (L.index, L.names_of("Pendulum")[-1])
+    L.props.append({"name": L.name("Drone"), "position": [0, 12, r(L.z)],
+                    "comment": "Follows the wrecking ball: 6 m to its side and 2 m above, wherever it swings.",
+                    "components": [{"type": "LookAt", "target": ball}],
+                    "children": [{"name": "Body", "scale": [1.2, 0.35, 1.2],
+                                  "components": [{"type": "MeshRenderer", "mesh": "cube", "material": "materials/props.json"}]},
+                                 {"name": "Eye", "position": [0.5, -0.2, 0], "scale": 0.4,
+                                  "components": [{"type": "MeshRenderer", "mesh": "sphere",
+                                                  "material": "materials/warning_lamp.json", "castShadows": False}]}]})
+
+
 def s_laser(L, x, ahead=20):
     L.props.append(template("Hazards/LaserGate", L.name("LaserGate"), [x, 0, L.z + ahead]))
     L.hazards.append("laser")
@@ -313,6 +359,41 @@ def s_fire(L, x, length=80):
                     "components": [{"type": "BoxCollider", "isTrigger": True, "size": [30, 6, length]},
                                    {"type": "FireBallTrigger", "fireBalls": [name]}]})
     L.hazards.append("fireball")
+
+
+def laser_barrier(name, on, off, phase):
+    """A laser across the whole deck between posts at the rails: the laser
+    gate's beam, lamps and sound, widened. Its rhythm (`on` s lit, `off` s
+    dark, `phase` s into the cycle at the start) is the level's to set, so
+    two barriers of one level need not light together."""
+    with open(os.path.join(CONTENT, "resources", "Hazards", "LaserGate.json"), encoding="utf-8") as f:
+        gate = json.load(f)["object"]
+    half = BARRIER_HALF
+    gate["name"] = name
+    gate["comment"] = ("A laser across the whole deck, %s s lit and %s s dark; the lamps on its posts flash before it "
+                       "lights. A car in the live beam blows up and the level fails: wait for a dark spell." % (r(on), r(off)))
+    gate["components"][0]["size"][0] = 2 * half
+    for ch in gate["children"]:
+        if ch["name"] in ("PostL", "PostR"):
+            ch["position"][0] = -half if ch["name"] == "PostL" else half
+        if ch["name"] == "Beam":
+            for pt in ch["components"][0]["points"]:
+                pt[0] = math.copysign(half, pt[0])
+            for c in ch["components"]:
+                if c["type"] == "BeamCycle":
+                    c["onSeconds"], c["offSeconds"] = on, off
+                    if phase:
+                        c["phase"] = phase
+    return gate
+
+
+def s_barrier(L, on=1.0, off=4.0, phase=0.0, ahead=20):
+    """A laser barrier across the deck and the line: timed, never dodged."""
+    o = laser_barrier(L.name("LaserBarrier"), on, off, phase)
+    o["position"] = [0, 0, r(L.z + ahead)]
+    L.props.append(o)
+    L.barriers.append(L.z + ahead)
+    L.hazards.append("laser across")
 
 
 def s_turntable(L, x, ahead=25):
@@ -353,7 +434,7 @@ def s_fork(L, good, length=90, coins=0):
     L.hazards.append("wrong-way")
 
 
-def s_bend(L, angle, radius=70, bank=0, coins=0, flags=None, open=False, width=None):
+def s_bend(L, angle, radius=70, bank=0, coins=0, flags=None, open=False, width=None, rise=0):
     """A bend of the deck: `angle` degrees (positive right) on `radius` to the
     deck's middle, leaning `bank` degrees into it. The line keeps its side of
     the deck through it; the driver takes it slowly (or, on a wide sweeper,
@@ -368,7 +449,7 @@ def s_bend(L, angle, radius=70, bank=0, coins=0, flags=None, open=False, width=N
     L.point(flags)
     if width:
         assert open, "a narrow bend is open"
-    length = L.course.turn(z0, radius, angle, bank=bank, width=width)
+    length = L.course.turn(z0, radius, angle, bank=bank, width=width, rise=rise)
     if open:
         L.no_rails.append((z0, z0 + length))
     steps = max(2, int(math.ceil(length / 9.0)))
@@ -379,7 +460,58 @@ def s_bend(L, angle, radius=70, bank=0, coins=0, flags=None, open=False, width=N
         L.point(flags)
     L.z = z0 + length
     kind = "banked bend" if bank else ("hairpin" if abs(angle) >= 120 else "bend")
+    if abs(angle) > 360:
+        kind = "climbing spiral" if rise > 0 else "spiral"
     L.new.append(("open " if open else "") + kind)
+
+
+def s_spiral(L, angle=450, radius=45, rise=14, bank=6, coins=0):
+    """A climbing spiral: more than a full turn, rising so that the deck
+    passes over itself, railed all the way; the course carries on at the top."""
+    assert abs(angle) > 360 and rise * (1 - math.cos(math.pi * 360 / abs(angle))) / 2 > 9, \
+        "a spiral clears its own deck where it passes over it"
+    s_bend(L, angle, radius, bank, coins, rise=rise)
+
+
+def s_banner(L, ahead=10):
+    """A paper banner across the deck at bumper height: the car bursts
+    through it and it is gone (a "CarStop" volume takes itself away)."""
+    z = L.z + ahead
+    L.props.append({"name": L.name("Banner"), "tag": "CarStop", "position": [0, 0, r(z)],
+                    "comment": "Burst through: touching it takes the banner away, and nothing else.",
+                    "components": [{"type": "BoxCollider", "isTrigger": True, "size": [28, 3, 1], "center": [0, 1.5, 0]}],
+                    "children": [{"name": "Paper", "position": [0, 1.1, 0], "scale": [27.2, 1.4, 0.06],
+                                  "components": [{"type": "MeshRenderer", "mesh": "cube",
+                                                  "material": "materials/finish_gold.json", "castShadows": False}]}]})
+    L.stunts.append("banner")
+
+
+def s_speed_ring(L, ahead=0):
+    """A speed ring: an arch over the deck that lights when the car passes
+    its volume above 100 km/h (a slower pass shows nothing)."""
+    z = L.z + ahead
+    arch = []
+    n = 11
+    for i in range(n):
+        a = math.pi * i / (n - 1)
+        arch.append({"name": "Link%d" % i, "position": [r(-12 * math.cos(a)), r(12 * math.sin(a)), 0],
+                     "rotation": [0, 0, r(math.degrees(a) - 90)], "scale": [0.6, 3.6, 0.6],
+                     "components": [{"type": "MeshRenderer", "mesh": "cube", "material": "materials/finish_gold.json",
+                                     "castShadows": False}]})
+    L.props.append({"name": L.name("SpeedRing"), "position": [0, 0, r(z)],
+                    "comment": "Pass above 100 km/h and the ring lights over the deck.",
+                    "components": [{"type": "BoxCollider", "isTrigger": True, "size": [28, 4, 2], "center": [0, 2, 0]},
+                                   {"type": "CinimaticCamTrigger", "ringObject": "./Ring"}],
+                    "children": [{"name": "Ring", "active": False, "children": arch}]})
+    L.stunts.append("speed ring")
+
+
+def s_long_roll(L):
+    """The next roll is a long one: the car keeps its normal drag through it
+    ("CarHoriSetBehaviour"), so it carries its speed over the jump."""
+    L.objects.append(volume(L.name("LongJump"), "CarHoriSetBehaviour", [0, 1.5, L.z + 2], [30, 3, 2],
+                            comment="The roll off the next kicker keeps the car's speed."))
+    L.stunts.append("long roll")
 
 
 def s_sbend(L, angle, radius=70, bank=0, coins=0, open=False, width=None):
@@ -461,7 +593,8 @@ SECTIONS = {
     "run": s_run, "lane": s_lane, "kicker": s_kicker, "ramp": s_ramp, "loop": s_loop,
     "checkpoint": s_checkpoint, "cinematic": s_cinematic, "grip": s_grip, "pad": s_nitro_pad,
     "nos": s_nos_plus, "pendulum": s_pendulum, "laser": s_laser, "fire": s_fire,
-    "turntable": s_turntable, "hammer": s_hammer, "fork": s_fork,
+    "turntable": s_turntable, "hammer": s_hammer, "fork": s_fork, "barrier": s_barrier,
+    "spiral": s_spiral, "banner": s_banner, "ring": s_speed_ring, "longroll": s_long_roll, "drone": s_drone,
     "bend": s_bend, "sbend": s_sbend, "crest": s_crest, "dip": s_dip, "split": s_split, "halfpipe": s_halfpipe,
 }
 
@@ -597,15 +730,19 @@ def rails(L, C, total):
             k = seg.shape
             sign = -1 if k["angle"] < 0 else 1
             frac = (hi - lo) / seg.length
+            rise = k.get("rise", 0)
+            assert not rise or frac > 0.999, "a climbing bend is railed whole"
             for side, rx in (("L", -RAIL_X), ("R", RAIL_X)):
                 # A bank drops the inner edge and lifts the outer: the rail
                 # reaches from below the one to above the other.
                 lean = RAIL_X * math.sin(math.radians(abs(k.get("bank", 0))))
                 outer = (rx < 0) == (sign > 0)
                 top = 4.5 + (lean if outer else 0)
-                o = piece("Rail" + side + sfx, [rx, top, lo],
-                          track("turn", RAMP, radius=r(k["radius"] - sign * rx), angle=r(k["angle"] * frac), width=0.8,
-                                thickness=r(top + lean + 0.5)))
+                fields = dict(radius=r(k["radius"] - sign * rx), angle=r(k["angle"] * frac), width=0.8,
+                              thickness=r(top + lean + 0.5))
+                if rise:
+                    fields["rise"] = rise
+                o = piece("Rail" + side + sfx, [rx, top, lo], track("turn", RAMP, **fields))
                 out.append(bend_object(C, o))
             continue
         if seg.kind != "straight":
@@ -648,6 +785,9 @@ def build(index, row):
     total = finish + FINISH_RUNOUT
     C = L.course
     C.finish(total)
+    for z in L.barriers:
+        # A beam is level across the deck: it stands on a flat straight.
+        assert not C.curved(z - 4, z + 4), "career %d: the laser barrier at z=%s is on a bend or a hill" % (index, r(z))
 
     def deck_piece(name, pos, yaw, fields, material, seg):
         kind = fields.pop("kind")
@@ -687,6 +827,13 @@ def build(index, row):
 # comes last of them as it wants a steady hand), then
 # combinations. x is across the deck (right positive), lengths in metres.
 LEVELS = {
+    1: {"teach": "gas, steering and a small jump", "open": 80,
+        "plan": ("The first drive: a wide straight for the gas, a slow step to the side and a gentle bend for the "
+                 "steering, one small kicker with coins in its arc; rails from 80 m on, where the speed comes."),
+        "sections": [("run", 60, {"coins": 5}), ("lane", 5, 70, {"coins": 4}), ("run", 40, {"coins": 4}),
+                     ("checkpoint",), ("lane", 0, 70), ("kicker", {"angle": 16, "coins": 3}),
+                     ("run", 60, {"coins": 5})],
+        "props": [("crates", -10, 90)]},
     2: {"teach": "gas and steering",
         "plan": "Gas and steering: a gentle S from one side of the deck to the other and back, taken slowly, coins on the line.",
         "sections": [("run", 40, {"coins": 5}), ("lane", 6, 60, {"coins": 5, "flags": "SlowNoNitro"}), ("run", 40),
@@ -699,8 +846,9 @@ LEVELS = {
                      ("nos",), ("kicker", {"angle": 20, "coins": 4}), ("run", 40, {"coins": 5})],
         "props": [("pins", 9, 150)]},
     4: {"teach": "nitro",
-        "plan": "Nitro: a refill pad that fires the boost on a long straight, top-ups to keep it burning.",
-        "sections": [("run", 40, {"coins": 4}), ("pad",), ("run", 120, {"coins": 5, "at": 0.5}), ("nos",),
+        "plan": ("Nitro: a refill pad that fires the boost on a long straight, a speed ring that lights for a fast "
+                 "pass, top-ups to keep it burning."),
+        "sections": [("run", 80, {"coins": 4}), ("pad",), ("ring", {"ahead": 100}), ("run", 120, {"coins": 5, "at": 0.5}), ("nos",),
                      ("run", 120, {"coins": 5, "at": 0.5}), ("nos",), ("kicker", {"angle": 16}),
                      ("run", 60, {"coins": 5})],
         "props": [("crates", 9, 100), ("balls", -9, 260)]},
@@ -717,7 +865,7 @@ LEVELS = {
     # --- combinations
     7: {"teach": "pendulums",
         "plan": "Pendulums: two wrecking balls swing over the right half; keep left past them.",
-        "sections": [("run", 40, {"coins": 4}), ("lane", -6, 40), ("pendulum", 7), ("run", 50, {"coins": 5}),
+        "sections": [("run", 40, {"coins": 4}), ("lane", -6, 40), ("pendulum", 7), ("drone",), ("run", 50, {"coins": 5}),
                      ("checkpoint",), ("pendulum", 7), ("run", 50, {"coins": 5}), ("nos",),
                      ("kicker", {"stunt": "spin"}), ("run", 40, {"coins": 4})],
         "props": [("pins", 9, 60)]},
@@ -770,11 +918,12 @@ LEVELS = {
                       ("run", 30, {"coins": 5})],
          "props": [("pins", 9, 20)]},
     16: {"teach": "turntable, hammer and laser",
-         "plan": "A turntable on the left, a hammer on the right shoulder, a laser on the left again.",
+         "plan": ("A turntable on the left, a hammer on the right shoulder, a climbing spiral with a banner to burst at "
+                  "its top, a laser on the left again and a long roll."),
          "sections": [("run", 40, {"coins": 4}), ("lane", 6.5), ("turntable", -7.5), ("run", 60, {"coins": 4}),
-                      ("checkpoint",), ("lane", 0, 30), ("hammer", 11), ("run", 50, {"coins": 4}), ("lane", 6, 30),
-                      ("laser", -7), ("run", 40, {"coins": 4}), ("checkpoint", {"revive": True}), ("lane", 0, 30),
-                      ("kicker", {"stunt": "roll"}), ("run", 30, {"coins": 4})],
+                      ("checkpoint",), ("lane", 0, 30), ("hammer", 11), ("run", 50, {"coins": 4}), ("banner",),
+                      ("lane", 6, 30), ("laser", -7), ("run", 40, {"coins": 4}), ("checkpoint", {"revive": True}),
+                      ("lane", 0, 30), ("longroll",), ("kicker", {"stunt": "roll"}), ("run", 30, {"coins": 4})],
          "props": [("balls", -9, 20)]},
     17: {"teach": "fork and pendulums",
          "plan": "A fork to the left, then pendulums on the right shoulder and a top view off a flip.",
@@ -813,6 +962,7 @@ LEVELS = {
 # third of a turn), then banked, S-bends, hills, hairpins and chains of them;
 # something new every level or two through 20.
 COURSE = {
+    1: [(2, ("bend", 25, {"radius": 150}))],
     2: [(1, ("bend", 30, {"radius": 110})), (3, ("bend", -30, {"radius": 110}))],
     3: [(1, ("bend", -35, {"radius": 100})), (3, ("bend", 40, {"radius": 100}))],
     4: [(1, ("crest", {"length": 70, "height": 1.5})), (2, ("bend", 45, {"radius": 130}))],
@@ -828,7 +978,7 @@ COURSE = {
     14: [(1, ("bend", -90, {"radius": 70, "open": True})), (3, ("crest", {"length": 50, "height": 2}))],
     15: [(1, ("crest", {"length": 50, "height": 2})), (1, ("dip", {"length": 50, "height": 2})),
          (2, ("split", 1, {"coins": 4}))],
-    16: [(1, ("bend", 120, {"radius": 80, "bank": 8, "open": True, "width": 14}))],
+    16: [(1, ("bend", 120, {"radius": 80, "bank": 8, "open": True, "width": 14})), (3, ("spiral", {}))],
     17: [(3, ("bend", 90, {"radius": 80, "bank": 6, "open": True, "width": 13}))],
     18: [(1, ("bend", 120, {"radius": 80, "bank": 6, "open": True, "width": 17})), (2, ("dip", {"length": 50, "height": 2}))],
     19: [(1, ("bend", 90, {"radius": 90, "bank": 6})), (2, ("sbend", 40, {"radius": 90, "open": True, "width": 16})),
@@ -838,18 +988,48 @@ COURSE = {
 }
 
 
+# Laser barriers across the deck, from level 7 on: before its k-th "run"
+# section (1-based), a barrier lit `on` s and dark `off` s, `phase` s into
+# its cycle at the start. The lit share of the cycle grows and the barriers
+# come two to a level from 13 on: each is passed by reading its lamps, and a
+# dark spell is always long enough to get through from a standstill in front
+# of it. The phases set where in its cycle a barrier meets a car driven
+# straight at it from the start, which is what sets the level's difficulty
+# along the career's curve (measured with the human driver profile).
+BARRIERS = {
+    7: [(3, {"on": 1.0, "off": 4.0, "phase": 0.5})],
+    8: [(3, {"on": 1.0, "off": 4.0})],
+    9: [(2, {"on": 1.0, "off": 4.0})],
+    10: [(2, {"on": 1.2, "off": 3.8, "phase": 4.75})],
+    11: [(2, {"on": 1.2, "off": 3.8, "phase": 3.0})],
+    12: [(2, {"on": 1.2, "off": 3.8, "phase": 4.75})],
+    13: [(2, {"on": 1.0, "off": 4.0, "phase": 3.5}), (4, {"on": 1.0, "off": 4.0, "phase": 0.5})],
+    14: [(2, {"on": 1.2, "off": 3.8, "phase": 0.25}), (4, {"on": 1.0, "off": 4.0, "phase": 2.5})],
+    15: [(2, {"on": 1.2, "off": 3.8, "phase": 1.25}), (3, {"on": 1.2, "off": 3.8, "phase": 2.0})],
+    16: [(2, {"on": 1.2, "off": 3.8}), (4, {"on": 1.2, "off": 3.8, "phase": 4.25})],
+    17: [(2, {"on": 1.5, "off": 3.5, "phase": 2.25}), (4, {"on": 1.5, "off": 3.5, "phase": 3.5})],
+    18: [(2, {"on": 1.5, "off": 3.5, "phase": 2.75}), (3, {"on": 1.5, "off": 3.5, "phase": 3.25})],
+    19: [(2, {"on": 1.5, "off": 3.5, "phase": 3.5}), (4, {"on": 1.5, "off": 3.5, "phase": 1.75})],
+    20: [(2, {"on": 1.5, "off": 3.5, "phase": 4.75})],
+}
+
+
 def with_course(index, row):
-    """The row's sections with its course's bends and hills put in."""
+    """The row's sections with its course's bends and hills put in, and its
+    laser barriers."""
     adds = COURSE.get(index, [])
+    gates = BARRIERS.get(index, [])
     out = []
     runs = 0
     for sec in row["sections"]:
+        if sec[0] == "run":
+            out.extend(("barrier", g) for k, g in gates if k == runs + 1)
         out.append(sec)
         if sec[0] == "run":
             runs += 1
             out.extend(add for k, add in adds if k == runs)
-    missing = [k for k, _ in adds if k > runs]
-    assert not missing, "career %d has no run %s to bend after" % (index, missing)
+    missing = [k for k, _ in adds if k > runs] + [k for k, _ in gates if k > runs]
+    assert not missing, "career %d has no run %s to bend after or put a barrier before" % (index, missing)
     return dict(row, sections=out)
 
 
@@ -964,7 +1144,7 @@ HAZARD_TEMPLATES = {
 
 def scene_with_career(scene, finishes, origins, yaws=None):
     """The gameplay scene with the career name list and finish placements set."""
-    names = ["Level1"] + ["Level%d" % i for i in sorted(LEVELS)]
+    names = ["Level%d" % i for i in sorted(LEVELS)]
     placements = None
     for o in scene["objects"]:
         if o.get("name") == "LevelPlacements":
@@ -976,7 +1156,7 @@ def scene_with_career(scene, finishes, origins, yaws=None):
         n = ch["name"]
         if n.startswith("CareerFinish"):
             i = int(n[len("CareerFinish"):])
-            if i >= 1 and i + 1 in finishes:
+            if i + 1 in finishes:
                 f = finishes[i + 1]
                 ch["position"] = [r(origins[i + 1] + f[0]), r(f[1]), r(f[2])]
                 yaw = r(f[3] % 360)
@@ -986,7 +1166,7 @@ def scene_with_career(scene, finishes, origins, yaws=None):
                     ch.pop("rotation", None)
         elif n.startswith("Career"):
             i = int(n[len("Career"):])
-            if i >= 1 and i + 1 in origins:
+            if i + 1 in origins:
                 ch["position"] = [r(origins[i + 1]), 0, 0]
     return scene
 

@@ -48,6 +48,12 @@ Mat4 Camera::projectionMatrix() const {
   return glm::perspectiveLH_NO(fov, aspect(), std::max(nearClipPlane, 0.001f), effectiveFarClipPlane());
 }
 
+Mat4 Camera::farLayerProjectionMatrix(float nearPlane) const {
+  float fov = std::clamp(fieldOfView, 1.0f, 179.0f) * math::kDeg2Rad;
+  float n = std::clamp(nearPlane, 0.001f, kFarLayerDistance * 0.5f);
+  return glm::perspectiveLH_NO(fov, aspect(), n, kFarLayerDistance);
+}
+
 Vec3 Camera::WorldToScreenPoint(Vec3 p) const {
   Vec4 view = worldToCameraMatrix() * Vec4(p, 1);
   Vec4 clip = projectionMatrix() * view;

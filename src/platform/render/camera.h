@@ -27,9 +27,15 @@ class Camera : public Component {
   // False: keep what lower cameras drew and clear only depth (overlays).
   bool clearColor = true;
   Vec4 rect{0, 0, 1, 1};       // viewport: x, y, width, height as fractions of the screen
+  // How far far renderers (MeshRenderer::far) are drawn, metres: past the
+  // widest land an environment lays out.
+  static constexpr float kFarLayerDistance = 8000;
 
   Mat4 worldToCameraMatrix() const;
   Mat4 projectionMatrix() const;  // for the current screen aspect
+  // The projection far renderers are drawn with: the same view, from
+  // `nearPlane` out to kFarLayerDistance.
+  Mat4 farLayerProjectionMatrix(float nearPlane) const;
   float aspect() const;
   // The far plane actually used: farClipPlane within the quality level's view distance.
   float effectiveFarClipPlane() const;

@@ -39,6 +39,8 @@ class Dressing : public MeshRenderer, public MeshProvider {
   Ref<GameObject> land;
   int seed = 1;
 
+  Dressing() { far = true; }  // the world around the course (see MeshRenderer::far)
+
   void Awake() override;
   // Scattered the first time someone asks for the mesh (the renderer's first
   // draw): a headless run, which draws nothing, never pays for it.

@@ -136,8 +136,10 @@ Material* MeshCache::Resolve(Material* m, MeshRenderer* r) {
 }
 
 void MeshCache::Collect(const Frustum* frustum, Vec3 camPos, float lodBias, bool castersOnly,
-                        std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent, RenderStats& stats) {
+                        std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent, RenderStats& stats,
+                        bool far) {
   for (MeshRenderer* r : MeshRenderer::enabledRenderers()) {
+    if (r->far != far) continue;
     if (castersOnly && !r->castShadows) continue;
     GpuMesh* g = MeshFor(r);
     if (!g || g->count == 0) continue;

@@ -34,9 +34,10 @@ class MeshCache {
   // The draws of every enabled renderer inside the frustum (all when null):
   // opaque and transparent by material. `castersOnly`: one depth draw per
   // shadow-casting renderer. `lodBias` > 0: round primitives smaller than
-  // that radius per metre of distance draw coarse.
+  // that radius per metre of distance draw coarse. `far` picks the far
+  // renderers (MeshRenderer::far) instead of the rest.
   void Collect(const Frustum* frustum, Vec3 camPos, float lodBias, bool castersOnly, std::vector<DrawItem>& opaque,
-               std::vector<DrawItem>& transparent, RenderStats& stats);
+               std::vector<DrawItem>& transparent, RenderStats& stats, bool far = false);
 
   // The material to draw with: the renderer's, a default, or the error one.
   Material* Resolve(Material* m, MeshRenderer* r);

@@ -19,6 +19,7 @@ SKY_REGISTER(MeshRenderer) {
   t.Field("materials", &MeshRenderer::materials_);
   t.Field("castShadows", &MeshRenderer::castShadows);
   t.Field("receiveShadows", &MeshRenderer::receiveShadows);
+  t.Field("far", &MeshRenderer::far);
 }
 
 std::vector<std::shared_ptr<Material>> MeshRenderer::sharedMaterials() const {

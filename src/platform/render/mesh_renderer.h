@@ -6,7 +6,13 @@
 // MeshProvider component on the same object makes (track pieces do).
 //
 // Content fields: "mesh", "material" (first material), "materials",
-// "castShadows", "receiveShadows".
+// "castShadows", "receiveShadows", "far".
+//
+// A `far` renderer is the world far below and around the course (land,
+// skyline, clouds): it is drawn behind everything else, out to
+// Camera::kFarLayerDistance whatever the camera's far plane, so a short
+// view distance on LOW trims the track's surroundings, never the
+// silhouette of the world.
 #pragma once
 
 #include <memory>
@@ -26,6 +32,7 @@ class MeshRenderer : public Component {
   std::string mesh;
   bool castShadows = true;
   bool receiveShadows = true;
+  bool far = false;
 
   // This renderer's own copy of its first material, made on first use:
   // changes show on this object only.

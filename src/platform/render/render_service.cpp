@@ -153,6 +153,7 @@ struct RenderService::Impl {
   GLuint targetFbo = 0;  // where cameras draw: sceneFbo or the frame
 
   std::vector<DrawItem> opaque, transparent;
+  std::vector<DrawItem> farOpaque, farTransparent;  // MeshRenderer::far
 
   explicit Impl(Window& w) : window(w) {}
 
@@ -387,6 +388,49 @@ struct RenderService::Impl {
 
   // ------------------------------------------------------- the frame script
 
+  // The far renderers of a camera (MeshRenderer::far), sorted, and the
+  // projection they are drawn with; false when there are none.
+  Mat4 farViewProj{1.0f};
+  bool CollectFarLayer(Camera* cam, Vec3 camPos) {
+    farOpaque.clear();
+    farTransparent.clear();
+    // From a little inside the near pass's far plane: a far mesh just past
+    // it keeps its depth detail, and the two passes overlap without a seam.
+    farViewProj = cam->farLayerProjectionMatrix(cam->effectiveFarClipPlane() * 0.05f) * cam->worldToCameraMatrix();
+    Frustum frustum(farViewProj);
+    meshes.Collect(&frustum, camPos, 0.0f, false, farOpaque, farTransparent, *stats, true);
+    // LOW keeps the world's outline, not its veils: sheets of cloud and
+    // haze blended over half the frame cost more than the whole track, so
+    // there they stay with the rest, cut at the view distance.
+    if (vertexLighting && !farTransparent.empty()) {
+      transparent.insert(transparent.end(), farTransparent.begin(), farTransparent.end());
+      farTransparent.clear();
+      std::sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    }
+    if (farOpaque.empty() && farTransparent.empty()) return false;
+    std::sort(farOpaque.begin(), farOpaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.nearDistance < b.nearDistance; });
+    std::sort(farTransparent.begin(), farTransparent.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    return true;
+  }
+
+  // The lit programs take these when a mesh first brings them into use.
+  void UseCamera(const Mat4& viewProj, Vec3 camPos, Light* sun, bool shadowsOn) {
+    camera.viewProj = viewProj;
+    camera.position = camPos;
+    camera.sun = sun;
+    camera.shadowsOn = shadowsOn;
+    ++camera.serial;
+  }
+
+  void DrawTransparent(std::vector<DrawItem>& items) {
+    if (items.empty()) return;
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    DrawMeshes(items, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+
   // One camera: the sun's shadow, then into the scene image the opaque
   // meshes near to far, the sky behind them, the transparent meshes far to
   // near, the billboards, and last the camera's effects.
@@ -427,12 +471,13 @@ struct RenderService::Impl {
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadows.movingTexture(shadowsOn));
     glActiveTexture(GL_TEXTURE0);
-    // The lit programs take these when a mesh first brings them into use.
-    camera.viewProj = viewProj;
-    camera.position = camPos;
-    camera.sun = sun;
-    camera.shadowsOn = shadowsOn;
-    ++camera.serial;
+    // The far world goes into the back half of the depth range, the rest
+    // into the front half: whatever the view distance cut from the near
+    // pass, the land and the skyline stay behind it. Near opaque first, so
+    // the rasteriser skips the land the track covers.
+    bool farLayer = cam->clearColor && CollectFarLayer(cam, camPos);
+    if (farLayer) glDepthRange(0.0, 0.5);
+    UseCamera(viewProj, camPos, sun, shadowsOn);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -444,15 +489,25 @@ struct RenderService::Impl {
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     DrawMeshes(opaque, false);
-    if (cam->clearColor && cam->clearSkybox) sky.Draw(viewProj, camPos, sun, *stats);
-    if (!transparent.empty()) {
-      glEnable(GL_BLEND);
-      glDepthMask(GL_FALSE);
-      DrawMeshes(transparent, true);
-      glDepthMask(GL_TRUE);
-      glDisable(GL_BLEND);
+    if (farLayer) {
+      glDepthRange(0.5, 1.0);
+      UseCamera(farViewProj, camPos, sun, shadowsOn);
+      DrawMeshes(farOpaque, false);
     }
+    if (cam->clearColor && cam->clearSkybox) {
+      // On the far plane, behind the far world too.
+      if (farLayer) glDepthRange(0.0, 1.0);
+      sky.Draw(viewProj, camPos, sun, *stats);
+    }
+    if (farLayer) {
+      glDepthRange(0.5, 1.0);
+      DrawTransparent(farTransparent);
+      glDepthRange(0.0, 0.5);
+      UseCamera(viewProj, camPos, sun, shadowsOn);
+    }
+    DrawTransparent(transparent);
     billboards.Draw(viewProj, camPos, camRot, frustum, *stats);
+    if (farLayer) glDepthRange(0.0, 1.0);
     glDisable(GL_SCISSOR_TEST);
 
     post.Run(cam, targetFbo, sceneW, sceneH, vx, vy, vw, vh);

@@ -35,6 +35,8 @@ class Scenery : public MeshRenderer, public MeshProvider {
   int count = 40;      // towers per block row, or cloud sheets
   int seed = 1;
 
+  Scenery() { far = true; }  // the world around the course (see MeshRenderer::far)
+
   void Awake() override;
   const MeshData& ProvidedMesh() const override { return mesh_; }
   uint64_t MeshRevision() const override { return revision_; }

@@ -297,6 +297,8 @@ uniform float uSharpness;
 uniform float uExposure;
 uniform vec4 uFogColor;
 uniform float uFogOn;
+uniform sampler2D uDomeTex;  // clouds and stars over the gradient (see SkyPass)
+uniform float uDomeOn;
 void main() {
   vec3 dir = normalize(vRay);
   float y = dir.y;
@@ -312,6 +314,13 @@ void main() {
   float s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32, s128 = s64 * s64, s256 = s128 * s128;
   float glow = s12 * 0.35 + s256 * s32 * s8 * s4 * 0.5;
   col += uSunColor * (disc + glow) * smoothstep(-0.05, 0.02, y);
+  if (uDomeOn > 0.5) {
+    // The dome seen from straight below (stereographic): the horizon is the
+    // picture's inscribed circle, and no per-pixel trigonometry.
+    vec2 p = dir.xz / max(1.0 + y, 0.5);
+    vec4 dome = texture(uDomeTex, clamp(p * 0.5 + 0.5, 0.0, 1.0));
+    col = mix(col, dome.rgb, dome.a * smoothstep(-0.01, 0.04, y));
+  }
   // Fog thickens towards the horizon so far ground melts into the sky.
   if (uFogOn > 0.5) col = mix(col, uFogColor.rgb, (1.0 - smoothstep(0.0, 0.22, abs(y))) * 0.75);
   fragColor = vec4(col * uExposure, 1.0);

@@ -19,7 +19,7 @@ bool SkyPass::EnsureProgram() {
   program_ = BuildProgram(log_, shaders::kSkyVertex, shaders::kSkyFragment, "Skybox/Gradient");
   auto S = [&](const char* n) { return glGetUniformLocation(program_, n); };
   u_ = {S("uInvViewProj"), S("uCamPos"), S("uTop"), S("uHorizon"), S("uGround"), S("uSunColor"), S("uSunDir"),
-        S("uSunCos"), S("uSharpness"), S("uExposure"), S("uFogColor"), S("uFogOn")};
+        S("uSunCos"), S("uSharpness"), S("uExposure"), S("uFogColor"), S("uFogOn"), S("uDomeTex"), S("uDomeOn")};
   return program_ != 0;
 }
 
@@ -62,6 +62,14 @@ void SkyPass::Draw(const Mat4& viewProj, Vec3 camPos, Light* sun, RenderStats& s
   Vec4 fc = V4(RenderSettings::fogColor);
   glUniform4fv(u_.fogColor, 1, &fc.x);
   glUniform1f(u_.fogOn, RenderSettings::fog ? 1.0f : 0.0f);
+  const Material::TextureSlot* dome = sky->FindTexture(Material::kMainTex);
+  Texture* domeTex = dome ? dome->get() : nullptr;
+  glUniform1f(u_.domeOn, domeTex ? 1.0f : 0.0f);
+  if (domeTex) {
+    glUniform1i(u_.domeTex, 0);
+    BindTexture(0, domeTex);
+    glBindSampler(0, 0);  // the texture's own filtering, not a lit pass's
+  }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);

@@ -1,6 +1,10 @@
 // The sky: the "Skybox/Gradient" material of RenderSettings::skybox drawn as
 // one full-screen triangle behind everything (depth test, no depth writes),
-// with the sun's disc where the sun is.
+// with the sun's disc where the sun is. The material's "_MainTex", if it has
+// one, is the dome's picture laid over the gradient and the sun: its colour
+// where its alpha covers (clouds, stars), looked up by the stereographic
+// projection of the view ray from straight down, so the zenith is the
+// picture's middle and the horizon its inscribed circle.
 #pragma once
 
 #include "platform/render/render_pass.h"
@@ -28,7 +32,7 @@ class SkyPass {
   GLuint program_ = 0, vao_ = 0;
   bool tried_ = false;
   struct {
-    GLint invViewProj, camPos, top, horizon, ground, sunColor, sunDir, sunCos, sharpness, exposure, fogColor, fogOn;
+    GLint invViewProj, camPos, top, horizon, ground, sunColor, sunDir, sunCos, sharpness, exposure, fogColor, fogOn, domeTex, domeOn;
   } u_{};
 };
 

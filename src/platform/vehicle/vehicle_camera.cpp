@@ -94,22 +94,49 @@ void VehicleCamera::Shake(float metres, float seconds) {
   shakeLength_ = shakeTime_ = seconds;
 }
 
-// The chase camera stays on the car's side of the track: a ray from the
-// point it looks at out to where it would be stops short of any solid in
-// between (a loop's band round the car, a tower's wall, a deck above), so it
-// never shows the inside of the geometry or loses the car behind it.
-Vec3 VehicleCamera::KeptClear(Vec3 look, Vec3 p) const {
+// The chase camera stays on the car's side of the track: rays from the
+// point it looks at out to where it would be (and to a small box round that
+// place, the near plane's size) stop short of any solid in between (a loop's
+// band round the car, a tower's wall, a deck above), so it never shows the
+// inside of the geometry or loses the car behind it.
+float VehicleCamera::ClearLength(Vec3 from, Vec3 to) const {
+  Vec3 d = to - from;
+  float length = glm::length(d);
+  if (length < 1e-3f) return length;
+  Rigidbody* own = playerCar ? playerCar->rigidbody() : nullptr;
+  constexpr float kClearance = 0.35f;  // metres kept off the surface
+  Vec3 dir = d / length;
+  Vec3 side = glm::normalize(glm::cross(std::abs(dir.y) > 0.95f ? Vec3(1, 0, 0) : Vec3(0, 1, 0), dir));
+  Vec3 up = glm::cross(dir, side);
+  float best = length;
+  const Vec3 corners[] = {Vec3(0), side, -side, up, -up};
+  for (Vec3 c : corners) {
+    Vec3 end = to + c * kClearance;
+    Vec3 r = end - from;
+    float reach = glm::length(r);
+    for (const RaycastHit& hit : Physics::RaycastAll(from, r / reach, reach + kClearance, Physics::kDefaultRaycastLayers,
+                                                     QueryTriggerInteraction::Ignore))
+      if (!(own && hit.rigidbody == own)) best = std::min(best, hit.distance * length / reach - kClearance);
+  }
+  return std::max(best, 0.0f);
+}
+
+Vec3 VehicleCamera::KeptClear(Vec3 look, Vec3 p, float dt, bool snap) {
   Vec3 d = p - look;
   float length = glm::length(d);
   if (length < 1e-3f) return p;
-  Rigidbody* own = playerCar ? playerCar->rigidbody() : nullptr;
-  constexpr float kClearance = 0.35f;  // metres kept off the surface
-  float best = length;
-  for (const RaycastHit& hit :
-       Physics::RaycastAll(look, d / length, length + kClearance, Physics::kDefaultRaycastLayers,
-                           QueryTriggerInteraction::Ignore))
-    if (!(own && hit.rigidbody == own)) best = std::min(best, hit.distance - kClearance);
-  return look + d / length * std::max(best, 0.5f);
+  float clear = ClearLength(look, p);
+  // In at once when something comes between (it must never be seen from
+  // inside), out again gently when it has gone, so that a post or a gap in
+  // a loop's band does not make the view jump in and out.
+  if (snap || dt <= 0 || clearLength_ < 0 || clear <= clearLength_) {
+    clearLength_ = clear;
+    clearVelocity_ = 0;
+  } else {
+    clearLength_ = math::SmoothDamp(clearLength_, clear, clearVelocity_, 0.35f, dt);
+  }
+  clearLength_ = std::min(clearLength_, length);
+  return look + d / length * std::max(clearLength_, 0.5f);
 }
 
 void VehicleCamera::Follow(float dt, bool snap) {
@@ -132,8 +159,28 @@ void VehicleCamera::Follow(float dt, bool snap) {
         float goal = yaw_ + math::DeltaAngle(yaw_, heading);
         yaw_ = math::SmoothDamp(yaw_, goal, yawVelocity_, followSmoothTime * 2, dt);
       }
-      Vec3 back = math::Euler(0, yaw_, 0) * Vec3(0, 0, -followDistance);
-      Vec3 want = target + back + Vec3(0, followHeight, 0);
+      // On all its wheels up a wall or round a loop the chase goes into the
+      // car's own frame (behind it, over its roof: inside the loop, not
+      // through the band), and back to the flat chase once it is off.
+      bool onWall = car->AllWheelsGrounded() && t->up().y < 0.7f;
+      float frame = onWall ? 1.0f : 0.0f;
+      if (snap || dt <= 0) {
+        wallFrame_ = frame;
+        wallFrameVelocity_ = 0;
+      } else {
+        wallFrame_ = std::clamp(math::SmoothDamp(wallFrame_, frame, wallFrameVelocity_, followSmoothTime * 2, dt), 0.0f, 1.0f);
+      }
+      Vec3 up = glm::normalize(glm::mix(Vec3(0, 1, 0), t->up(), wallFrame_));
+      if (wallFrame_ > 0) {
+        // The point looked at rises off the car along its roof, but never
+        // through what is above it.
+        Vec3 centre = target + t->up() * 0.5f;
+        Vec3 to = target + up * lookHeight;
+        float reach = glm::length(to - centre);
+        look = reach > 1e-3f ? centre + (to - centre) * (std::min(reach, ClearLength(centre, to)) / reach) : to;
+      }
+      Vec3 back = glm::mix(math::Euler(0, yaw_, 0) * Vec3(0, 0, -followDistance), -fwd * followDistance, wallFrame_);
+      Vec3 want = target + back + up * followHeight;
       // The follow goes on from its own place, unless something else moved
       // the camera since (another mode, a cut-scene): then from there.
       if (glm::length(self->position() - placed_) > 1e-3f) chase_ = self->position();
@@ -145,7 +192,7 @@ void VehicleCamera::Follow(float dt, bool snap) {
       float far = 2.0f * std::max(followDistance, followHeight);
       if (glm::length(off) > far) p = look + off * (far / glm::length(off));
       chase_ = p;
-      placed_ = KeptClear(look, p);
+      placed_ = KeptClear(look, p, dt, snap);
       self->SetPositionAndRotation(placed_, math::LookRotation(look - p));
       break;
     }

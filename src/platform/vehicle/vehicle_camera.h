@@ -65,10 +65,15 @@ class VehicleCamera : public Component {
   void Follow(float dt, bool snap);
   float shakeAmount_ = 0, shakeTime_ = 0, shakeLength_ = 0;
   Vec3 shakeOffset_{0.0f};
-  Vec3 KeptClear(Vec3 look, Vec3 p) const;
+  // How far from `from` towards `to` the camera can go before it meets the
+  // track: rays to a small box round `to`, so it turns in before an edge.
+  float ClearLength(Vec3 from, Vec3 to) const;
+  Vec3 KeptClear(Vec3 look, Vec3 p, float dt, bool snap);
+  float clearLength_ = -1, clearVelocity_ = 0;  // the pull-in, eased out
+  float wallFrame_ = 0, wallFrameVelocity_ = 0;  // 1: chasing in the car's own frame (a loop)
   Vec3 velocity_{0.0f};
   Vec3 chase_{0.0f};
-  Vec3 placed_{0.0f};  // where the TPS follow put the camera last  // where the TPS follow is, before it is kept out of the track
+  Vec3 placed_{0.0f};  // where the TPS follow put the camera last
   float yaw_ = 0, yawVelocity_ = 0;
   Vec3 fixedPoint_{0.0f};
   bool fixedSet_ = false;

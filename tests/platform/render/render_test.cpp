@@ -20,6 +20,7 @@
 #include "platform/render/post_effect.h"
 #include "platform/render/render_service.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/texture.h"
 #include "platform/render/window.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
@@ -608,6 +609,65 @@ TEST_F(RenderTest, MipmapsBuiltOnTheProcessorMatchTheDriversOwn) {
       worst = std::max(worst, std::abs(static_cast<int>(levels[0][lod][i]) - static_cast<int>(levels[1][lod][i])));
     EXPECT_LE(worst, 1);
   }
+}
+
+// The world far below the course (land, skyline, clouds) is drawn past the
+// camera's view distance, on every quality level, and always behind what
+// the rest of the scene draws: LOW's short view trims the track's
+// surroundings, never the silhouette of the world.
+TEST_F(RenderTest, FarRenderersOutliveTheViewDistanceAndStayBehindTheRest) {
+  for (int level : {2, 0}) {
+    SCOPED_TRACE(level);
+    QualitySettings::SetQualityLevel(level);
+    BuildScene();
+    RenderSettings::fog = false;
+    camera_->transform()->SetPosition(Vec3(0, 2, -11));
+    camera_->transform()->LookAt(Vec3(0, 2, 0));
+    camera_->farClipPlane = 60;
+    cube_->gameObject()->SetActive(false);
+    for (const char* n : {"Ground", "Ramp"}) GameObject::Find(n)->SetActive(false);
+    // Far past the view distance: the far one shows, the other is cut.
+    Shape("FarGreen", "cube", Vec3(-150, 2, 400), Vec3(60), Lit(Color(0.1f, 0.8f, 0.1f)))->far = true;
+    Shape("CutYellow", "cube", Vec3(150, 2, 400), Vec3(60), Lit(Color(0.9f, 0.9f, 0.1f)));
+    // A far mesh nearer the camera than an ordinary one still stays behind it.
+    Shape("FarNear", "cube", Vec3(0, 2, 20), Vec3(8, 8, 1), Lit(Color(0.1f, 0.8f, 0.1f)))->far = true;
+    Shape("RedBehind", "cube", Vec3(0, 2, 40), Vec3(4), Lit(Color(0.85f, 0.08f, 0.06f)));
+    Step(2);
+    Picture p = Shot("far-layer-" + std::to_string(level));
+    Rgb far = p.AroundScreen(camera_->WorldToScreenPoint(Vec3(-150, 2, 370)), 3);
+    EXPECT_GT(far.g, 2 * far.r);
+    EXPECT_GT(far.g, 2 * far.b);
+    Rgb cut = p.AroundScreen(camera_->WorldToScreenPoint(Vec3(150, 2, 370)), 3);
+    EXPECT_GT(cut.b, cut.r + 0.05f) << "sky, not the cube past the view distance";
+    Rgb front = p.AroundScreen(camera_->WorldToScreenPoint(Vec3(0, 2, 38)), 2);
+    EXPECT_GT(front.r, 2 * front.g);
+    Rgb around = p.AroundScreen(camera_->WorldToScreenPoint(Vec3(3.5f, 4.5f, 19.5f)), 1);
+    EXPECT_GT(around.g, 2 * around.r) << "the far mesh round the red cube";
+    EXPECT_TRUE(render_->lastError().empty()) << render_->lastError();
+    engine->NewScene("Test");
+  }
+}
+
+// A sky material's picture lies over its gradient above the horizon (clouds
+// and stars) and leaves the ground below it alone.
+TEST_F(RenderTest, SkyDomePictureCoversTheGradientAboveTheHorizonOnly) {
+  BuildScene();
+  RenderSettings::fog = false;
+  for (const char* n : {"Ground", "Ramp", "Red"}) GameObject::Find(n)->SetActive(false);
+  camera_->transform()->SetPosition(Vec3(0, 2, 0));
+  camera_->transform()->LookAt(Vec3(0, 2, 10));
+  Step(1);
+  Rgb plainTop = Shot("dome-off").Mean(0.1f, 0.0f, 0.9f, 0.1f);
+  sky_->SetTexture("_MainTex", Texture::Create(4, 4, Color(1, 0, 1, 1)));
+  Step(1);
+  Picture p = Shot("dome-on");
+  Rgb top = p.Mean(0.1f, 0.0f, 0.9f, 0.1f), bottom = p.Mean(0.1f, 0.9f, 0.9f, 1.0f);
+  EXPECT_GT(top.r, 0.8f);
+  EXPECT_LT(top.g, 0.2f);
+  EXPECT_GT(top.b, 0.8f);
+  EXPECT_LT(plainTop.r, 0.5f);
+  EXPECT_GT(bottom.g, 0.2f) << "the ground colour, not the dome";
+  EXPECT_LT(bottom.b, 0.6f);
 }
 
 }  // namespace

@@ -568,6 +568,39 @@ TEST_F(BenchTest, CameraChasesSwitchesModesAndLetsGo) {
   EXPECT_FALSE(cam->playerCar);
 }
 
+// A wall comes between the car and its chase camera: the camera pulls in to
+// the car's side at once, and when the wall goes it eases back out rather
+// than jumping (a post or a gap in a loop's band flicking past).
+TEST_F(BenchTest, ChaseCameraPullsInFrontOfAWallAndEasesBackOut) {
+  VehicleCamera* cam = VehicleCamera::instance.get();
+  ASSERT_NE(cam, nullptr);
+  Place({0, 0, -300});
+  cam->SnapToTarget();
+  Drive({}, 0.5f);
+  auto distance = [&] { return glm::length(cam->transform()->position() - pos()); };
+  float open = distance();
+  ASSERT_GT(open, cam->followDistance * 0.9f);
+
+  float wallZ = pos().z - 3.0f;
+  GameObject* wall = GameObject::Create("Wall");
+  wall->SetActive(false);
+  wall->transform()->SetPosition(Vec3(0, 2, wallZ));
+  wall->AddComponent<BoxCollider>()->size = Vec3(12, 8, 0.4f);
+  wall->SetActive(true);
+  Drive({}, 0.1f);
+  EXPECT_GT(cam->transform()->position().z, wallZ + 0.2f + 0.1f) << "the camera is in or behind the wall";
+  EXPECT_LT(distance(), 3.5f);
+
+  wall->SetActive(false);
+  float last = distance(), biggestStep = 0;
+  Drive({}, 1.5f, [&] {
+    biggestStep = std::max(biggestStep, std::abs(distance() - last));
+    last = distance();
+  });
+  EXPECT_LT(biggestStep, 0.6f) << "popped back out";
+  EXPECT_GT(distance(), open * 0.95f);
+}
+
 TEST_F(BenchTest, ContentNamesTheCameraModes) {
   GameObject* g = GameObject::Create("Rig");
   auto* cam = g->AddComponent<VehicleCamera>();
