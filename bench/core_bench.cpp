@@ -1,6 +1,7 @@
 // Engine core costs: Update dispatch against a plain loop of virtual calls,
 // delayed calls and routines per frame, and loading a 1,000-object scene.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -106,7 +107,9 @@ BENCHMARK(BM_RunningRoutines);
 
 std::string WriteScene(int objects) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "skyramp-bench-content";
+  // A folder of this process's own: two bench runs on one machine must not
+  // write each other's scene.
+  fs::path dir = fs::temp_directory_path() / ("skyramp-bench-content-" + std::to_string(::getpid()));
   fs::create_directories(dir / "scenes");
   nlohmann::json doc;
   doc["objects"] = nlohmann::json::array();

@@ -63,6 +63,7 @@
 #include "play/count_down_at_start.h"
 #include "play/game_action_manager.h"
 #include "state/database_strings.h"
+#include "state/owned_vehicles.h"
 
 namespace {
 
@@ -423,8 +424,7 @@ int OnExit(const sky::app::Options& o) {
                   l.coins, l.level, l.unlocked);
     }
     // The figures are read back from the store: what it holds is the truth.
-    int vehicles = 0;
-    for (int i = 0; i <= kMaxIndex; ++i) vehicles += GameMainMenuManager::IsCarOwned(i) ? 1 : 0;
+    int vehicles = OwnedVehicleCount(kMaxIndex + 1);
     std::printf("campaign: levels=%zu wins=%d coins=%d vehicles=%d unlocked=%d,%d,%d\n", campaign.levels.size(), wins,
                 PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0), vehicles,
                 PrefsStore::GetInt(DatabaseStrings::UnlockKeyForMode(0), 1),

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/core/component.h"
-#include "platform/math/math.h"
+#include "platform/math/vec.h"
 
 namespace sky {
 class AudioClip;

@@ -1,6 +1,7 @@
 #include "cameras/cut_scene_trigger.h"
 
 #include "platform/core/codecs.h"
+#include "platform/physics/collider.h"
 #include "track/track_touch.h"
 
 SKY_REGISTER(CutSceneTrigger) {

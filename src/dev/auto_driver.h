@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/math/math.h"
+#include "platform/math/vec.h"
 
 class BeamCycle;
 class Pendulum;

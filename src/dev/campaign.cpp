@@ -14,6 +14,7 @@
 #include "platform/ui/toggle.h"
 #include "play/game_action_manager.h"
 #include "state/database_strings.h"
+#include "state/owned_vehicles.h"
 
 bool Campaign::Step() {
   if (done()) return true;
@@ -95,7 +96,7 @@ void Campaign::AtShowroom(sky::GameObject* ui, double now) {
   if (!s || !s->IsCarAvailable()) return;
   int want = -1;
   for (int i = 1; i < s->totalCars; ++i)
-    if (!GameMainMenuManager::IsCarOwned(i)) {
+    if (!IsVehicleOwned(i)) {
       want = i;
       break;
     }
@@ -111,7 +112,7 @@ void Campaign::AtShowroom(sky::GameObject* ui, double now) {
   // A car on show that is not owned (the menu opens on the last one
   // driven, which may have been a level's random pick) has Buy, not Play:
   // browse on to an owned one, as a player would.
-  if (GameMainMenuManager::carNum != 0 && !GameMainMenuManager::IsCarOwned(GameMainMenuManager::carNum)) {
+  if (GameMainMenuManager::carNum != 0 && !IsVehicleOwned(GameMainMenuManager::carNum)) {
     Tap(Find(ui, "MainMenu/NextCar"), now);
     return;
   }
@@ -124,13 +125,9 @@ void Campaign::AtLevels(GameMainMenuManager* m, sky::GameObject* ui, double now)
   int stored = sky::PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
   int open = m->levelsLockState;  // levels below this can be started
   int pick = std::clamp(stored, 0, n - 1);
-  if (pick >= open) {
-    if (pick == open && videoTries_ < 1) {
-      ++videoTries_;
-    } else {
-      pick = open - 1;
-    }
-  }
+  // The next level past the open ones is tried once through its video; when
+  // the video gave nothing, the last open level is played again.
+  if (pick >= open && !(pick == open && videoTries_ < 1)) pick = open - 1;
   sky::GameObject* b = m->levelsButtons[static_cast<size_t>(pick)].get();
   if (!b) return;
   // Scroll the list with its arrows until the button is in view.
@@ -148,7 +145,9 @@ void Campaign::AtLevels(GameMainMenuManager* m, sky::GameObject* ui, double now)
       return;
     }
   }
+  // Counted only when the button is really tapped: scrolling to it is not a try.
   if (pick < open) videoTries_ = 0;
+  else ++videoTries_;
   Tap(b, now);
   // The video's reward (when one plays) arrives later; look again then.
   nextAction_ = now + (pick < open ? 1.0 : 2.0);

@@ -20,6 +20,7 @@
 #include "play/detach_from_parent.h"
 #include "play/my_level_manager.h"
 #include "state/database_strings.h"
+#include "state/owned_vehicles.h"
 #include "state/notify_on_destroy.h"
 #include "state/record_codec.h"
 
@@ -271,12 +272,9 @@ size_t CarSelectionScene::spawnedCount() const {
 void CarSelectionScene::CheckForNextCarToUnlock5Levels() {
   if (MyLevelManager::LevelIndexCheck != 5) return;
   getlevel = true;
-  for (int i = 1; i < totalCars; ++i) {
-    if (getlevel && PrefsStore::GetInt(DatabaseStrings::CarKey(i), 0) == 0) {
-      PrefsStore::SetInt(DatabaseStrings::CarKey(i), 1);
-      getlevel = false;
-      MyLevelManager::LevelIndexCheck = 0;
-    }
+  if (GiveNextVehicle(totalCars) > 0) {
+    getlevel = false;
+    MyLevelManager::LevelIndexCheck = 0;
   }
 }
 

@@ -34,8 +34,8 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "state/career.h"
-#include "state/coins.h"
 #include "state/database_strings.h"
+#include "state/owned_vehicles.h"
 #include "state/record_codec.h"
 
 using sky::GameObject;
@@ -535,10 +535,6 @@ void GameMainMenuManager::GoToGame() { SceneFader::Go(scenes::kGamePlay); }
 
 // ---- 5.3 showroom controls --------------------------------------------------------
 
-bool GameMainMenuManager::IsCarOwned(int index) {
-  return index == 0 || PrefsStore::GetInt(DatabaseStrings::CarKey(index), 0) == 1;
-}
-
 void GameMainMenuManager::Next() {
   CarSelectionScene* s = CarSelectionScene::Insatnce();
   if (!s || s->totalCars <= 0) return;
@@ -569,7 +565,7 @@ void GameMainMenuManager::ActiveCurrentBike() {
 void GameMainMenuManager::RefreshCarControls() {
   CarSelectionScene* s = CarSelectionScene::Insatnce();
   SetCarSpecValues(carNum);
-  if (IsCarOwned(carNum)) {
+  if (IsVehicleOwned(carNum)) {
     SetActive(Buy, false);
     SetActive(Play, true);
   } else {
@@ -612,18 +608,19 @@ void GameMainMenuManager::ChnageButtonLockState(bool lockState) {
 
 void GameMainMenuManager::BuyBike() {
   CarSelectionScene* s = CarSelectionScene::Insatnce();
-  int coins = PrefsStore::GetInt(DatabaseStrings::TotalCoins, 0);
   int price = s ? s->GetCarPrice(carNum) : 0;
-  if (coins < price) {
+  // The price and the car in one write: a kill between two writes used to
+  // take the coins and leave the car unbought. A car already owned is not
+  // paid for twice (a tap that reached Buy as it turned to Play).
+  VehiclePurchase bought = BuyVehicle(carNum, price);
+  if (bought == VehiclePurchase::ShortOfCoins) {
     SetActive(lowMoneyText, true);
     Invoke(&GameMainMenuManager::HideLowCash, 2);
     return;
   }
   SetActive(Buy, false);
   SetActive(Play, true);
-  // The price and the car in one write: a kill between two writes used to
-  // take the coins and leave the car unbought.
-  PayCoinsFor(-static_cast<long long>(price), {{DatabaseStrings::CarKey(carNum), 1}});
+  if (bought == VehiclePurchase::AlreadyOwned) return;
   if (soundManager) soundManager->PlayOtherSound(0);
   SetActive(congratesText, true);
   Invoke(&GameMainMenuManager::HideParticals, 2);

@@ -174,7 +174,6 @@ class GameMainMenuManager : public sky::Component {
   void HideLowCash();
   void HideParticals();
   void OnBikeSelectionFinish();
-  static bool IsCarOwned(int index);
 
   // 5.5 profile
   void ProfileAtStart();

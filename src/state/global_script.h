@@ -1,7 +1,11 @@
 // Values that last for the whole run, across scene loads, and are never stored.
 #pragma once
 
-#include "platform/core/game_object.h"
+#include "platform/core/object.h"
+
+namespace sky {
+class Transform;
+}
 
 class GlobalScript {
  public:

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/core/component.h"
-#include "platform/math/math.h"
+#include "platform/math/vec.h"
 
 namespace sky {
 class Material;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/math/math.h"
 #include "platform/physics/rigidbody.h"
 
 namespace track {

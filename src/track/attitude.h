@@ -7,7 +7,7 @@
 // would on any other motion.
 #pragma once
 
-#include "platform/math/math.h"
+#include "platform/math/vec.h"
 
 namespace sky {
 class Rigidbody;

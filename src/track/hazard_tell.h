@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/math/math.h"
+#include "platform/math/vec.h"
 
 namespace sky {
 class MeshRenderer;

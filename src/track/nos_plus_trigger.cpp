@@ -1,6 +1,8 @@
 #include "track/nos_plus_trigger.h"
 
 #include "platform/core/codecs.h"
+#include "platform/physics/collider.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "track/track_touch.h"
 
 SKY_REGISTER(NosPlusTrigger) {

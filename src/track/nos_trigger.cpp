@@ -1,6 +1,8 @@
 #include "track/nos_trigger.h"
 
 #include "platform/core/codecs.h"
+#include "platform/physics/collider.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_scene_manager.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"

@@ -8,34 +8,22 @@
 #include <cstdint>
 #include <map>
 
-#include "platform/core/game_object.h"
-#include "platform/physics/collider.h"
+namespace sky {
+class Collider;
+}
 
 namespace track {
 
 class PartCounter {
  public:
   // True when this is the first part of its root to come in.
-  bool Enter(const sky::Collider* c) {
-    if (!c || !c->gameObject()) return false;
-    return ++inside_[Key(c)] == 1;
-  }
+  bool Enter(const sky::Collider* c);
   // True when this was the last part of its root inside.
-  bool Exit(const sky::Collider* c) {
-    if (!c || !c->gameObject()) return false;
-    auto it = inside_.find(Key(c));
-    if (it == inside_.end()) return false;
-    if (--it->second > 0) return false;
-    inside_.erase(it);
-    return true;
-  }
+  bool Exit(const sky::Collider* c);
   void Clear() { inside_.clear(); }
 
  private:
-  static uint64_t Key(const sky::Collider* c) {
-    const sky::Object* root = c->gameObject()->transform()->root()->gameObject();
-    return root->id().Packed();
-  }
+  static uint64_t Key(const sky::Collider* c);
   std::map<uint64_t, int> inside_;
 };
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/math/math.h"
+#include "platform/math/vec.h"
 
 class Rotate : public sky::Component {
   SKY_COMPONENT(Rotate, sky::Component)

@@ -1,7 +1,9 @@
 #include "track/three_sixty_control.h"
 
 #include "platform/core/codecs.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "track/track_touch.h"
 
 SKY_REGISTER(ThreeSixtyControl) {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/math/math.h"
+#include "platform/math/vec.h"
 
 class TrignometricMovement : public sky::Component {
   SKY_COMPONENT(TrignometricMovement, sky::Component)

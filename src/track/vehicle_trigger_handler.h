@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "platform/core/component.h"
-#include "platform/math/math.h"
+#include "platform/math/vec.h"
 
 namespace sky {
 class Rigidbody;

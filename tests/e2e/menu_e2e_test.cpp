@@ -49,6 +49,7 @@
 #include "play/game_action_manager.h"
 #include "play/my_level_manager.h"
 #include "state/database_strings.h"
+#include "state/owned_vehicles.h"
 
 namespace fs = std::filesystem;
 using sky::GameObject;
@@ -220,7 +221,7 @@ TEST_F(MenuFlow, OneCoinShortShowsTheMessageAndChangesNothing) {
   Restart();
   LoadMenu();
   EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), 2999);
-  EXPECT_FALSE(GameMainMenuManager::IsCarOwned(1));
+  EXPECT_FALSE(IsVehicleOwned(1));
 }
 
 TEST_F(MenuFlow, BrowsingLeavesNoStrayObjectsBehind) {
@@ -716,8 +717,7 @@ TEST(Campaign, SixCareerLevelsThroughTheMenusMatchTheStore) {
   EXPECT_NE(r.output.find(" level=2 unlocked=2\n"), std::string::npos) << r.output;
   // The figures printed are the store's.
   PrefsStore::Open(data.string());
-  int vehicles = 0;
-  for (int i = 0; i < 10; ++i) vehicles += GameMainMenuManager::IsCarOwned(i) ? 1 : 0;
+  int vehicles = OwnedVehicleCount(10);
   char want[256];
   std::snprintf(want, sizeof want, "campaign: levels=6 wins=6 coins=%d vehicles=%d unlocked=%d,%d,%d",
                 PrefsStore::GetInt(DatabaseStrings::TotalCoins), vehicles,
@@ -751,8 +751,7 @@ TEST(Campaign, SixtyLevelsBuyCarsOnTheWayAndNeverLoseTwiceInARow) {
   EXPECT_EQ(results, 60) << r.output;
   EXPECT_LT(worst, 2) << r.output;
   PrefsStore::Open(data.string());
-  int vehicles = 0;
-  for (int i = 0; i < 10; ++i) vehicles += GameMainMenuManager::IsCarOwned(i) ? 1 : 0;
+  int vehicles = OwnedVehicleCount(10);
   int career = PrefsStore::GetInt(DatabaseStrings::ModeCarrerUnlockState, 1);
   PrefsStore::Close();
   EXPECT_GE(vehicles, 4) << "cars were not bought on the way";

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/math/math.h"
+
 namespace {
 
 using sky::Vec3;

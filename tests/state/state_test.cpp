@@ -6,6 +6,7 @@
 #include "state/database_strings.h"
 #include "state/global_script.h"
 #include "state/notify_on_destroy.h"
+#include "state/owned_vehicles.h"
 #include "state/records.h"
 #include "state/toolbox.h"
 #include "state/user_prefs.h"
@@ -129,5 +130,51 @@ TEST_F(StateTest, CoinPaymentsSaturateInsteadOfWrapping) {
     EXPECT_EQ(PayCoins(c.pay), c.expected) << c.stored << " + " << c.pay;
     EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), c.expected);
   }
+}
+
+// Buying: the coins and the car move together or not at all; a car is paid
+// for once, and a price below zero is no payout.
+TEST_F(StateTest, AVehicleIsBoughtOnceWithItsPriceAndNeverOnCredit) {
+  struct Case {
+    int coins, index, price;
+    VehiclePurchase result;
+    int coinsAfter;
+    bool ownedAfter;
+  } cases[] = {
+      {500, 2, 500, VehiclePurchase::Bought, 0, true},
+      {499, 2, 500, VehiclePurchase::ShortOfCoins, 499, false},
+      {900, 0, 300, VehiclePurchase::AlreadyOwned, 900, true},  // the first car is everyone's
+      {100, 4, -50, VehiclePurchase::Bought, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "car " << c.index << " at " << c.price << " with " << c.coins);
+    PrefsStore::DeleteAll();
+    PrefsStore::SetInt(DatabaseStrings::TotalCoins, c.coins);
+    bool saved = false;
+    EXPECT_EQ(BuyVehicle(c.index, c.price, &saved), c.result);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), c.coinsAfter);
+    EXPECT_EQ(IsVehicleOwned(c.index), c.ownedAfter);
+  }
+  // A second tap on Buy takes nothing more.
+  PrefsStore::SetInt(DatabaseStrings::TotalCoins, 1000);
+  EXPECT_EQ(BuyVehicle(3, 400), VehiclePurchase::Bought);
+  EXPECT_EQ(BuyVehicle(3, 400), VehiclePurchase::AlreadyOwned);
+  EXPECT_EQ(PrefsStore::GetInt(DatabaseStrings::TotalCoins), 600);
+}
+
+// The gift, the count and the showroom agree on what is owned, a
+// hand-edited value included: "Car2" = 7 is not owned, so it is given.
+TEST_F(StateTest, TheGiftGoesToTheFirstVehicleNotOwnedUntilAllAre) {
+  PrefsStore::SetInt(DatabaseStrings::CarKey(1), 1);
+  PrefsStore::SetInt(DatabaseStrings::CarKey(2), 7);
+  EXPECT_EQ(OwnedVehicleCount(4), 2);
+  EXPECT_FALSE(IsVehicleOwned(-1));
+  EXPECT_EQ(GiveNextVehicle(4), 2);
+  EXPECT_EQ(GiveNextVehicle(4), 3);
+  EXPECT_EQ(OwnedVehicleCount(4), 4);
+  EXPECT_EQ(GiveNextVehicle(4), -1);
+  EXPECT_EQ(FirstUnownedVehicle(4), -1);
+  EXPECT_FALSE(PrefsStore::HasKey(DatabaseStrings::CarKey(0)));  // never stored, always owned
 }
 }  // namespace

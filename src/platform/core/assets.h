@@ -12,9 +12,13 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/async.h"
-#include "platform/core/game_object.h"
+#include "platform/core/object.h"
+#include "platform/math/vec.h"
 
 namespace sky {
+
+class GameObject;
+class Transform;
 
 class Asset : public Object {
  public:

@@ -4,6 +4,11 @@
 // OnEnable after Awake and on each later activation; Start once before the
 // first Update; OnDisable on deactivation; OnDestroy on destruction. Only the
 // callbacks a type overrides are ever called.
+//
+// This header leaves out the scene graph (game_object.h) and the maths: a
+// game header declaring a component stays light. A source that calls
+// GetComponent<T> and the like, or works with transform(), includes
+// platform/core/game_object.h itself.
 #pragma once
 
 #include <any>
@@ -146,15 +151,25 @@ void Component::InvokeRepeating(void (T::*method)(), float delay, float repeatRa
   InvokeTyped(method, delay, repeatRate);
 }
 
-}  // namespace sky
+namespace detail {
+// GameObject, named through T so that these bodies are read where a
+// component's GetComponent<T> is used (game_object.h included there) rather
+// than here: a header declaring a component need not pull in the scene graph
+// and its maths.
+template <class T, class U>
+struct Late {
+  using type = U;
+};
+}  // namespace detail
 
-#include "platform/core/game_object.h"
-
-namespace sky {
-template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInParent() const { return gameObject_->GetComponentInParent<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool inc) const {
-  return gameObject_->GetComponentInChildren<T>(inc);
+template <class T> T* Component::GetComponent() const {
+  return static_cast<typename detail::Late<T, GameObject>::type*>(gameObject_)->template GetComponent<T>();
 }
-}  // namespace sky
+template <class T> T* Component::GetComponentInParent() const {
+  return static_cast<typename detail::Late<T, GameObject>::type*>(gameObject_)->template GetComponentInParent<T>();
+}
+template <class T> T* Component::GetComponentInChildren(bool inc) const {
+  return static_cast<typename detail::Late<T, GameObject>::type*>(gameObject_)->template GetComponentInChildren<T>(inc);
+}
 
+}  // namespace sky

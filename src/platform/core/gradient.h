@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/core/reflection.h"
-#include "platform/math/math.h"
+#include "platform/math/vec.h"
 
 namespace sky {
 

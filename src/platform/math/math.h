@@ -6,9 +6,8 @@
 // (smoothing, move-towards, look rotation) that every gameplay script wants.
 #pragma once
 
-#ifndef GLM_FORCE_XYZW_ONLY
-#define GLM_FORCE_XYZW_ONLY
-#endif
+#include "platform/math/vec.h"  // first: it sets GLM's options
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -16,23 +15,6 @@
 #include <cmath>
 
 namespace sky {
-
-using Vec2 = glm::vec2;
-using Vec3 = glm::vec3;
-using Vec4 = glm::vec4;
-using Quat = glm::quat;
-using Mat4 = glm::mat4;
-
-struct Color {
-  float r = 1, g = 1, b = 1, a = 1;
-  constexpr Color() = default;
-  constexpr Color(float r_, float g_, float b_, float a_ = 1.0f) : r(r_), g(g_), b(b_), a(a_) {}
-  bool operator==(const Color&) const = default;
-  static constexpr Color White() { return {1, 1, 1, 1}; }
-  static constexpr Color Black() { return {0, 0, 0, 1}; }
-  static constexpr Color Clear() { return {0, 0, 0, 0}; }
-};
-
 namespace math {
 
 constexpr float kPi = 3.14159265358979323846f;

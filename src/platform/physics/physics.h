@@ -22,10 +22,10 @@
 //   silently: no exit event.
 #pragma once
 
-#include <cmath>
+#include <limits>
 #include <vector>
 
-#include "platform/math/math.h"
+#include "platform/math/vec.h"
 
 namespace sky {
 
@@ -79,16 +79,17 @@ class Physics {
   static constexpr int kAllLayers = ~0;
   // Every layer but 2 ("Ignore Raycast"), as content expects by default.
   static constexpr int kDefaultRaycastLayers = ~(1 << 2);
+  static constexpr float kUnlimited = std::numeric_limits<float>::infinity();  // a ray with no end
 
   // The first hit along the ray (direction need not be unit length).
-  static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = INFINITY,
+  static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kUnlimited,
                       int layerMask = kDefaultRaycastLayers,
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-  static bool Raycast(Vec3 origin, Vec3 direction, float maxDistance = INFINITY,
+  static bool Raycast(Vec3 origin, Vec3 direction, float maxDistance = kUnlimited,
                       int layerMask = kDefaultRaycastLayers,
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   // Every hit along the ray, nearest first.
-  static std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = INFINITY,
+  static std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = kUnlimited,
                                             int layerMask = kDefaultRaycastLayers,
                                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 

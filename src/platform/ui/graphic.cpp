@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/codecs.h"
+#include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_draw.h"
@@ -39,6 +40,8 @@ void Graphic::Update() {
   alpha_ = fadeFrom_ + (fadeTo_ - fadeFrom_) * t;
   if (t >= 1) fadeDuration_ = 0;
 }
+
+RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
 
 Color Graphic::drawColor() const {
   Color c = color;

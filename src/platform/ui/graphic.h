@@ -32,7 +32,7 @@ class Graphic : public Component {
   void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
   bool isFading() const { return fadeDuration_ > 0; }
 
-  RectTransform* rectTransform() const { return GetComponent<RectTransform>(); }
+  RectTransform* rectTransform() const;
 
   // The colour it draws with now (tints and render alpha applied).
   Color drawColor() const;

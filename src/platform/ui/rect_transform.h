@@ -19,6 +19,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/math/math.h"
 
 namespace sky {
 

@@ -58,6 +58,8 @@ void VehicleCamera::SetCameraMode(CameraMode mode) {
   cameraMode = mode;
 }
 
+GameObject* VehicleCamera::cameraHolder() const { return cameraObject ? cameraObject.get() : gameObject(); }
+
 void VehicleCamera::ChangeCamera() {
   static constexpr CameraMode cycle[] = {CameraMode::TPS, CameraMode::FPS, CameraMode::WHEEL, CameraMode::FIXED,
                                          CameraMode::TOP};

@@ -6,6 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
+#include "platform/math/vec.h"
 
 namespace sky {
 
@@ -52,9 +53,12 @@ class VehicleCamera : public Component {
   // Snaps to the current mode's pose at once (after a cut or a respawn).
   void SnapToTarget();
 
+  // The object holding the Camera component: cameraObject, or this object.
+  GameObject* cameraHolder() const;
   template <class C> C* camera() const {
-    GameObject* g = cameraObject ? cameraObject.get() : gameObject();
-    return g ? g->GetComponent<C>() : nullptr;
+    // Named through C, so that game_object.h is needed only where this is used.
+    typename detail::Late<C, GameObject>::type* g = cameraHolder();
+    return g ? g->template GetComponent<C>() : nullptr;
   }
 
   // A light shake that dies away over `seconds` (hard landings): up to

@@ -6,6 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
+#include "platform/math/vec.h"
 
 namespace sky::test {
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/math/vec.h"
 
 namespace sky::test {
 
