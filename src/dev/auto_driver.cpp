@@ -7,6 +7,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "platform/physics/collider.h"
 #include "platform/render/line_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_trigger.h"
@@ -14,6 +15,7 @@
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
 #include "track/beam_cycle.h"
+#include "track/pendulum.h"
 
 SKY_REGISTER(AutoDriver) {
   t.Field("drive", &AutoDriver::drive);
@@ -130,6 +132,7 @@ bool AutoDriver::FindPath() {
   gates_.clear();
   for (BeamCycle* b : sky::GameObject::FindObjectsOfType<BeamCycle>())
     if (OnTheLine(*b)) gates_.emplace_back(b);
+  FindSwings();
   index_ = 0;
   pathFound_ = true;
   return true;
@@ -298,6 +301,161 @@ float AutoDriver::GateLimit(const sky::Transform& car, float speed, bool& holdin
   return limit;
 }
 
+namespace {
+// Seconds kept clear either side of a pass under a swing.
+constexpr float kSwingMargin = 0.3f;
+
+// Where an arm of `p` stands `ahead` seconds from now: the swing's own
+// formula (Pendulum::FixedUpdate) run forward on its clock.
+sky::Quat SwingRotation(const Pendulum& p, float ahead) {
+  float t = (std::sin((p.startTime + ahead) * p.speed + sky::math::kPi / 2) + 1) * 0.5f;
+  return sky::math::Lerp(p.qStart, p.qEnd, t);
+}
+}  // namespace
+
+void AutoDriver::FindSwings() {
+  // A swing whose head passes through the car's room over the line at any
+  // point of its turn is timed; one that only sweeps the shoulder is passed
+  // at speed, as a player would.
+  swings_.clear();
+  if (points_.size() < 2) return;
+  // The car as the swing sees it, from its own colliders (it stands lined
+  // up on the grid): half its width and length, with a hand's breadth
+  // spare, and its roof above the line.
+  if (GameActionManager* gam = GameActionManager::instance.get(); gam && gam->selectedVehicle) {
+    sky::Vec3 lo(1e9f), hi(-1e9f);
+    for (sky::Collider* c : gam->selectedVehicle->GetComponentsInChildren<sky::Collider>()) {
+      sky::Vec3 a, b;
+      if (c->isTrigger || !c->GetWorldBounds(a, b)) continue;
+      lo = glm::min(lo, a);
+      hi = glm::max(hi, b);
+    }
+    if (hi.x > lo.x) {
+      sky::Vec3 size = hi - lo;
+      carHalfWidth_ = 0.5f * std::min(size.x, size.z) + 0.15f;
+      carHalfLength_ = 0.5f * std::max(size.x, size.z) + 0.15f;
+      carRoof_ = size.y + 0.15f;
+    }
+  }
+  for (Pendulum* p : sky::GameObject::FindObjectsOfType<Pendulum>()) {
+    if (p->speed <= 0) continue;
+    Swing s;
+    s.arm = p;
+    const sky::Vec3 pivot = p->transform()->position();
+    const sky::Quat undo = glm::inverse(p->transform()->rotation());
+    for (sky::Collider* c : p->gameObject()->GetComponentsInChildren<sky::Collider>()) {
+      sky::Vec3 lo, hi;
+      if (c->isTrigger || !c->GetWorldBounds(lo, hi)) continue;
+      sky::Vec3 half = (hi - lo) * 0.5f;
+      s.parts.emplace_back(undo * ((lo + hi) * 0.5f - pivot), std::max({half.x, half.y, half.z}));
+    }
+    if (s.parts.empty()) continue;
+    // Sample one turn of the swing against every stretch of line near it.
+    const float turn = 2 * sky::math::kPi / p->speed;
+    constexpr int kSamples = 64;
+    bool hits = false;
+    for (int k = 0; k < kSamples && !hits; ++k) {
+      const sky::Quat q = SwingRotation(*p, turn * k / kSamples);
+      for (const auto& [local, radius] : s.parts) {
+        const sky::Vec3 w = pivot + q * local;
+        for (size_t i = 1; i < points_.size() && !hits; ++i) {
+          const sky::Vec3 a = points_[i - 1].position, b = points_[i].position;
+          sky::Vec3 ab = Flat(b - a);
+          float len2 = glm::dot(ab, ab);
+          if (len2 < 1e-6f) continue;
+          float t = std::clamp(glm::dot(Flat(w - a), ab) / len2, 0.0f, 1.0f);
+          sky::Vec3 on = a + (b - a) * t;
+          if (glm::length(Flat(w - on)) > radius + carHalfWidth_) continue;
+          if (w.y - radius > on.y + carRoof_ || w.y + radius < on.y - 0.5f) continue;
+          hits = true;
+          s.lineAt = on;
+          s.lineDir = ab / std::sqrt(len2);
+        }
+      }
+    }
+    if (!hits) continue;
+    // Timed only when a pass at a good pace (well under the cap, as after a
+    // wait) fits in its longest clear spell: a ball that leaves the line too
+    // briefly for that is driven through, as a player would.
+    float reach = carHalfLength_;
+    for (const auto& part : s.parts) reach = std::max(reach, carHalfLength_ + part.second);
+    const float need = 2 * reach / (0.6f * gateSpeed / sky::math::kMsToKmh) + 2 * kSwingMargin;
+    float run = 0, longest = 0;
+    for (int k = 0; k < 2 * kSamples; ++k) {  // two turns: a spell across the turn's end counts whole
+      run = SwingBlocks(s, turn * k / kSamples) ? 0 : run + turn / kSamples;
+      longest = std::max(longest, run);
+    }
+    s.reach = reach;
+    if (longest >= need) swings_.push_back(std::move(s));
+  }
+}
+
+bool AutoDriver::SwingBlocks(const Swing& s, float ahead) const {
+  const Pendulum* p = s.arm.get();
+  if (!p) return false;
+  const sky::Vec3 pivot = p->transform()->position();
+  const sky::Quat q = SwingRotation(*p, ahead);
+  const sky::Vec3 across(s.lineDir.z, 0, -s.lineDir.x);
+  for (const auto& [local, radius] : s.parts) {
+    const sky::Vec3 w = pivot + q * local;
+    if (std::fabs(glm::dot(Flat(w - s.lineAt), across)) > radius + carHalfWidth_) continue;
+    if (w.y - radius > s.lineAt.y + carRoof_ || w.y + radius < s.lineAt.y - 0.5f) continue;
+    return true;
+  }
+  return false;
+}
+
+float AutoDriver::SwingLimit(const sky::Transform& car, float speed, bool& holding) const {
+  holding = false;
+  constexpr float kHoldShort = 12;    // metres between the nose and the head's reach when waiting: room to be at pace by it
+  constexpr float kBrake = 4;         // m/s² of braking it plans a slower pace with
+  constexpr float kMinPace = 3;       // m/s: slower than this it waits instead
+  constexpr float kStep = 0.04f;      // s between two looks at the swing over the pass
+  constexpr float kBeside = 25, kAbove = 6;
+  const sky::Vec3 pos = car.position();
+  const sky::Vec3 fwd = Flat(car.forward());
+  const float v = speed / sky::math::kMsToKmh, cap = gateSpeed / sky::math::kMsToKmh;
+  // Seconds to cover x metres at the pace vc: its own pull up to it, or a
+  // steady brake down to it.
+  auto timeTo = [&](float x, float vc) {
+    if (x <= 0) return 0.0f;
+    if (vc >= v) return TimeToCover(x, v, launchAccel_, vc);
+    float tb = (v - vc) / kBrake, xb = 0.5f * (v + vc) * tb;
+    if (x <= xb) return (v - std::sqrt(std::max(0.0f, v * v - 2 * kBrake * x))) / kBrake;
+    return tb + (x - xb) / vc;
+  };
+  float limit = 1e9f;
+  for (const Swing& s : swings_) {
+    const Pendulum* p = s.arm.get();
+    if (!p || !p->gameObject()->activeInHierarchy()) continue;
+    sky::Vec3 n = s.lineDir;
+    if (glm::dot(n, fwd) < 0) n = -n;
+    sky::Vec3 to = Flat(s.lineAt - pos);
+    float d = glm::dot(to, n);
+    const float reach = s.reach;
+    if (d < reach || d > gateSight || glm::length(to - n * d) > kBeside || std::fabs(s.lineAt.y - pos.y) > kAbove)
+      continue;  // behind, under way through it, or another stretch's
+    // The fastest pace, up to the cap, at which the head is away for the
+    // whole pass, nose in to tail out.
+    float pace = 0;
+    for (float vc = std::max(cap, v); vc >= kMinPace && pace == 0; vc -= 0.5f) {
+      float tIn = timeTo(d - reach, vc) - kSwingMargin, tOut = timeTo(d + reach, vc) + kSwingMargin;
+      bool clear = true;
+      for (float t = std::max(0.0f, tIn); t <= tOut && clear; t += kStep) clear = !SwingBlocks(s, t);
+      if (clear) pace = vc;
+    }
+    if (pace > 0) {
+      limit = std::min(limit, std::min(pace, cap) * sky::math::kMsToKmh);
+      continue;
+    }
+    holding = true;
+    float room = d - reach - kHoldShort;
+    float vAllowed = room > 0 ? std::sqrt(2 * kBrake * room) : 0.0f;
+    limit = std::min({limit, gateSpeed, vAllowed * sky::math::kMsToKmh});
+  }
+  return limit;
+}
+
 void AutoDriver::FixedUpdate() {
   if (!engaged && !drive) return;
   GameActionManager* gam = GameActionManager::instance.get();
@@ -410,6 +568,14 @@ void AutoDriver::Decide(bool want[kButtons]) {
   // waiting short of it when it cannot make this one. Waiting is not being stuck.
   bool holding = false;
   float gateLimit = person ? 1e9f : GateLimit(car, speed, holding);
+  bool pacing = false;
+  if (!person) {
+    bool swingHold = false;
+    float swingLimit = SwingLimit(car, speed, swingHold);
+    pacing = swingLimit < 1e8f;
+    holding = holding || swingHold;
+    gateLimit = std::min(gateLimit, swingLimit);
+  }
   if (holding) stuckTimer_ = 0;
   if (!person && !launchTimed_) {
     // Its pull from the grid, timed up to 30 km/h, judges the launch from a wait.
@@ -518,7 +684,9 @@ void AutoDriver::Decide(bool want[kButtons]) {
     noNitro = true;
   }
   // Holding short of a laser it brakes down to a crawl, not into reverse.
-  bool brake = grounded && (holding ? speed > limit + 1 && speed > 2 : speed > limit + 5);
+  // Pacing for a swing it keeps close to the pace it chose: its timing
+  // rests on it.
+  bool brake = grounded && (holding || pacing ? speed > limit + 1 && speed > 2 : speed > limit + 5);
   bool gas = !brake && speed < limit;
   want[Brake] = brake;
   want[Gas] = gas;

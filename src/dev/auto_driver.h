@@ -27,12 +27,14 @@
 #include <deque>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/math/vec.h"
 
 class BeamCycle;
+class Pendulum;
 
 class AutoDriver : public sky::Component {
   SKY_COMPONENT(AutoDriver, sky::Component)
@@ -108,6 +110,15 @@ class AutoDriver : public sky::Component {
   // none near), and whether the car is holding short of one.
   float GateLimit(const sky::Transform& car, float speed, bool& holding) const;
   bool OnTheLine(const BeamCycle& b) const;
+  // Full: the speed a swinging arm (pendulum or hammer) across the line ahead
+  // calls for (1e9 with none near): the fastest pace, up to the gate cap,
+  // that takes the car past it while its head is away, or a stop short of it.
+  void FindSwings();
+  float SwingLimit(const sky::Transform& car, float speed, bool& holding) const;
+  struct Swing;
+  // Whether the swing's head is in the car's way on the line at `ahead`
+  // seconds from now.
+  bool SwingBlocks(const Swing& s, float ahead) const;
 
  public:
   // The point of `path` a driver put down at `p` heads for: the end of the
@@ -118,6 +129,19 @@ class AutoDriver : public sky::Component {
 
   std::vector<Point> points_;
   std::vector<sky::Ref<BeamCycle>> gates_;
+  // A swinging arm whose head reaches the line: the parts that hit (centres
+  // in the arm's own frame, with the radius of a ball around each) and the
+  // stretch of line it crosses.
+  struct Swing {
+    sky::Ref<Pendulum> arm;
+    std::vector<std::pair<sky::Vec3, float>> parts;
+    sky::Vec3 lineAt{0.0f};  // where the line runs under the swing
+    sky::Vec3 lineDir{0.0f, 0.0f, 1.0f};  // the line's ground direction there
+    float reach = 0;  // metres from the line under it to the car's middle when nose or tail touches the head
+  };
+  std::vector<Swing> swings_;
+  // Full: the car's size as a swing's head meets it (measured on the grid).
+  float carHalfWidth_ = 1.2f, carHalfLength_ = 2.6f, carRoof_ = 1.9f;
   // Full: the car's pull from a standstill (m/s², measured on its first
   // launch), which says how soon it clears a laser it waited at.
   float launchAccel_ = 2.5f;

@@ -48,6 +48,7 @@
 #include "platform/core/scene.h"
 #include "e2e/run_game.h"
 #include "dev/auto_driver.h"
+#include "platform/physics/sphere_collider.h"
 #include "play/game_action_manager.h"
 #include "play/hud_listner_controller.h"
 #include "play/my_level_manager.h"
@@ -750,6 +751,52 @@ TEST_F(TrackFlow, NitroPickupsRefillCountAndTopUp) {
   Hold("Gas", false);
   EXPECT_NEAR(car->NoS, 65.0f, 1.0f);
   EXPECT_EQ(Gam()->nosCount, 1);
+}
+
+// The wrecking ball of the long-run career level swings out over the driving
+// line. The full driver, set down at different distances before it (so it
+// meets the swing at different points of its turn), reads the ball's clock
+// and goes by while the ball is away: it passes, and the ball never comes
+// near enough to touch it.
+TEST_F(TrackFlow, FullDriverPassesAWreckingBallOverItsLineWhileTheBallIsAway) {
+  LoadCareer(18);
+  WaitForControl();
+  sky::GameObject* pendulum = CareerPart("Pendulum1");
+  sky::GameObject* frame = CareerPart("PendulumFrame1");  // the gantry's foot, on the deck
+  ASSERT_NE(pendulum, nullptr);
+  ASSERT_NE(frame, nullptr);
+  sky::GameObject* ball = CareerPart("Pendulum1/Ball");
+  ASSERT_NE(ball, nullptr);
+  auto* sphere = ball->GetComponent<sky::SphereCollider>();
+  ASSERT_NE(sphere, nullptr);
+  const sky::Vec3 s = ball->transform()->lossyScale();
+  const float ballRadius = sphere->radius * std::max({s.x, s.y, s.z});
+  // At the wheel before the car is moved: it takes up the line where the
+  // car is put down, as after a retry.
+  AutoDriver::engagedProfile = "full";
+  AutoDriver::engaged = true;
+  RunFor(0.1f);
+  for (float back : {25.0f, 33.0f, 41.0f, 49.0f, 57.0f, 65.0f, 73.0f, 81.0f}) {
+    SCOPED_TRACE(back);
+    PlaceBehind(frame, back, 0.6f);
+    const sky::Vec3 start = CarPos();
+    const sky::Vec3 pivot = pendulum->transform()->position();
+    sky::Vec3 dir = sky::Vec3(pivot.x - start.x, 0, pivot.z - start.z);
+    dir /= glm::length(dir);
+    float closest = 1e9f;
+    auto past = [&] {
+      const sky::Transform& t = *Gam()->selectedVehicle->transform();
+      sky::Vec3 middle = t.position() + t.up() * 0.6f;
+      closest = std::min(closest, glm::length(middle - ball->transform()->position()));
+      return glm::dot(sky::Vec3(t.position().x - pivot.x, 0, t.position().z - pivot.z), dir) > 15;
+    };
+    EXPECT_TRUE(RunUntil(past, 30)) << "the car stopped short of the ball";
+    // Away, not grazed: the ball's surface stays 3 m (a car's width and a
+    // half) and more from the car's middle. Driven through blind, half of
+    // these starts come within a metre of touching.
+    EXPECT_GT(closest, ballRadius + 3.0f);
+  }
+  AutoDriver::engaged = false;
 }
 
 TEST_F(TrackFlow, LaserFailsTheLevelOnceAndAReviveBringsTheCarBack) {

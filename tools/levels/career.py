@@ -46,8 +46,8 @@ stands on it):
            ("CarHoriSetBehaviour")
      17    fork then pendulums, a narrow open banked bend, barriers lit longer
      18    loop, lasers and a spin with a side view, a narrow hairpin and a dip
-     19    everything on a long run: fire, pendulum, hammer, turntable, two barriers
-     20    the final: fork, gates, hammer, pendulum, turntable, hairpins and a U-turn
+     19    everything on a long run: fire, a ball across the line, hammer, turntable, two barriers
+     20    the final: fork, gates, hammer, a ball across the line, turntable, hairpins and a U-turn
 """
 
 import json
@@ -146,6 +146,7 @@ class Level:
         self.course = kit.Course()
         self.new = []                  # course pieces this level uses, for the table
         self.barriers = []             # where the laser barriers stand, unrolled z
+        self.swings = []               # where the wrecking balls across the line hang, unrolled z
 
     def name(self, base):
         """base1, base2, ... in build order."""
@@ -327,6 +328,41 @@ def s_pendulum(L, x, ahead=20):
     L.props.append(template("Hazards/PendulumFrame", L.name("PendulumFrame"), [x, 0, z]))
     L.props.append(template("Hazards/Pendulum", L.name("Pendulum"), [x, 9, z]))
     L.hazards.append("pendulum")
+
+
+SWING_OFFSET = 4.0      # the pivot of a swing across the line stands this far to the line's +x side
+SWING_WARN = 2.2        # seconds its lamp flashes before the ball is furthest over the line
+
+
+def s_swing(L, phase=0.0, ahead=20):
+    """A wrecking ball across the line: it hangs 4 m to the side and swings
+    out over the line, furthest over it (the strike) once a turn, and is
+    off it for the other half of the turn. A lamp on the gantry flashes
+    before each strike: the ball is timed, never dodged."""
+    x, z = L.x + SWING_OFFSET, L.z + ahead
+    assert x + 0.5 < BARRIER_HALF, "career %d: no room on the deck for a swing's gantry beside x=%s" % (L.index, r(L.x))
+    name = L.name("Pendulum")
+    L.props.append(template("Hazards/PendulumFrame", L.name("PendulumFrame"), [x, 0, z]))
+    if phase:
+        # Its swing starts `phase` s into the turn: the wrecking ball written
+        # out with its clock set, as a template's fields cannot be changed.
+        with open(os.path.join(CONTENT, "resources", "Hazards", "Pendulum.json"), encoding="utf-8") as f:
+            ball = json.load(f)["object"]
+        for c in ball["components"]:
+            if c["type"] == "Pendulum":
+                c["startTime"] = phase
+        ball["name"], ball["position"] = name, [r(x), 9, r(z)]
+        L.props.append(ball)
+    else:
+        L.props.append(template("Hazards/Pendulum", name, [x, 9, z]))
+    L.props.append({"name": L.name("SwingLamp"), "position": [r(x), 10.2, r(z)],
+                    "comment": "Flashes before the wrecking ball swings out over the driving line.",
+                    "components": [{"type": "MeshRenderer", "mesh": "meshes/warning_lamp.glb",
+                                    "material": "materials/warning_lamp.json", "castShadows": False},
+                                   {"type": "HazardTell", "hazard": "Level%d/%s" % (L.index, name),
+                                    "warnSeconds": SWING_WARN}]})
+    L.swings.append(z)
+    L.hazards.append("pendulum across")
 
 
 def s_drone(L):
@@ -592,7 +628,7 @@ def s_dip(L, length=60, height=2.0, coins=0):
 SECTIONS = {
     "run": s_run, "lane": s_lane, "kicker": s_kicker, "ramp": s_ramp, "loop": s_loop,
     "checkpoint": s_checkpoint, "cinematic": s_cinematic, "grip": s_grip, "pad": s_nitro_pad,
-    "nos": s_nos_plus, "pendulum": s_pendulum, "laser": s_laser, "fire": s_fire,
+    "nos": s_nos_plus, "pendulum": s_pendulum, "swing": s_swing, "laser": s_laser, "fire": s_fire,
     "turntable": s_turntable, "hammer": s_hammer, "fork": s_fork, "barrier": s_barrier,
     "spiral": s_spiral, "banner": s_banner, "ring": s_speed_ring, "longroll": s_long_roll, "drone": s_drone,
     "bend": s_bend, "sbend": s_sbend, "crest": s_crest, "dip": s_dip, "split": s_split, "halfpipe": s_halfpipe,
@@ -788,6 +824,11 @@ def build(index, row):
     for z in L.barriers:
         # A beam is level across the deck: it stands on a flat straight.
         assert not C.curved(z - 4, z + 4), "career %d: the laser barrier at z=%s is on a bend or a hill" % (index, r(z))
+    for z in L.swings:
+        # Its ball is timed over a level straight: on a bend the line leaves its swing.
+        assert not C.curved(z - 6, z + 6), "career %d: the swing at z=%s is on a bend or a hill" % (index, r(z))
+        # A wait short of the ball must not leave the car standing in a beam.
+        assert all(abs(z - b) >= 40 for b in L.barriers), "career %d: the swing at z=%s is within 40 m of a barrier" % (index, r(z))
 
     def deck_piece(name, pos, yaw, fields, material, seg):
         kind = fields.pop("kind")
@@ -941,16 +982,16 @@ LEVELS = {
     19: {"teach": "everything on a long run",
          "plan": "The long run: fire, pendulum, hammer and turntable in turn, three checkpoints, two stunts.",
          "sections": [("run", 40, {"coins": 4}), ("lane", 7, 30), ("fire", -11, 80), ("run", 80, {"coins": 4}),
-                      ("checkpoint",), ("lane", -6, 40), ("pendulum", 7), ("run", 50, {"coins": 4}),
+                      ("checkpoint",), ("lane", -6, 40), ("swing", 1.0), ("run", 50, {"coins": 4}),
                       ("hammer", 11), ("run", 40), ("checkpoint", {"revive": True}), ("lane", 6.5),
                       ("turntable", -7.5), ("run", 60, {"coins": 4}), ("lane", 0, 30), ("checkpoint",),
                       ("kicker", {"stunt": "roll"}), ("ramp", {"stunt": "flip"}), ("run", 30, {"coins": 4})],
          "props": [("crates", -9, 20)]},
     20: {"teach": "the final",
-         "plan": "The final: fork, laser, hammer, pendulum, then a turntable and the finish view off the last spin.",
+         "plan": "The final: fork, laser, hammer, a wrecking ball over the line, then a turntable and the finish view off the last spin.",
          "sections": [("run", 40, {"coins": 4}), ("fork", 1, {"coins": 4}), ("lane", 6), ("laser", -7),
                       ("run", 40, {"coins": 4}), ("hammer", -11), ("run", 40, {"coins": 4}), ("checkpoint", {"revive": True}),
-                      ("pendulum", -8), ("run", 50, {"coins": 4}), ("lane", -6.5), ("turntable", 7.5),
+                      ("swing", 2.0), ("run", 50, {"coins": 4}), ("lane", -6.5), ("turntable", 7.5),
                       ("run", 60, {"coins": 4}), ("lane", 0), ("nos",), ("kicker", {"stunt": "spin"}),
                       ("cinematic", "MissonCompleteCenaCam"), ("run", 30, {"coins": 4})],
         "props": [("balls", 9, 20)]},

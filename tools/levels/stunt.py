@@ -118,6 +118,7 @@ class Level:
         self.course = kit.Course()    # the chain the unrolled deck is bent into
         self.new = []                 # course pieces and placements this level uses, for the table
         self.loops = []               # unrolled z of each loop: they must sit on a straight
+        self.barriers = []            # unrolled z of each laser barrier across the deck: on a flat straight
 
     def n(self, kind):
         self.counts[kind] = self.counts.get(kind, 0) + 1
@@ -311,6 +312,34 @@ class Level:
     def laser(self, dz=0):
         self.things.append(place("Hazards/LaserGate", self.n("LaserGate"), [self.side(), 0, self.z + dz]))
         self.hazards.append("LaserGate")
+
+    def barrier(self, dz=0, on=1.0, off=4.0, phase=0.0):
+        """A laser across the whole deck and the line, between posts inside
+        the rails: the laser gate widened, `on` s lit and `off` s dark,
+        `phase` s into its cycle at the start. Timed, never dodged: its
+        lamps flash before it lights."""
+        with open(os.path.join(ROOT, "content", "resources", "Hazards", "LaserGate.json"), encoding="utf-8") as f:
+            gate = json.load(f)["object"]
+        half = DECK_WIDTH / 2 - 1.4
+        gate["name"] = self.n("LaserBarrier")
+        gate["position"] = [0, 0, num(self.z + dz)]
+        gate["comment"] = ("A laser across the whole deck, %s s lit and %s s dark; the lamps on its posts flash before it "
+                           "lights. A car in the live beam blows up and the level fails: wait for a dark spell." % (num(on), num(off)))
+        gate["components"][0]["size"][0] = 2 * half
+        for ch in gate["children"]:
+            if ch["name"] in ("PostL", "PostR"):
+                ch["position"][0] = -half if ch["name"] == "PostL" else half
+            if ch["name"] == "Beam":
+                for pt in ch["components"][0]["points"]:
+                    pt[0] = math.copysign(half, pt[0])
+                for c in ch["components"]:
+                    if c["type"] == "BeamCycle":
+                        c["onSeconds"], c["offSeconds"] = on, off
+                        if phase:
+                            c["phase"] = phase
+        self.things.append(gate)
+        self.barriers.append(self.z + dz)
+        self.hazards.append("LaserBarrier")
 
     def fire(self, zone=80):
         x = self.side()
@@ -528,6 +557,10 @@ class Level:
         C.finish(end + 2)
         for z0 in self.loops:
             assert not C.curved(z0 - 30, z0 + 40), "StuntLevel%d: a loop must sit on a straight" % self.index
+        for z0 in self.barriers:
+            # A beam is level across the deck, and a wait at it must leave a
+            # run-up: never on a bend or hill, never just before a jump.
+            assert not C.curved(z0 - 4, z0 + 4), "StuntLevel%d: a laser barrier must stand on a flat straight" % self.index
 
         def deck_piece(name, pos, yaw, fields, material, seg):
             if seg.shape.get("gap"):
@@ -705,7 +738,7 @@ def rails(L, C, total):
 #  14      a hairpin; the 360 control's loop            flip onto a narrow deck
 #  15      a slow-motion roll; banked bend into a flip  crest, fix-rotation aid, narrow deck
 #  16      loop, half-pipe, the finish cinematic        spin over a gap
-#  17      hazard alley, spiral, roll over a gap        fix-rotation aid
+#  17      hazard alley, spiral, roll over a gap        a laser barrier across the line, fix-rotation aid
 #  18      split, loop, flip onto a narrow deck         grip to the finish
 #  19      three stunts each in a cinematic             all three over gaps, a tight banked bend
 #  20      the finale: loop, spiral, gap, slow motion   fire balls, fix-rotation aid
@@ -801,9 +834,9 @@ DESIGN = [
       S("sbend", angle=30, radius=110), S("pendulum", dz=40), S("cinematic", tag="MissonCompleteCenaCam", dz=60),
       S("flip", lead=70), S("run", length=60, coins=5), S("windmill", dz=-70)]),
     # 17
-    ("Hazard alley: pendulum, fire balls and a laser; the spiral; a roll over a gap.",
+    ("Hazard alley: pendulum, fire balls, a laser barrier across the deck and a laser; the spiral; a roll over a gap.",
      [S("shift", x=LINE), S("pendulum", dz=-20), S("fire", zone=60), S("run", length=60, coins=5),
-      S("laser", dz=-10), S("spin", lead=30, gap=8), S("run", length=50, coins=5), S("checkpoint"),
+      S("barrier", dz=-45), S("laser", dz=-10), S("spin", lead=30, gap=8), S("run", length=50, coins=5), S("checkpoint"),
       S("bend", angle=-360, radius=45, rise=8), S("turntable", dz=30),
       S("roll", lead=70, gap=11), S("fix_rotation"), S("run", length=60, coins=5), S("pins", dz=-40)]),
     # 18
