@@ -125,13 +125,9 @@ void Campaign::AtLevels(GameMainMenuManager* m, sky::GameObject* ui, double now)
   int stored = sky::PrefsStore::GetInt(DatabaseStrings::SelectedLevel, 0);
   int open = m->levelsLockState;  // levels below this can be started
   int pick = std::clamp(stored, 0, n - 1);
-  if (pick >= open) {
-    if (pick == open && videoTries_ < 1) {
-      ++videoTries_;
-    } else {
-      pick = open - 1;
-    }
-  }
+  // The next level past the open ones is tried once through its video; when
+  // the video gave nothing, the last open level is played again.
+  if (pick >= open && !(pick == open && videoTries_ < 1)) pick = open - 1;
   sky::GameObject* b = m->levelsButtons[static_cast<size_t>(pick)].get();
   if (!b) return;
   // Scroll the list with its arrows until the button is in view.
@@ -149,7 +145,9 @@ void Campaign::AtLevels(GameMainMenuManager* m, sky::GameObject* ui, double now)
       return;
     }
   }
+  // Counted only when the button is really tapped: scrolling to it is not a try.
   if (pick < open) videoTries_ = 0;
+  else ++videoTries_;
   Tap(b, now);
   // The video's reward (when one plays) arrives later; look again then.
   nextAction_ = now + (pick < open ? 1.0 : 2.0);
