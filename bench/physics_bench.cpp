@@ -1,8 +1,15 @@
 // One simulated second of the vehicle test bench (50 physics steps with the
 // car driving flat out), through the engine's frame loop, beside the same
-// Bullet world stepped by hand: the same shapes, a raycast vehicle with the
-// same wheels, no engine around it. The ratio is the engine's cost of
-// components, events, transform sync and the controller's own work.
+// Bullet world stepped by hand: the same collision shapes the engine builds
+// for the bench's pieces (boxes and hulls for the convex ones, triangles for
+// the curved ones, made by the same functions), the same exact wheel rays on
+// those solids, a raycast vehicle with the same wheels, no engine around it.
+// The ratio is the engine's cost of components, events, transform sync and
+// the controller's own work: the physics step and the wheel posing. The chase
+// camera and the keyboard driver belong to the frame, not to the step (they
+// run once a frame whatever the number of steps, and a raw Bullet world has
+// nothing like them), so the ratio runs with them switched off;
+// EngineTestBench/N/1 keeps them on and shows the whole frame's cost.
 //
 // Three runs each: on the flat road (no contacts but the wheels' rays), up
 // the ramp and into the loop, where the body meets the track's triangles as
@@ -10,11 +17,15 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/math/track_kit.h"
 #include "platform/physics/bullet_internal.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/physics/solid_shape.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
@@ -41,12 +52,16 @@ constexpr Run kRuns[] = {
 
 void EngineTestBench(benchmark::State& state) {
   const Run& run = kRuns[state.range(0)];
-  state.SetLabel(run.name);
+  const bool wholeFrame = state.range(1) != 0;
+  state.SetLabel(std::string(run.name) + (wholeFrame ? " +camera +driver" : ""));
   Assets::SetContentRoot(SKY_CONTENT_DIR);
   auto engine = std::make_unique<Engine>();
   PhysicsWorld world;
   engine->AddService(&world);
   engine->LoadSceneNow("TestBench", LoadSceneMode::Single);
+  if (!wholeFrame)
+    for (const char* name : {"VehicleCamera", "Driver"})
+      if (GameObject* o = GameObject::Find(name)) o->SetActive(false);
   VehicleController* car = VehicleController::instance.get();
   Rigidbody* rb = car->rigidbody();
   for (auto _ : state) {
@@ -69,9 +84,10 @@ void EngineTestBench(benchmark::State& state) {
   engine.reset();
   Assets::ClearCache();
 }
-BENCHMARK(EngineTestBench)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineTestBench)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // What any raycast vehicle needs: rays that skip the car itself and triggers.
+// Static solids answer by the same exact test the engine's rays use.
 struct SkipSelfRaycaster : btVehicleRaycaster {
   btDynamicsWorld* world;
   const btCollisionObject* self = nullptr;
@@ -82,7 +98,15 @@ struct SkipSelfRaycaster : btVehicleRaycaster {
     bool needsCollision(btBroadphaseProxy* p) const override {
       auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
       if (o == self || !o->hasContactResponse()) return false;
-      return ClosestRayResultCallback::needsCollision(p);
+      if (!ClosestRayResultCallback::needsCollision(p)) return false;
+      if (!IsSolid(o)) return true;
+      btScalar fraction = m_closestHitFraction;
+      btVector3 normal;
+      if (RayToSolid(o, m_rayFromWorld, m_rayToWorld, fraction, normal)) {
+        btCollisionWorld::LocalRayResult r(o, nullptr, normal, fraction);
+        const_cast<Callback*>(this)->addSingleResult(r, true);
+      }
+      return false;
     }
   };
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
@@ -104,7 +128,7 @@ struct RawWorld {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  std::vector<std::unique_ptr<btTriangleMesh>> meshes;
+  std::vector<BuiltShape> built;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
   std::unique_ptr<btCompoundShape> chassisShape;
@@ -113,20 +137,21 @@ struct RawWorld {
   std::unique_ptr<btRaycastVehicle> vehicle;
   btRaycastVehicle::btVehicleTuning tuning;
 
-  void AddMesh(const MeshData& m, Vec3 at) {
-    auto tris = std::make_unique<btTriangleMesh>(true, false);
-    for (size_t i = 0; i + 2 < m.indices.size(); i += 3)
-      tris->addTriangle(ToBt(m.positions[m.indices[i]]), ToBt(m.positions[m.indices[i + 1]]),
-                        ToBt(m.positions[m.indices[i + 2]]), false);
-    auto shape = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
+  // A kit piece as the engine's TrackPiece builds it: a solid where the
+  // mesh splits into one, its triangles where it does not.
+  void AddPiece(const MeshData& m, Vec3 at) {
+    BuiltShape b;
+    if (!BuildSolidShape(m, Vec3(1), b)) {
+      b = BuiltShape{};
+      BuildMeshShape(m, false, Vec3(1), b);
+    }
     auto obj = std::make_unique<btCollisionObject>();
-    obj->setCollisionShape(shape.get());
+    obj->setCollisionShape(b.shape.get());
     obj->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(at)));
     world.addCollisionObject(obj.get(), btBroadphaseProxy::StaticFilter,
                              btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     obj->forceActivationState(ISLAND_SLEEPING);
-    meshes.push_back(std::move(tris));
-    shapes.push_back(std::move(shape));
+    built.push_back(std::move(b));
     objects.push_back(std::move(obj));
   }
 
@@ -134,14 +159,14 @@ struct RawWorld {
     world.setGravity(btVector3(0, -9.81f, 0));
     // The engine's world settings, so that the ratio shows only the engine's own cost.
     world.setForceUpdateAllAabbs(false);
-    AddMesh(track_kit::Straight(1400, 200, 1), {0, 0, -400});
-    AddMesh(track_kit::Ramp(14, 7, 3), {0, 0, 70});
-    AddMesh(track_kit::Kicker(7, 7, 28, 16), {-40, 0, 70});
-    AddMesh(track_kit::Loop(13, 6, 8, 0.4f, 96), {40, 0, 90});
-    AddMesh(track_kit::Wall(30, 3, 1), {0, 0, 400});
-    AddMesh(track_kit::Pillar(1, 6, 24), {-15, 0, 120});
-    AddMesh(track_kit::Platform(20, 10, 1.5f), {-80, 0, 40});
-    AddMesh(track_kit::QuarterPipe(6, 10, 90, 1, 24), {80, 0, 60});
+    AddPiece(track_kit::Straight(1400, 200, 1), {0, 0, -400});
+    AddPiece(track_kit::Ramp(14, 7, 3), {0, 0, 70});
+    AddPiece(track_kit::Kicker(7, 7, 28, 16), {-40, 0, 70});
+    AddPiece(track_kit::Loop(13, 6, 8, 0.4f, 96), {40, 0, 90});
+    AddPiece(track_kit::Wall(30, 3, 1), {0, 0, 400});
+    AddPiece(track_kit::Pillar(1, 6, 24), {-15, 0, 120});
+    AddPiece(track_kit::Platform(20, 10, 1.5f), {-80, 0, 40});
+    AddPiece(track_kit::QuarterPipe(6, 10, 90, 1, 24), {80, 0, 60});
     // The trigger volume: overlaps only.
     auto zone = std::make_unique<btBoxShape>(btVector3(5, 2, 1));
     auto zoneObj = std::make_unique<btCollisionObject>();

@@ -126,11 +126,17 @@ void QualitySettings::SetAntiAliasing(int s) {
 }
 QualitySettings::Level QualitySettings::CurrentLevel() {
   static const Level levels[3] = {
-      {false, 0, 250.0f, 200, 0.55f},
-      {false, 2, 500.0f, 600, 1.0f},
-      {true, 4, 1000.0f, 2000, 1.0f},
+      {false, 0, 250.0f, 200, 0.55f, 396},
+      {false, 2, 500.0f, 600, 1.0f, 0},
+      {true, 4, 1000.0f, 2000, 1.0f, 0},
   };
   return levels[std::clamp(Sc().quality, 0, 2)];
+}
+float QualitySettings::Level::SceneScaleFor(int frameHeight) const {
+  float s = std::clamp(sceneScale, 0.25f, 1.0f);
+  if (sceneLines > 0 && frameHeight > 0)
+    s = std::min(s, static_cast<float>(sceneLines) / static_cast<float>(frameHeight));
+  return s;
 }
 
 int SystemInfo::systemMemorySize() {

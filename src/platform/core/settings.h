@@ -59,6 +59,12 @@ class QualitySettings {
     // The 3D scene's resolution as a fraction of the frame's (the UI keeps
     // the frame's): the software renderer's pixel work at LOW.
     float sceneScale;
+    // The most lines the scene is drawn with (0: no limit): LOW's pixel work
+    // stays what it is at 720 lines however large the window, so a 1080-line
+    // window draws what a 720-line one draws and scales it up further.
+    int sceneLines;
+    // The fraction of a frame `frameHeight` lines tall the scene is drawn at.
+    float SceneScaleFor(int frameHeight) const;
   };
   static Level CurrentLevel();
 };

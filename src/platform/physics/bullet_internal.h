@@ -182,8 +182,9 @@ btDiscreteDynamicsWorld* BulletWorld();
 Collider* ColliderOf(const btCollisionObject* o, int childIndex);
 bool IsTrigger(const btCollisionObject* o);
 int LayerOf(const btCollisionObject* o, int childIndex);
-// The pose of `rb`'s object as the last physics step left it, which differs
-// from its transform while an interpolated pose is drawn; false without one.
+// The pose of `rb`'s object as the last physics step left it, when it
+// differs from its transform (an interpolated pose is drawn, or game code has
+// moved it since); false without one, and while the transform is that pose.
 bool SteppedPose(const Rigidbody* rb, Vec3& p, Quat& q);
 }  // namespace physics_internal
 

@@ -954,6 +954,8 @@ btRigidBody* BulletBody(Rigidbody* rb) {
 uint32_t BodyBuilds(const Rigidbody* rb) { return rb && rb->rec_ ? rb->rec_->builds : 0; }
 bool SteppedPose(const Rigidbody* rb, Vec3& p, Quat& q) {
   if (!rb || !rb->rec_ || !rb->rec_->stepped) return false;
+  // Untouched since the step: the transform is that pose.
+  if (rb->transform()->version() == rb->rec_->stepVersion) return false;
   p = rb->rec_->stepP;
   q = rb->rec_->stepR;
   return true;

@@ -552,7 +552,7 @@ void RenderService::Render() {
   // The scene at a fraction of the frame's resolution, scaled up under the
   // UI, which keeps every pixel (the UI's backdrops go into the scene's image
   // and scale with it).
-  float scale = samples < 2 && anyMesh ? std::clamp(QualitySettings::CurrentLevel().sceneScale, 0.25f, 1.0f) : 1.0f;
+  float scale = samples < 2 && anyMesh ? QualitySettings::CurrentLevel().SceneScaleFor(h) : 1.0f;
   int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale))),
       sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
   // The window's buffer has no depth: only a scene with nothing to hide draws there.

@@ -179,6 +179,15 @@ Database::Outcome Database::TryOpen(const std::string& file, std::string* reason
     FinalizeAll();
   }
 
+  // A file made just now holds nothing yet: its switch to the write-ahead
+  // log (a header-only write through a rollback journal, four syncs) need
+  // not wait for the disk. A power cut in it leaves an empty or torn file,
+  // which the check above sets aside on the next start; the schema and
+  // every write after it are synced as always, the folder's entry with them.
+  std::string pages;
+  if (StepOnce(db_, "PRAGMA page_count", &pages) == SQLITE_OK && pages == "0")
+    StepOnce(db_, "PRAGMA synchronous=OFF", nullptr);
+
   std::string mode;
   rc = StepOnce(db_, "PRAGMA journal_mode=WAL", &mode);
   if (rc != SQLITE_OK) {

@@ -69,9 +69,16 @@ struct WheelRaycaster : btVehicleRaycaster {
     cb.self = chassis;
     cb.mask = Physics::CollisionMaskOf(layer);
     world->rayTest(from, to, cb);
+    // Bullet casts from the wheel's own hard point: found by its address,
+    // else by its value.
     int wheel = -1;
-    for (int i = 0; vehicle && i < vehicle->getNumWheels(); ++i)
-      if (vehicle->getWheelInfo(i).m_raycastInfo.m_hardPointWS == from) wheel = i;
+    if (vehicle) {
+      const btAlignedObjectArray<btWheelInfo>& infos = vehicle->m_wheelInfo;
+      for (int i = 0; i < infos.size() && wheel < 0; ++i)
+        if (&infos[i].m_raycastInfo.m_hardPointWS == &from) wheel = i;
+      for (int i = 0; i < infos.size() && wheel < 0; ++i)
+        if (infos[i].m_raycastInfo.m_hardPointWS == from) wheel = i;
+    }
     if (wheel >= 0 && wheel < static_cast<int>(ground.size()))
       ground[wheel] = cb.hasHit() ? Ground{cb.m_collisionObject, physics_internal::ColliderOf(cb.m_collisionObject, -1)}
                                   : Ground{};
@@ -166,6 +173,11 @@ struct VehicleController::Bullet {
   std::unique_ptr<btRaycastVehicle> vehicle;
   uint32_t builtFor = 0;  // the body build the vehicle was made on
   std::vector<float> baseSlip;
+  // Each wheel's rest orientation in the chassis frame (it follows from the
+  // wheel's fixed axle and suspension direction): worked out once, not for
+  // every wheel of every drawn frame.
+  std::vector<btQuaternion> restPose;
+  std::vector<WheelCollider*> live;  // the wheels, looked up at the start of EngineStep and LateUpdate
 };
 
 SKY_REGISTER(VehicleController) {
@@ -387,13 +399,17 @@ void VehicleController::EngineStep(float dt) {
   float braking = reversing ? thr : brk;
 
   // Engine speed from the driven wheels (all wheels when none is driven).
+  // (EnsureVehicle has just checked that every wheel still exists: each
+  // handle is looked up once here, not once per use.)
+  std::vector<WheelCollider*>& live = bt_->live;
+  live.clear();
+  for (const Ref<WheelCollider>& w : wheels_) live.push_back(w.get());
   float wheelRadius = 0, count = 0;
-  // (EnsureVehicle has just checked that every wheel still exists.)
-  for (const Ref<WheelCollider>& w : wheels_)
+  for (WheelCollider* w : live)
     if (w->motor) wheelRadius += w->radius, count += 1;
   int motors = static_cast<int>(count);
   if (count == 0) {
-    for (const Ref<WheelCollider>& w : wheels_) wheelRadius += w->radius;
+    for (WheelCollider* w : live) wheelRadius += w->radius;
     count = static_cast<float>(wheels_.size());
   }
   wheelRadius /= count;
@@ -428,8 +444,8 @@ void VehicleController::EngineStep(float dt) {
   float lock = math::Lerp(maxSteerAngle, highSpeedSteerAngle, speed / std::max(highSpeedSteerAngleAtSpeed, 1.0f));
   steerAngle_ = math::MoveTowards(steerAngle_, steer * lock, steerSpeed * dt);
 
-  for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
-    WheelCollider* w = wheels_[i].get();
+  for (int i = 0; i < static_cast<int>(live.size()); ++i) {
+    WheelCollider* w = live[i];
     bool driven = motors == 0 || w->motor;
     v->applyEngineForce(driven ? force / count : 0.0f, i);
     v->setSteeringValue(w->steer ? steerAngle_ * math::kDeg2Rad : 0.0f, i);
@@ -465,15 +481,23 @@ void VehicleController::DrivingAidsStep(float) {
   // push against the difference in their springs.
   btRaycastVehicle* v = bt_->vehicle.get();
   int n = static_cast<int>(wheels_.size());
+  // A wheel's compression as WheelCollider::compression() gives it, from
+  // the wheel info at hand.
+  auto compression = [](const btWheelInfo& info, const WheelCollider* w) {
+    if (!info.m_raycastInfo.m_isInContact || w->suspensionDistance <= 0) return 0.0f;
+    return std::clamp(1.0f - static_cast<float>(info.m_raycastInfo.m_suspensionLength) / w->suspensionDistance, 0.0f,
+                      1.0f);
+  };
   for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j) {
       const btWheelInfo& a = v->getWheelInfo(i);
       const btWheelInfo& b = v->getWheelInfo(j);
       if (std::abs(a.m_chassisConnectionPointCS.z() - b.m_chassisConnectionPointCS.z()) > 0.1f) continue;
       if (a.m_chassisConnectionPointCS.x() * b.m_chassisConnectionPointCS.x() >= 0) continue;
-      float ca = a.m_raycastInfo.m_isInContact ? wheels_[i]->compression() : 0.0f;
-      float cb = b.m_raycastInfo.m_isInContact ? wheels_[j]->compression() : 0.0f;
-      float f = (ca - cb) * wheels_[i]->suspensionDistance * antiRoll;
+      const WheelCollider* wa = wheels_[i].get();
+      float ca = compression(a, wa);
+      float cb = compression(b, wheels_[j].get());
+      float f = (ca - cb) * wa->suspensionDistance * antiRoll;
       if (f == 0) continue;
       btRigidBody* body = v->getRigidBody();
       btVector3 up = body->getWorldTransform().getBasis().getColumn(1) * f;
@@ -499,53 +523,95 @@ bool VehicleController::AllWheelsGrounded() const {
   return true;
 }
 
-// Where wheel `info` sits on a chassis at `chassis`: Bullet's own
-// updateWheelTransform, worked out in the chassis frame with quaternions. It
-// leaves the wheel's ground contact alone (Bullet's clears it, which the next
-// step and anyone asking isGrounded still need) and costs a fraction of it.
-static void WheelPose(const btWheelInfo& info, const btTransform& chassis, btVector3& p, btQuaternion& q) {
+// The rest orientation of wheel `info` in the chassis frame (columns: -right,
+// up, forward for the x, y, z of the engine's coordinate system).
+static btQuaternion WheelRestPose(const btWheelInfo& info) {
   const btVector3 up = -info.m_wheelDirectionCS;
   const btVector3& right = info.m_wheelAxleCS;
   btVector3 fwd = up.cross(right).normalize();
-  // The wheel's rest basis (columns: -right, up, forward for the x, y, z of
-  // the engine's coordinate system), then its steering about up and its spin
-  // about the axle.
   btMatrix3x3 basis(-right.x(), up.x(), fwd.x(), -right.y(), up.y(), fwd.y(), -right.z(), up.z(), fwd.z());
   btQuaternion rest;
   basis.getRotation(rest);
-  btQuaternion local = btQuaternion(up, info.m_steering) * btQuaternion(right, -info.m_rotation) * rest;
-  q = chassis.getRotation() * local;
+  return rest;
+}
+
+// Where wheel `info` sits on a chassis at `chassis` (turned by `chassisQ`):
+// Bullet's own updateWheelTransform, worked out in the chassis frame with
+// quaternions: the rest pose, then the steering about up and the spin about
+// the axle. It leaves the wheel's ground contact alone (Bullet's clears it,
+// which the next step and anyone asking isGrounded still need) and costs a
+// fraction of it.
+static void WheelPose(const btWheelInfo& info, const btQuaternion& rest, const btTransform& chassis,
+                      const btQuaternion& chassisQ, btVector3& p, btQuaternion& q) {
+  const btVector3 up = -info.m_wheelDirectionCS;
+  btQuaternion local = btQuaternion(up, info.m_steering) * btQuaternion(info.m_wheelAxleCS, -info.m_rotation) * rest;
+  q = chassisQ * local;
   p = chassis * (info.m_chassisConnectionPointCS + info.m_wheelDirectionCS * info.m_raycastInfo.m_suspensionLength);
 }
 
 void VehicleController::LateUpdate() {
-  if (!bt_ || !bt_->vehicle || !rb_ || physics_internal::BodyBuilds(rb_.get()) != bt_->builtFor) return;
-  if (!WheelsIntact()) return;  // the next step rebuilds the vehicle without the lost wheel
+  Rigidbody* rb = rb_.get();
+  if (!bt_ || !bt_->vehicle || !rb || physics_internal::BodyBuilds(rb) != bt_->builtFor) return;
+  // Each wheel's handle is looked up once a frame.
+  std::vector<WheelCollider*>& live = bt_->live;
+  live.clear();
+  for (const Ref<WheelCollider>& r : wheels_) {
+    WheelCollider* w = r.get();
+    if (!w) return;  // the next step rebuilds the vehicle without the lost wheel
+    live.push_back(w);
+  }
   // Each wheel goes where it sits on the car as the last step left it; the
   // car may be drawn between two steps, so that pose is carried onto the car
   // as drawn. Both poses are the same for every wheel.
   Vec3 sp, carP;
   Quat sq, inv, carQ;
-  const bool between = physics_internal::SteppedPose(rb_.get(), sp, sq);
+  const bool between = physics_internal::SteppedPose(rb, sp, sq);
   if (between) {
     inv = glm::inverse(sq);
     carP = transform()->position();
     carQ = transform()->rotation();
   }
-  const btTransform& chassis = bt_->vehicle->getRigidBody()->getCenterOfMassTransform();
-  for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) {
-    Transform* model = wheels_[i]->model.get();
+  btRaycastVehicle* v = bt_->vehicle.get();
+  const btTransform& chassis = v->getRigidBody()->getCenterOfMassTransform();
+  const btQuaternion chassisQ = chassis.getRotation();
+  std::vector<btQuaternion>& rest = bt_->restPose;
+  if (rest.size() != wheels_.size()) {
+    rest.clear();
+    for (int i = 0; i < static_cast<int>(wheels_.size()); ++i) rest.push_back(WheelRestPose(v->getWheelInfo(i)));
+  }
+  // The wheels' models usually share one parent (the car's body): its
+  // inverse is taken once, not once per wheel. Posing a wheel moves only
+  // that wheel and what hangs below it, never its parent.
+  Transform* parent = nullptr;
+  bool haveParent = false;
+  Mat4 toParent(1);
+  Quat parentInv(1, 0, 0, 0);
+  for (int i = 0; i < static_cast<int>(live.size()); ++i) {
+    Transform* model = live[i]->model.get();
     if (!model) continue;
     btVector3 wp;
     btQuaternion wq;
-    WheelPose(bt_->vehicle->getWheelInfo(i), chassis, wp, wq);
+    WheelPose(v->m_wheelInfo[i], rest[i], chassis, chassisQ, wp, wq);
     Vec3 p = FromBt(wp);
     Quat q = glm::normalize(FromBt(wq));
     if (between) {
       p = carP + carQ * (inv * (p - sp));
       q = glm::normalize(carQ * (inv * q));
     }
-    model->SetPositionAndRotation(p, q);
+    Transform* par = model->parent();
+    if (!haveParent || par != parent) {
+      parent = par;
+      haveParent = true;
+      if (par) {
+        toParent = par->worldToLocalMatrix();
+        parentInv = glm::inverse(par->rotation());
+      }
+    }
+    Vec3 lp = par ? Vec3(toParent * Vec4(p, 1)) : p;
+    Quat lq = glm::normalize(par ? parentInv * q : q);
+    // A pose that is not finite goes the long way, which names it and keeps the last good one.
+    if (math::IsFinite(lp) && math::IsFinite(lq)) model->RestoreLocalPose(lp, lq);
+    else model->SetPositionAndRotation(p, q);
   }
 }
 

@@ -554,6 +554,38 @@ TEST_F(RenderTest, BrokenContentIsReportedOnceAndTheFrameGoesOn) {
   EXPECT_GT(top.b, top.r + 0.1f);
 }
 
+// LOW's scene keeps to a number of lines however tall the frame: a 1080-line
+// window draws what a 720-line one draws, scaled up further, and still fills
+// the frame. Below the limit the fraction holds.
+TEST_F(RenderTest, LowKeepsTheScenesLinesWhateverTheFrameSize) {
+  BuildScene();
+  QualitySettings::SetQualityLevel(0);
+  const QualitySettings::Level low = QualitySettings::CurrentLevel();
+  ASSERT_GT(low.sceneLines, 0);
+  struct Case {
+    int w, h, sceneW, sceneH;
+  } cases[] = {
+      {480, 270, static_cast<int>(std::lround(480 * low.sceneScale)), static_cast<int>(std::lround(270 * low.sceneScale))},
+      {1280, 720, 704, 396},
+      {1920, 1080, 704, 396},
+      {1080, 1920, 223, 396},  // a portrait window keeps to the same lines
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Screen::SetResolution(c.w, c.h, false);
+    Step();
+    EXPECT_EQ(render_->stats().sceneWidth, c.sceneW);
+    EXPECT_EQ(render_->stats().sceneHeight, c.sceneH);
+    EXPECT_LE(render_->stats().sceneHeight, low.sceneLines);
+    Picture p = Shot("scene_lines");
+    ASSERT_EQ(p.w, c.w);
+    EXPECT_GT(p.Mean(0.0f, 0.0f, 1.0f, 0.04f).b, 0.6f);  // sky along the top edge
+    Rgb cube = p.AroundScreen(camera_->WorldToScreenPoint(Vec3(0, 1, 0)), 3);
+    EXPECT_GT(cube.r, 2.5f * cube.g);
+  }
+  EXPECT_TRUE(render_->lastError().empty()) << render_->lastError();
+}
+
 // A scene of pictures only (the splash) goes straight into the frame at its
 // full size, with no image of its own to copy up and no multisampling; once
 // a mesh comes, LOW draws the scene at its fraction again.

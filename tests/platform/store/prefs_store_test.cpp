@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/store/sqlite_db.h"
 
 namespace sky {
 namespace {
@@ -210,6 +211,39 @@ TEST_F(PrefsStoreTest, FileUsesWriteAheadLog) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
   sqlite3_finalize(s);
   sqlite3_close(db);
+}
+
+// A new file switches to its write-ahead log without waiting for the disk
+// (it holds nothing yet); from then on, and on every later open, writes are
+// synced as the store asks, and what was written is there on the next open.
+TEST(StoreFile, NewAndReopenedFilesSyncAsConfigured) {
+  struct Case {
+    bool fullSync;
+    const char* synchronous;  // PRAGMA synchronous: 2 FULL, 1 NORMAL
+  };
+  for (const Case& c : {Case{true, "2"}, Case{false, "1"}}) {
+    SCOPED_TRACE(c.fullSync ? "full sync" : "normal sync");
+    TempDir dir;
+    auto pragma = [](store_internal::Database& db, const char* sql) {
+      sqlite3_stmt* s = nullptr;
+      std::string out;
+      if (sqlite3_prepare_v2(db.handle(), sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      sqlite3_finalize(s);
+      return out;
+    };
+    for (int open = 0; open < 2; ++open) {
+      SCOPED_TRACE(open == 0 ? "new file" : "reopened");
+      store_internal::Database db({"Test", "t", "CREATE TABLE IF NOT EXISTS t(v INTEGER);",
+                                   {"INSERT INTO t(v) VALUES (7)", "SELECT count(*) FROM t"}, c.fullSync});
+      ASSERT_TRUE(db.OpenFile(dir.path, "t.db"));
+      EXPECT_EQ(pragma(db, "PRAGMA journal_mode"), "wal");
+      EXPECT_EQ(pragma(db, "PRAGMA synchronous"), c.synchronous);
+      EXPECT_EQ(pragma(db, "SELECT count(*) FROM t"), open == 0 ? "0" : "1");
+      ASSERT_EQ(sqlite3_step(db.statement(0)), SQLITE_DONE);
+      sqlite3_reset(db.statement(0));
+    }
+  }
 }
 
 TEST_F(PrefsStoreTest, BeforeOpenWorksInMemoryWithOneWarning) {
