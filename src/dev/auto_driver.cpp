@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "platform/core/codecs.h"
 #include "platform/core/game_object.h"
@@ -93,6 +94,13 @@ float BendAngle(sky::Vec3 a, sky::Vec3 b, sky::Vec3 c) {
 
 }  // namespace
 
+struct AutoDriver::NoiseRng {
+  std::mt19937 engine;
+};
+
+AutoDriver::AutoDriver() : noiseRng_(std::make_unique<NoiseRng>()) {}
+AutoDriver::~AutoDriver() = default;
+
 bool AutoDriver::driving() const { return (engaged || drive) && pathFound_; }
 
 bool AutoDriver::human() const { return (engaged ? engagedProfile : profile) == "human"; }
@@ -100,7 +108,7 @@ bool AutoDriver::human() const { return (engaged ? engagedProfile : profile) == 
 void AutoDriver::Start() {
   // Its own generator, seeded from the run's: the same --seed gives the same
   // misjudgements, and they take nothing from the game's random choices.
-  noiseRng_.seed(static_cast<uint32_t>(sky::Random::seed() ^ 0x9e3779b9u));
+  noiseRng_->engine.seed(static_cast<uint32_t>(sky::Random::seed() ^ 0x9e3779b9u));
 }
 
 void AutoDriver::OnDestroy() {
@@ -644,7 +652,7 @@ void AutoDriver::Decide(bool want[kButtons]) {
     // The misjudgement drifts: a slow random walk held near zero, not a
     // fresh shake every step.
     std::normal_distribution<float> step(0.0f, steerNoiseDegrees * 0.2f);
-    noise_ = std::clamp(noise_ * 0.98f + step(noiseRng_), -2 * steerNoiseDegrees, 2 * steerNoiseDegrees);
+    noise_ = std::clamp(noise_ * 0.98f + step(noiseRng_->engine), -2 * steerNoiseDegrees, 2 * steerNoiseDegrees);
     angle += noise_;
   }
   bool noSteer = next.noSteer && seen(index_);

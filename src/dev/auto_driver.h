@@ -25,7 +25,7 @@
 
 #include <cstdio>
 #include <deque>
-#include <random>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +39,8 @@ class Pendulum;
 class AutoDriver : public sky::Component {
   SKY_COMPONENT(AutoDriver, sky::Component)
  public:
+  AutoDriver();
+  ~AutoDriver() override;
   // Set by the --autopilot option: every AutoDriver of every gameplay scene
   // of the run drives, so next-level and restart reloads keep driving.
   static inline bool engaged = false;
@@ -166,7 +168,8 @@ class AutoDriver : public sky::Component {
     bool want[kButtons];
   };
   std::deque<Intent> intents_;
-  std::mt19937 noiseRng_;
+  struct NoiseRng;  // the misjudgements' generator; <random> stays in the .cpp
+  std::unique_ptr<NoiseRng> noiseRng_;
   std::FILE* trace_ = nullptr;
   long traceStep_ = 0;
   float noise_ = 0;  // degrees, the current misjudgement (drifts slowly)

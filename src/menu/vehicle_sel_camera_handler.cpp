@@ -8,6 +8,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/math/math.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui_query.h"
@@ -77,7 +78,7 @@ void VehicleSelCameraHandler::FreeMovement_Camera_Update() {
   float s = controller ? sky::math::Length(controller->velocity()) : 0.0f;
   xSmooth = sky::math::SmoothDamp(xSmooth, x + CameraMotion(2, 1) * s, xVelocity, smoothTime, dt);
   ySmooth = sky::math::SmoothDamp(ySmooth, y + CameraMotion(2, 0.5f) * s, yVelocity, smoothTime, dt);
-  rotation = sky::math::Euler(ySmooth, xSmooth, 0);
+  sky::Quat rotation = sky::math::Euler(ySmooth, xSmooth, 0);
   sky::Vec3 goal = transform()->right() * std::clamp(xSmooth2, -0.4f, 0.4f) +
                    sky::Vec3(0, targetOffset.y - std::clamp(ySmooth2, -0.2f, 0.2f), 0);
   targetPos = sky::math::SmoothDamp(targetPos, goal, posVelocity, smoothRotate, dt);

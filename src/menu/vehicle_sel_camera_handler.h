@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/core/component.h"
-#include "platform/math/math.h"
+#include "platform/math/vec.h"
 
 namespace sky {
 class Rigidbody;
@@ -38,7 +38,6 @@ class VehicleSelCameraHandler : public sky::Component {
   float xSmooth2 = 0, ySmooth2 = 0;
   float distance = 10;
   sky::Vec3 targetPos{0.0f};
-  sky::Quat rotation{1, 0, 0, 0};
   float xVelocity = 0, yVelocity = 0, xSmooth2Velocity = 0, ySmooth2Velocity = 0, distanceVelocity = 0;
   sky::Vec3 posVelocity{0.0f};
 

@@ -4,17 +4,25 @@
 #pragma once
 
 #include "platform/core/component.h"
-#include "platform/math/math.h"
+#include "platform/math/vec.h"
 
 class Pendulum : public sky::Component {
   SKY_COMPONENT(Pendulum, sky::Component)
  public:
   float angle = 90;   // degrees either side of the start
   float speed = 1.5f; // radians per second of the swing's phase
-  sky::Quat qStart = sky::math::Identity(), qEnd = sky::math::Identity();
   float startTime = 0;  // seconds of swing (physics steps)
+
+  // The swing's end rotations, worked out in Awake.
+  sky::Quat qStart() const;
+  sky::Quat qEnd() const;
 
   void Awake() override;
   void FixedUpdate() override;
   void resetTimer();
+
+ private:
+  // Held as x, y, z, w: a rotation held by value would make every includer
+  // read the whole of the quaternion maths.
+  sky::Vec4 start_{0, 0, 0, 1}, end_{0, 0, 0, 1};
 };

@@ -135,15 +135,15 @@ TEST_F(TrackLifeTest, TrafficLightLightsOneLamp) {
 TEST_F(TrackLifeTest, PendulumWrapsItsEndsOnceAndStartsAtTheEndSide) {
   GameObject* p = Make("Pendulum", {0, 9, 0}, {0, 0, 170});
   auto* pend = p->AddComponent<Pendulum>();
-  EXPECT_LT(math::Angle(pend->qStart, math::Euler(0, 0, -100)), 0.01f);
-  EXPECT_LT(math::Angle(pend->qEnd, math::Euler(0, 0, 80)), 0.01f);
+  EXPECT_LT(math::Angle(pend->qStart(), math::Euler(0, 0, -100)), 0.01f);
+  EXPECT_LT(math::Angle(pend->qEnd(), math::Euler(0, 0, 80)), 0.01f);
   Frames(1);
-  EXPECT_LT(math::Angle(p->transform()->rotation(), pend->qEnd), 1.0f);
+  EXPECT_LT(math::Angle(p->transform()->rotation(), pend->qEnd()), 1.0f);
   // Half a swing later (pi / speed seconds) it is at the other end.
   float half = static_cast<float>(M_PI) / pend->speed;
   pend->resetTimer();
   for (float t = 0; t < half - 1e-4f; t += kStep) Frames(1);
-  EXPECT_LT(math::Angle(p->transform()->rotation(), pend->qStart), 2.0f);
+  EXPECT_LT(math::Angle(p->transform()->rotation(), pend->qStart()), 2.0f);
 }
 
 TEST_F(TrackLifeTest, HazardTellWarnsInTheLastMomentsBeforeTheHammerComesDown) {

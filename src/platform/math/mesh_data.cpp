@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/math/math.h"
+
 namespace sky {
 
 void MeshData::Append(const MeshData& o, const Mat4& m) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/math/math.h"
+#include "platform/math/vec.h"
 
 namespace sky {
 

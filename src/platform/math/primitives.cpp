@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/math/math.h"
+
 namespace sky::primitives {
 namespace {
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/math/math.h"
+
 namespace sky::track_kit {
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/math/math.h"
 #include "platform/math/primitives.h"
 
 namespace sky {
