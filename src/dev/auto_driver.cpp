@@ -317,7 +317,7 @@ constexpr float kSwingMargin = 0.3f;
 // formula (Pendulum::FixedUpdate) run forward on its clock.
 sky::Quat SwingRotation(const Pendulum& p, float ahead) {
   float t = (std::sin((p.startTime + ahead) * p.speed + sky::math::kPi / 2) + 1) * 0.5f;
-  return sky::math::Lerp(p.qStart, p.qEnd, t);
+  return sky::math::Lerp(p.qStart(), p.qEnd(), t);
 }
 }  // namespace
 
