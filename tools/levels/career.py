@@ -402,25 +402,7 @@ def laser_barrier(name, on, off, phase):
     gate's beam, lamps and sound, widened. Its rhythm (`on` s lit, `off` s
     dark, `phase` s into the cycle at the start) is the level's to set, so
     two barriers of one level need not light together."""
-    with open(os.path.join(CONTENT, "resources", "Hazards", "LaserGate.json"), encoding="utf-8") as f:
-        gate = json.load(f)["object"]
-    half = BARRIER_HALF
-    gate["name"] = name
-    gate["comment"] = ("A laser across the whole deck, %s s lit and %s s dark; the lamps on its posts flash before it "
-                       "lights. A car in the live beam blows up and the level fails: wait for a dark spell." % (r(on), r(off)))
-    gate["components"][0]["size"][0] = 2 * half
-    for ch in gate["children"]:
-        if ch["name"] in ("PostL", "PostR"):
-            ch["position"][0] = -half if ch["name"] == "PostL" else half
-        if ch["name"] == "Beam":
-            for pt in ch["components"][0]["points"]:
-                pt[0] = math.copysign(half, pt[0])
-            for c in ch["components"]:
-                if c["type"] == "BeamCycle":
-                    c["onSeconds"], c["offSeconds"] = on, off
-                    if phase:
-                        c["phase"] = phase
-    return gate
+    return kit.laser_barrier(name, BARRIER_HALF, on, off, phase, places=2)
 
 
 def s_barrier(L, on=1.0, off=4.0, phase=0.0, ahead=20):

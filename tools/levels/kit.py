@@ -243,3 +243,29 @@ class Course:
                 xs.append(x)
                 zs.append(z)
         return min(xs) - margin, max(xs) + margin, min(zs) - margin, max(zs) + margin
+
+
+def laser_barrier(name, half, on, off, phase, places=3):
+    """A laser across the whole deck between posts `half` metres either side
+    of the centre line: the laser gate's beam, lamps and sound, widened, `on`
+    s lit and `off` s dark, `phase` s into its cycle at the start. Timed,
+    never dodged: its lamps flash before it lights."""
+    with open(os.path.join(CONTENT, "resources", "Hazards", "LaserGate.json"), encoding="utf-8") as f:
+        gate = json.load(f)["object"]
+    gate["name"] = name
+    gate["comment"] = ("A laser across the whole deck, %s s lit and %s s dark; the lamps on its posts flash before it "
+                       "lights. A car in the live beam blows up and the level fails: wait for a dark spell."
+                       % (num(on, places), num(off, places)))
+    gate["components"][0]["size"][0] = 2 * half
+    for ch in gate["children"]:
+        if ch["name"] in ("PostL", "PostR"):
+            ch["position"][0] = -half if ch["name"] == "PostL" else half
+        if ch["name"] == "Beam":
+            for pt in ch["components"][0]["points"]:
+                pt[0] = math.copysign(half, pt[0])
+            for c in ch["components"]:
+                if c["type"] == "BeamCycle":
+                    c["onSeconds"], c["offSeconds"] = on, off
+                    if phase:
+                        c["phase"] = phase
+    return gate

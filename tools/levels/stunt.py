@@ -318,25 +318,8 @@ class Level:
         the rails: the laser gate widened, `on` s lit and `off` s dark,
         `phase` s into its cycle at the start. Timed, never dodged: its
         lamps flash before it lights."""
-        with open(os.path.join(ROOT, "content", "resources", "Hazards", "LaserGate.json"), encoding="utf-8") as f:
-            gate = json.load(f)["object"]
-        half = DECK_WIDTH / 2 - 1.4
-        gate["name"] = self.n("LaserBarrier")
+        gate = kit.laser_barrier(self.n("LaserBarrier"), DECK_WIDTH / 2 - 1.4, on, off, phase)
         gate["position"] = [0, 0, num(self.z + dz)]
-        gate["comment"] = ("A laser across the whole deck, %s s lit and %s s dark; the lamps on its posts flash before it "
-                           "lights. A car in the live beam blows up and the level fails: wait for a dark spell." % (num(on), num(off)))
-        gate["components"][0]["size"][0] = 2 * half
-        for ch in gate["children"]:
-            if ch["name"] in ("PostL", "PostR"):
-                ch["position"][0] = -half if ch["name"] == "PostL" else half
-            if ch["name"] == "Beam":
-                for pt in ch["components"][0]["points"]:
-                    pt[0] = math.copysign(half, pt[0])
-                for c in ch["components"]:
-                    if c["type"] == "BeamCycle":
-                        c["onSeconds"], c["offSeconds"] = on, off
-                        if phase:
-                            c["phase"] = phase
         self.things.append(gate)
         self.barriers.append(self.z + dz)
         self.hazards.append("LaserBarrier")
